@@ -70,6 +70,13 @@ void DesignLoader::BindImageControls() {
   }
 }
 
+std::vector<FieldRef> DesignLoader::ImageFields() const {
+  std::vector<FieldRef> used;
+  for (const auto& img : images_)
+    if (auto ref = fields_.Lookup(img.CTRLFIELD.clipped())) used.push_back(*ref);
+  return used;
+}
+
 void DesignLoader::SetControlUse(std::int32_t control, const FieldRef& ref) {
   if (report::Control* c = report_.Find(control)) c->ref = ref;
 }

@@ -55,6 +55,9 @@ class DesignLoader {
   void BindDesignControl();
   // Gives every image control of the design its file from its field.
   void BindImageControls();
+  // The fields the image controls take their files from: what the design
+  // reads of the records besides its controls' uses.
+  std::vector<FieldRef> ImageFields() const;
   // The control prints the referenced field.
   void SetControlUse(std::int32_t control, const FieldRef& ref);
   // The control's text (for an image: the file it shows).

@@ -105,11 +105,25 @@ std::vector<std::string>& Refusals() {
   return refusals;
 }
 
+std::vector<std::function<std::string()>>& Checks() {
+  static std::vector<std::function<std::string()>> checks;
+  return checks;
+}
+
 }  // namespace
 
 void RefuseAtLoad(std::string sentence) { Refusals().push_back(std::move(sentence)); }
 
-std::span<const std::string> LoadRefusals() { return Refusals(); }
+void CheckAtLoad(std::function<std::string()> check) { Checks().push_back(std::move(check)); }
+
+std::span<const std::string> LoadRefusals() {
+  // Each check runs once, whenever it was registered.
+  auto& checks = Checks();
+  for (auto& check : checks)
+    if (std::string sentence = check(); !sentence.empty()) Refusals().push_back(std::move(sentence));
+  checks.clear();
+  return Refusals();
+}
 
 }  // namespace tv::lib
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -300,7 +301,12 @@ std::span<const Export> RegisteredProcedures();
 // A registration that finds its procedure unfit to run (its rows missing or
 // at odds) says why in one sentence: the library then refuses to load.
 void RefuseAtLoad(std::string sentence);
-// The sentences, in the order they were said.
+// A test that can run only once the whole library is loaded (a label looked
+// up in the dictionary): it runs as the refusals are first asked for, and a
+// sentence it answers refuses the library as RefuseAtLoad does.
+void CheckAtLoad(std::function<std::string()> check);
+// The sentences, in the order they were said (the checks' after the
+// registrations').
 std::span<const std::string> LoadRefusals();
 
 }  // namespace tv::lib

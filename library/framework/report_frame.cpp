@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "library/framework/SwitchLayout_report.h"
+#include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/progress_appearance.h"
@@ -226,16 +227,34 @@ void ReportFrame::ReloadDesign() {
   if (report_) ApplyUnits(*report_, report::Printer::Default(), dict::DEF.Units.view());
 }
 
+DeclaredReads::DeclaredReads(std::string_view procedure, std::initializer_list<std::string_view> labels)
+    : procedure_(procedure), labels_(labels.begin(), labels.end()) {
+  CheckAtLoad([this] { return UnknownReadFault(procedure_, labels_); });
+}
+
+std::string UnknownReadFault(std::string_view procedure, std::span<const std::string> labels) {
+  for (const auto& label : labels)
+    if (!dict::FindFieldRef(label).valid())
+      return "The procedure " + std::string(procedure) + " declares a read of \"" + label +
+             "\", which is no field of the dictionary.";
+  return {};
+}
+
 std::vector<FieldRef> ReportFrame::FieldsTheRunReads() const {
   std::vector<FieldRef> used;
   if (report_)
     for (int no = report_->FirstControl(), last = report_->LastControl(); no != 0 && no <= last; ++no)
       if (const report::Control* c = report_->Find(no); c && c->ref.valid()) used.push_back(c->ref);
+  // An image control shows the file its field names.
+  if (loader_)
+    for (const FieldRef& r : loader_->ImageFields()) used.push_back(r);
   if (!spec_.record_id_field.empty())
     if (FieldRef r = dict::FindFieldRef(spec_.record_id_field); r.valid()) used.push_back(r);
-  if (spec_.record_reads)
-    for (const auto& label : *spec_.record_reads)
-      if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
+  // A procedure's declared labels were checked as the library loaded; the
+  // labels a family settles at run time (a wizard's chosen columns) are
+  // those its tables offer.
+  for (const auto& label : spec_.record_reads)
+    if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
   return used;
 }
 
@@ -866,10 +885,10 @@ int ReportFrame::KillFrame() {
 
 void RecordProcess::ApplyFilter() {
   if (data::View* view = View()) {
-    if (f_.spec_.record_reads)
-      view->ReadFields(f_.FieldsTheRunReads());
-    else
+    if (f_.spec_.whole_records)
       view->ReadWholeRecords();
+    else
+      view->ReadFields(f_.FieldsTheRunReads());
   }
   f_.ApplyWindowFilters();
   f_.ApplyOwnFilters(*this);

@@ -10,8 +10,10 @@
 // The call's objects are members in their construction order, so they are
 // destroyed in the reverse order when the frame goes.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,9 +79,13 @@ struct FrameSpec {
   std::string order_text;  // "LBR:Code"
   // What the procedure's own steps (record step, filters of its own, code
   // around the run) read or write of the view's files beyond its filters,
-  // orders, design and record id. Given (even empty), the view reads only the
-  // columns the run uses; not given, it reads whole records.
-  std::optional<std::vector<std::string>> record_reads;
+  // orders, design, record id and what its family reads
+  // (FieldsTheRunReads): the view reads only the columns the run uses. A
+  // procedure states its own in a DeclaredReads beside its spec.
+  std::vector<std::string> record_reads;
+  // Whole records of every member of the view: for a procedure whose steps
+  // read its records in ways no list of fields states.
+  bool whole_records = false;
   PreviewerTexts previewer;
   OutputTexts output;
   bool printer_memory = false;
@@ -121,6 +127,26 @@ struct FrameSpec {
   // bar nor sizing border, a close button and a drag strip of its own.
   bool borderless = false;
 };
+
+// A procedure's own reads of the records it walks (FrameSpec::record_reads),
+// by label, declared once beside its spec as a static object. A label that
+// names no field makes the library refuse to load, in one sentence naming
+// the procedure and the label, rather than go unread in every run.
+class DeclaredReads {
+ public:
+  DeclaredReads(std::string_view procedure, std::initializer_list<std::string_view> labels);
+  DeclaredReads(const DeclaredReads&) = delete;
+  DeclaredReads& operator=(const DeclaredReads&) = delete;
+  const std::vector<std::string>& Labels() const { return labels_; }
+
+ private:
+  std::string procedure_;
+  std::vector<std::string> labels_;
+};
+
+// The sentence refusing the first of `labels` that names no field, empty
+// when every one does.
+std::string UnknownReadFault(std::string_view procedure, std::span<const std::string> labels);
 
 // What the design choice of one record asks for.
 struct RecordDesignChoice {

@@ -113,6 +113,8 @@ ListingSpec AnalysesSpec() {
   }
   // The selection becomes the user's disk rows of the estimate set; the user's tags stay.
   l.tagged_selection = TaggedSelection{};
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

@@ -27,6 +27,9 @@ CriteriaSpec Criteria() {
   return c;
 }
 
+// The record step's running rate.
+const DeclaredReads kReads{"PrintApprovals", {"ORD:Profit", "ORD:ApprovedPrice"}};
+
 ListingSpec ApprovalsSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -43,6 +46,7 @@ ListingSpec ApprovalsSpec() {
   l.use_files = {"QUOTES"};
   using V = ListingVariable;
   l.variables = {V::Byte("LOC:CompletedOnly", "1"), V::Money("LOC:ProfitRate")};
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

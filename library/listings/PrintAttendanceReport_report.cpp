@@ -60,6 +60,11 @@ std::string OperatorListFilter() {
   return filter;
 }
 
+// The record test's operator flags and the operator's heading and entries.
+const DeclaredReads kReads{"PrintAttendanceReport",
+                           {"USRA:VIZOperator", "USRA:GroupFlag", "USRA:EmployeeNo", "USRA:User",
+                            "USRA:LastName", "USRA:FirstName", "USRA:Branch"}};
+
 ListingSpec AttendanceSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults("PrintAttendanceReport", "USERALIAS", "USRA", "Attendance_report",
@@ -99,6 +104,7 @@ ListingSpec AttendanceSpec() {
   for (const char* name : {"SubAttendance", "SubPaidBreak", "SubUnpaidBreak", "SubPaidHours",
                            "TotalAttendance", "TotalPaidBreak", "TotalUnpaidBreak"})
     l.variables.push_back(V::Money(std::string("LOC:") + name, 15, 6));
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -32,6 +32,9 @@ enum Feq : int {
 };
 enum Band : int { kCentreHeader = 10, kDetail, kCodeSubtotal, kCentreSubtotal };
 
+const DeclaredReads kReads{"PrintCentreAnalysis",
+                           {"CTR:CentreID", "CTR:Budget", "CTR:Code", "CTR:Description"}};
+
 ListingSpec CentreSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults("PrintCentreAnalysis", "CENTRE", "CTR", "Centre_analysis_report",
@@ -94,7 +97,7 @@ ListingSpec CentreSpec() {
                            "TotalProductivity",
                            "TotalVarianceRate"})
     l.variables.push_back(V::Money(std::string("LOC:") + name, 15));
-  s.record_reads = std::vector<std::string>{"CTR:CentreID", "CTR:Budget", "CTR:Code", "CTR:Description"};
+  s.record_reads = kReads.Labels();
   return l;
 }
 

@@ -121,6 +121,8 @@ ListingSpec ClientSpec() {
   l.use_files = {"CLIENTALIAS", "OFFICE",   "HEADER",       "CLIENT",
                  "OPPORTUNITY", "CAMPAIGN", "KEYWORDLINKS", "TICKETS"};
   l.variables.push_back(ListingVariable::Byte("LOC:ListZero", "1"));
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

@@ -91,6 +91,10 @@ std::vector<SortRow> Sorts() {
 
 }  // namespace print_commission_report
 
+const DeclaredReads kReads{
+    "PrintCommissionReport",
+    {"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:InvoiceReqd", "ORD:Profit", "ORD:InvoiceNo", "ORD:Rep"}};
+
 ListingSpec CommissionReportSpec() {
   using namespace print_commission_report;
   ListingSpec l;
@@ -155,8 +159,7 @@ ListingSpec CommissionReportSpec() {
       V::Text("LOC:Query", 201),    V::Long("LOC:JobTypeTags"),      V::Text("LOC:PlanHeader", 101),
       V::Money("LOC:ProfitRate"),   V::Money("LOC:TotalProfitRate"), V::Text("LOC:Rep", 4),
       V::Text("LOC:JobType", 21)};
-  s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:InvoiceReqd",
-                                            "ORD:Profit",       "ORD:InvoiceNo",     "ORD:Rep"};
+  s.record_reads = kReads.Labels();
   return l;
 }
 

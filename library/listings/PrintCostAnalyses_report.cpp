@@ -42,6 +42,8 @@ enum Band : int {
 constexpr std::array<std::string_view, 6> kCategories{"Studio",    "Repro",  "Print",
                                                       "Finishing", "Sundry", "Outwork"};
 
+const DeclaredReads kReads{"PrintCostAnalyses", {"ORD:OrderID"}};
+
 ListingSpec AnalysisSpec(bool keep_tags) {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -59,7 +61,7 @@ ListingSpec AnalysisSpec(bool keep_tags) {
                  V::Money("LOC:ExtraSell"),          V::Money("LOC:RunQuantity", 15),
                  V::Money("LOC:Quantity", 15, 6),    V::Money("LOC:StandardQty", 15, 6),
                  V::Money("LOC:OvertimeQty", 15, 6), V::Money("LOC:Cost", 15)};
-  s.record_reads = std::vector<std::string>{"ORD:OrderID"};
+  s.record_reads = kReads.Labels();
   // The selection becomes the user's disk rows of the job set; it is emptied
   // when the caller does not keep it.
   l.tagged_selection = TaggedSelection{.keep_tags = keep_tags};

@@ -15,7 +15,6 @@ ListingSpec CentreSpec() {
   FrameSpec& s = l.frame = DesignedListDefaults("PrintCostCentres", "Cost centre list", "CENTRE", "CTR",
                                                 CostCentreListCatalogue());
   s.way = DesignWay::Remembered;
-  s.record_reads = std::vector<std::string>{};
   s.previewer.options = {18, 0, 1, 128, 128, 114};
   s.output.pdf_title = "KQ Report";
   s.output.pdf_author = "report";

@@ -95,6 +95,9 @@ CriteriaSpec Criteria() {
   return c;
 }
 
+// The record step's punctuality.
+const DeclaredReads kReads{"PrintDeliveryResponse", {"ORD:Required", "ORD:Delivered"}};
+
 ListingSpec ResponseSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults("PrintDeliveryResponse", "ORDERS", "ORD", "Delivery_response",
@@ -123,6 +126,7 @@ ListingSpec ResponseSpec() {
                  V::Long("LOC:JobTypeTags"),    V::Padded("LOC:Client", 10),  V::Padded("LOC:Owner", 3),
                  V::Padded("LOC:JobType", 20),  V::Text("LOC:Query", 513)};
   l.query_use = "LOC:Query";
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -51,6 +51,9 @@ std::vector<SortRow> Sorts() {
           text("Follow-up by", "QTE:FollowupBy")};
 }
 
+// The record step's contact and estimate number.
+const DeclaredReads kReads{"PrintFollowups", {"QTE:ContactID", "QTE:Number", "QTE:Revision"}};
+
 ListingSpec FollowupSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -85,6 +88,7 @@ ListingSpec FollowupSpec() {
   l.variables = {V::Date("LOC:Starting"),     V::Date("LOC:Ending"),    V::Text("LOC:Client", 11),
                  V::Text("LOC:Est", 4),       V::Text("LOC:Rep", 4),    V::Text("LOC:FollowupBy", 4),
                  V::Padded("LOC:SortBy", 21), V::Text("LOC:Number", 13)};
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

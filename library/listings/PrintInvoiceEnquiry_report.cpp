@@ -16,6 +16,9 @@ namespace dict = tv::dictionary;
 
 enum Feq : int { kStarting = 10, kEnding, kClient, kOffice, kIdentifier };
 
+// The record step's client identifier.
+const DeclaredReads kReads{"PrintInvoiceEnquiry", {"CLI:Code", "CLI:Name"}};
+
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
@@ -64,6 +67,7 @@ ListingSpec EnquirySpec() {
                  V::Text("LOC:Office", 11),
                  V::Text("LOC:ClientIdentifier", 21, "Name"),
                  V::Byte("LOC:ReportTotal", "1")};
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

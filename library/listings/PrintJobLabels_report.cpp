@@ -34,6 +34,8 @@ ListingSpec LabelSpec() {
   // only once the run has started, so a run that cannot start (no design, a
   // cancelled printer dialog) leaves them for another try.
   l.tagged_selection = TaggedSelection{.keep_tags = true, .release = false};
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

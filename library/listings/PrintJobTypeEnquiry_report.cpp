@@ -42,6 +42,10 @@ std::string Definitions() {
   return dict::QueryDefinitions(files);
 }
 
+const DeclaredReads kReads{
+    "PrintJobTypeEnquiry",
+    {"ORD:InvoiceReqd", "ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:Name", "TYP:JobTypeID"}};
+
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
@@ -82,8 +86,7 @@ ListingSpec EnquirySpec() {
   l.variables = {V::Date("LOC:Starting"),   V::Date("LOC:Ending"), V::Byte("LOC:IncludeNoJobType", "0"),
                  V::Text("LOC:Client", 11), V::Text("LOC:Rep", 4), V::Text("LOC:Query", 151)};
   l.query_use = "LOC:Query";
-  s.record_reads = std::vector<std::string>{"ORD:InvoiceReqd", "ORD:SellingPrice", "ORD:ApprovedPrice",
-                                            "ORD:Name", "TYP:JobTypeID"};
+  s.record_reads = kReads.Labels();
   return l;
 }
 

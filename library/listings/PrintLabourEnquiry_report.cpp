@@ -44,6 +44,8 @@ std::string Definitions() {
   return dict::QueryDefinitions(files);
 }
 
+const DeclaredReads kReads{"PrintLabourEnquiry", {"ENT:LabourID"}};
+
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
@@ -54,7 +56,7 @@ ListingSpec EnquirySpec() {
   // Beyond the report's controls, filters, orders and the chosen sort's
   // group and header, the run reads the tagged id: the view fetches only
   // these columns.
-  s.record_reads = std::vector<std::string>{"ENT:LabourID"};
+  s.record_reads = kReads.Labels();
   // Reading runs in read transactions of 500 records, so a long run holds
   // no lock for long and sees one state of the files per batch.
   s.transaction_files = {"ENTRIES", "ORDERS", "DEPT", "LABOUR", "COSTING"};

@@ -26,7 +26,6 @@ ListingSpec LabourSpec() {
   s.sort_key = "SequenceKey";
   s.order_text = "LBR:Code";
   // Nothing of the records is read beyond what the design prints.
-  s.record_reads = std::vector<std::string>{};
   // The labour list prints on the printer of the moment: it remembers none.
   s.printer_memory = false;
   s.output.pdf_title = "Labour report";

@@ -47,6 +47,8 @@ ListingSpec LibrarySpec() {
   // in-memory set is kept until the design is settled: a run that cannot start
   // leaves the user's selection for another try.
   l.tagged_selection = TaggedSelection{.keep_tags = true, .release = false};
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

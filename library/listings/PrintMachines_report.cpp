@@ -13,7 +13,6 @@ ListingSpec MachineSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       DesignedListDefaults("PrintMachines", "Machine list", "MACHINE", "MC", MachineListCatalogue());
-  s.record_reads = std::vector<std::string>{};
   s.output.pdf_title = "Machine list";
   s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Machine list";

@@ -39,7 +39,6 @@ ListingSpec MaterialSpec() {
   s.view.joins = {{"DEPT", "DeptIDKey"}};
   l.relate_files = {"DEPT"};
   // Nothing of the records is read beyond what the design prints.
-  s.record_reads = std::vector<std::string>{};
   return l;
 }
 

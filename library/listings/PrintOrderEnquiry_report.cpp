@@ -105,6 +105,9 @@ CriteriaSpec Criteria() {
   return c;
 }
 
+// The record step's prices.
+const DeclaredReads kReads{"PrintOrderEnquiry", {"ORD:InvoiceReqd", "ORD:SellingPrice", "ORD:ApprovedPrice"}};
+
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
@@ -126,6 +129,7 @@ ListingSpec EnquirySpec() {
                  V::Byte("LOC:Held", "1"), V::Byte("LOC:Complete", "1"), V::Byte("LOC:Invoiced", "1"),
                  V::Byte("LOC:Dead", "1"), V::Long("LOC:JobtypeTags"),   V::Text("LOC:Query", 101)};
   l.query_use = "LOC:Query";
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -54,6 +54,8 @@ ListingSpec OutcomesSpec() {
   for (auto v : {V::Byte("LOC:NoResult", "0"), V::Text("LOC:ResultLabel", 101), V::Money("LOC:Proportion", 9),
                  V::Money("LOC:ProfitRate", 15), V::Money("LOC:TotalProfitRate", 15)})
     l.variables.push_back(std::move(v));
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

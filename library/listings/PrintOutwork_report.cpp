@@ -18,7 +18,6 @@ ListingSpec OutworkSpec() {
   s.estimate = 200;
   s.tag_set = tagset::kOutwork;
   s.record_id_field = "OW:OutworkID";
-  s.record_reads = std::vector<std::string>{};
   s.output.pdf_title = "Outwork register";
   s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Outwork register";

@@ -42,6 +42,9 @@ enum Feq : int {
 // The five statuses a box admits; any other status always lists.
 const char* const kStatuses[] = {"Pending", "Held", "Part", "Delivered", "Invoiced"};
 
+// The record test's status.
+const DeclaredReads kReads{"PrintPOEnquiry", {"ITM:Status"}};
+
 ListingSpec EnquirySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame;
@@ -128,6 +131,7 @@ ListingSpec EnquirySpec() {
       V::Text("LOC:Subtype", 21, "All"), V::Text("LOC:Group", 26),     V::Text("LOC:Subcategory", 26),
       V::Text("LOC:Query", 101),         V::Text("LOC:JobLabel", 101), V::Text("LOC:NominalLabel", 101)};
   l.query_use = "LOC:Query";
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

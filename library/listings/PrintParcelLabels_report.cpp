@@ -36,6 +36,8 @@ ListingSpec LabelSpec() {
   l.use_files = {"PACKAGING", "SPECTEXT", "MATERIAL", "LAYOUTSET", "TABS", "TABTEXT", "TABLINKS"};
   // The user's selection goes to the disk set for the run and stays tagged in the host.
   l.tagged_selection = TaggedSelection{};
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

@@ -36,6 +36,9 @@ CriteriaSpec Criteria() {
   return c;
 }
 
+// The record step's job.
+const DeclaredReads kReads{"PrintPendingProofs", {"ITM:OrderID"}};
+
 ListingSpec ProofsSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -46,6 +49,7 @@ ListingSpec ProofsSpec() {
   l.use_files = {"HEADER", "ORDERS", "TABTEXT", "SPECTEXT"};
   using V = ListingVariable;
   l.variables = {V::Byte("LOC:Subtotal", "0")};
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -37,6 +37,9 @@ CriteriaSpec Criteria() {
   return c;
 }
 
+// The record test's part delivery and the record step's quantity left.
+const DeclaredReads kReads{"PrintPendingReport", {"ORD:ToFollow", "ORD:Quantity", "ORD:QuantityValue"}};
+
 ListingSpec PendingSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -50,6 +53,7 @@ ListingSpec PendingSpec() {
   using V = ListingVariable;
   l.variables = {V::Byte("LOC:ApprovedOnly"), V::Byte("LOC:PartDelivered"), V::Text("LOC:ClientLabel", 101),
                  V::Money("LOC:Quantity", 11, 0)};
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -105,6 +105,9 @@ CriteriaSpec Criteria() {
   return c;
 }
 
+// The record step's job, whose cells print once.
+const DeclaredReads kReads{"PrintProductionReport", {"ORD:OrderID"}};
+
 ListingSpec ProductionSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults("PrintProductionReport", "ORDERS", "ORD", "Production_report",
@@ -123,6 +126,7 @@ ListingSpec ProductionSpec() {
                  V::Date("LOC:Ending"),     V::Text("LOC:Query", 101),
                  V::Long("LOC:JobTypeTags")};
   l.query_use = "LOC:Query";
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

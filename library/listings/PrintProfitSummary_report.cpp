@@ -54,6 +54,10 @@ std::vector<SortRow> Sorts() {
   };
 }
 
+const DeclaredReads kReads{
+    "PrintProfitSummary",
+    {"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:InvoiceReqd", "ORD:Profit", "ORD:ContTotal"}};
+
 ListingSpec ProfitSummarySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -97,8 +101,7 @@ ListingSpec ProfitSummarySpec() {
                  V::Money("LOC:TotalProfitRate"),
                  V::Money("LOC:TotalContribRate", 13),
                  V::Long("LOC:JobtypeTags")};
-  s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:InvoiceReqd",
-                                            "ORD:Profit", "ORD:ContTotal"};
+  s.record_reads = kReads.Labels();
   return l;
 }
 

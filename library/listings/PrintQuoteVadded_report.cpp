@@ -39,6 +39,8 @@ ListingSpec VaddedSpec() {
         V::Money("LOC:ProfitRate", 15), V::Money("LOC:TotalVaddedRate", 15),
         V::Money("LOC:TotalContribRate", 13), V::Money("LOC:TotalProfitRate", 15)})
     l.variables.push_back(std::move(v));
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

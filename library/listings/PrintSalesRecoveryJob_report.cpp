@@ -26,6 +26,8 @@ ListingSpec JobSpec() {
     l.variables.push_back(ListingVariable::Money(c.rate, 16));
   }
   l.variables.push_back(ListingVariable::Text("LOC:QuoteNumber", 10));
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

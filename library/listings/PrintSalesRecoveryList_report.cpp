@@ -15,9 +15,13 @@ namespace dict = tv::dictionary;
 
 enum Measure : std::size_t { kPrice, kProfit, kMeasures };
 
+// The record step's invoice number and running rate.
+const DeclaredReads kReads{"PrintSalesRecoveryList", {"ORD:InvoiceNo", "ORD:SellingPrice", "ORD:Profit"}};
+
 ListingSpec ListSpec() {
   ListingSpec l = sales_recovery::Spec("PrintSalesRecoveryList");
   l.variables.push_back(ListingVariable::Money("LOC:TotalProfitRate", 15));
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

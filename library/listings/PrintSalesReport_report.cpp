@@ -127,6 +127,9 @@ CriteriaSpec Criteria() {
   return c;
 }
 
+// The record step's client texts.
+const DeclaredReads kReads{"PrintSalesReport", {"CLI:Code", "CLI:Name"}};
+
 ListingSpec SalesSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -143,6 +146,7 @@ ListingSpec SalesSpec() {
                   ViewJoin{"SPECTEXT", "OrderIDKey", {"ITM:OrderID"}}.ToOne(),
                   ViewJoin{"ITEMALIAS", "ItemIDKey", {"ITM:ItemID"}}.ToOne(),
                   ViewJoin{"HEADERALIAS", "HeaderIDKey", {"ITM:HeaderID"}}.ToOne()};
+  s.record_reads = kReads.Labels();
   l.criteria = Criteria();
   l.criteria->start_caption = "&Print";
   l.choices = {{kClientIdentifier, {"Name", "Code", "Both"}}};

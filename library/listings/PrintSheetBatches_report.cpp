@@ -23,6 +23,9 @@ namespace dict = tv::dictionary;
 enum Band : int { kEntry = 2, kBatch = 10, kBatchTotals = 11, kTotals = 50 };
 enum Feq : int { kStart = 30 };
 
+const DeclaredReads kReads{"PrintSheetBatches",
+                           {"HDR:HeaderID", "HDR:Reference", "HDR:Date", "HDR:User", "HDR:Operator"}};
+
 ListingSpec BatchSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -42,8 +45,7 @@ ListingSpec BatchSpec() {
   l.variables = {V::Money("LOC:Standard", 13),   V::Money("LOC:Overtime", 13), V::Money("LOC:Cost", 13),
                  V::Money("LOC:Quantity", 13),   V::Money("LOC:Direct", 11),   V::Money("LOC:Indirect", 11),
                  V::Money("LOC:Productivity", 9)};
-  s.record_reads =
-      std::vector<std::string>{"HDR:HeaderID", "HDR:Reference", "HDR:Date", "HDR:User", "HDR:Operator"};
+  s.record_reads = kReads.Labels();
   // The selection becomes the user's disk rows of set 42; the in-memory set is
   // emptied only once the run has started, so a run that cannot start leaves
   // it for another try.

@@ -121,6 +121,10 @@ std::string Definitions(const ShopFloorEnquiry& e) {
   return dict::QueryDefinitions(files);
 }
 
+const DeclaredReads kReads{"PrintDepartmentEnquiry/PrintOperatorEnquiry",
+                           {"ENT:Direct", "ENT:Indirect", "ENT:Quantity", "ENT:Type", "ENT:DeptID",
+                            "USRA:User", "USRA:Fullname", "USRA:No", "DPT:DeptID", "DPT:Name"}};
+
 ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
   ListingSpec l;
   FrameSpec& s = l.frame;
@@ -169,9 +173,7 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
   l.query_use = "LOC:Query";
   // Beyond the report's controls, filters and orders, the run reads the
   // running values' sources and the groups' keys and headings.
-  s.record_reads =
-      std::vector<std::string>{"ENT:Direct", "ENT:Indirect",  "ENT:Quantity", "ENT:Type",   "ENT:DeptID",
-                               "USRA:User",  "USRA:Fullname", "USRA:No",      "DPT:DeptID", "DPT:Name"};
+  s.record_reads = kReads.Labels();
   return l;
 }
 

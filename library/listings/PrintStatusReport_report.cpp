@@ -137,6 +137,10 @@ CriteriaSpec Criteria() {
   return c;
 }
 
+const DeclaredReads kReads{
+    "PrintStatusReport",
+    {"ORD:OrderID", "ORD:InvoiceReqd", "ORD:ApprovedPrice", "ORD:ToFollow", "ORD:Quantity"}};
+
 ListingSpec StatusSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -149,8 +153,7 @@ ListingSpec StatusSpec() {
                   ViewJoin{"USERALIAS", "UserKey", {"ORD:Rep"}}.ToOne()};
   // The record step's price, the part-delivered test's quantities and the
   // id a child query links by.
-  s.record_reads = std::vector<std::string>{"ORD:OrderID", "ORD:InvoiceReqd", "ORD:ApprovedPrice",
-                                            "ORD:ToFollow", "ORD:Quantity"};
+  s.record_reads = kReads.Labels();
   l.criteria = Criteria();
   l.filters = {
       FilterOn(filter_id::k6OverdueFilter, "ORD:Required <= LOC:OverdueBy", "LOC:OverdueOnly", "", "1")};

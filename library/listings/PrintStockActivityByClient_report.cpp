@@ -108,6 +108,10 @@ std::string Definitions() {
   return dict::QueryDefinitions(files);
 }
 
+const DeclaredReads kReads{"PrintStockActivityByClient",
+                           {"STA:Type", "STA:MaterialID", "STA:ClientID", "STA:OrderID", "MTL:MaterialID",
+                            "MTL:OnHand", "MTL:BalanceSell"}};
+
 ListingSpec ByClientSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults("PrintStockActivityByClient", "STOCKACTIVITY", "STA",
@@ -115,9 +119,7 @@ ListingSpec ByClientSpec() {
   // Beyond the design and the chosen sort (its second component among its
   // reads), the run reads the tag tests' ids, the kind and the product's
   // figures: the joined files are read by those columns, never whole.
-  s.record_reads =
-      std::vector<std::string>{"STA:Type",       "STA:MaterialID", "STA:ClientID",   "STA:OrderID",
-                               "MTL:MaterialID", "MTL:OnHand",     "MTL:BalanceSell"};
+  s.record_reads = kReads.Labels();
   s.view.joins = {InnerJoin("MATERIAL", "MaterialIDKey", {"STA:MaterialID"}),
                   InnerJoin("CLIENT", "ClientIDKey", {"STA:ClientID"}),
                   {"OFFICE", "OfficeIDKey", {"STA:OfficeID"}},

@@ -102,6 +102,10 @@ const stock_reports::StockWindow kWindow{
     .group = kGroup,
     .group_lookup = kGroupLookup};
 
+const DeclaredReads kReads{"PrintStockActivity",
+                           {"STA:Type", "STA:MaterialID", "STA:SupplierID", "STA:OrderID", "MTL:MaterialID",
+                            "MTL:OnHand", "MTL:BalanceCost"}};
+
 ListingSpec ActivitySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults("PrintStockActivity", "STOCKACTIVITY", "STA", "Stock_activity",
@@ -110,9 +114,7 @@ ListingSpec ActivitySpec() {
   // Beyond the design and the chosen sort, the run reads the tag tests' ids,
   // the kind and the item's figures: the joined files are read by those
   // columns, never whole.
-  s.record_reads =
-      std::vector<std::string>{"STA:Type",       "STA:MaterialID", "STA:SupplierID", "STA:OrderID",
-                               "MTL:MaterialID", "MTL:OnHand",     "MTL:BalanceCost"};
+  s.record_reads = kReads.Labels();
   s.view.joins = {InnerJoin("MATERIAL", "MaterialIDKey", {"STA:MaterialID"}),
                   {"ORDERS", "OrderIDKey", {"STA:OrderID"}},
                   {"CLIENT", "ClientIDKey", {"STA:ClientID"}},

@@ -14,6 +14,9 @@ namespace print_stock_batch_labels {
 
 namespace dict = tv::dictionary;
 
+// The labels' packaging.
+const DeclaredReads kReads{"PrintStockBatchLabels", {"MTL:SellPackType", "ORD:PackType"}};
+
 ListingSpec LabelSpec() {
   // Tag rows of transactions that are gone drop out; the transaction's
   // balance, material, job and supplier come with it, each blank when it
@@ -28,6 +31,7 @@ ListingSpec LabelSpec() {
                      StockBatchLabelsCatalogue());
   l.relate_files = {"STOCKACTIVITY", "STOCKBALANCE", "MATERIAL", "ORDERS", "SUPPLIER"};
   l.use_files = {"PACKAGING", "WAREHOUSE"};
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -63,6 +63,8 @@ ListingSpec BatchSpec() {
   // The caller's selection becomes the user's disk rows of set 72, which the
   // view walks; the caller keeps its in-memory set.
   l.tagged_selection = TaggedSelection{.release = false};
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

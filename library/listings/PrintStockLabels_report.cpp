@@ -17,6 +17,9 @@ namespace print_stock_labels {
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
 
+// The labels' packaging and the item whose tagged balances print.
+const DeclaredReads kReads{"PrintStockLabels", {"MTL:SellPackType", "MTL:MaterialID"}};
+
 ListingSpec LabelSpec() {
   // Tag rows of materials that are gone drop out; the material's supplier
   // comes with it.
@@ -26,6 +29,7 @@ ListingSpec LabelSpec() {
                                  StockLabelsCatalogue());
   l.relate_files = {"MATERIAL", "SUPPLIER"};
   l.use_files = {"STOCKBALANCE", "WAREHOUSE", "PACKAGING"};
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

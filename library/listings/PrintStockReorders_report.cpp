@@ -66,6 +66,11 @@ std::vector<SortRow> Sorts() {
   return stock_reports::ItemSorts({"Supplier", "Stock-code", "Location", "Group", "Stock-type", "Category"});
 }
 
+// The record test's and step's quantities.
+const DeclaredReads kReads{
+    "PrintStockReorders",
+    {"MTL:Projected", "MTL:Available", "MTL:ReOrder", "MTL:ReOrderThreshold", "MTL:PackQty"}};
+
 ListingSpec ReorderSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -94,6 +99,7 @@ ListingSpec ReorderSpec() {
                  V::Padded("LOC:SortBy", 21),      V::Money("LOC:SuggestedQty", 11, 0),
                  V::Text("LOC:Query", 101)};
   l.query_use = "LOC:Query";
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -6,7 +6,10 @@
 // run ends with the same over the whole run.
 #include "library/listings/PrintStockValuation_report.h"
 
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "library/framework/exports.h"
@@ -18,6 +21,9 @@
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/strfun.h"
+#include "platform/data/file.h"
+#include "platform/data/packed_image.h"
+#include "platform/data/view.h"
 #include "platform/ui/window.h"
 
 namespace tv::lib {
@@ -66,15 +72,18 @@ const stock_reports::StockWindow kWindow{.stock_type = kStockType,
                                          .group_lookup = kGroupLookup,
                                          .product_only = {{kPreInvoiced, "LOC:PreInvoiced"}}};
 
+const DeclaredReads kReads{
+    "PrintStockValuation",
+    {"MTL:MaterialID", "MTL:AverageCost", "MTL:AverageSell", "MTL:CostRate1", "MTL:SellRate1", "MTL:CostPer",
+     "MTL:SellPer", "MTL:BalanceCost", "MTL:BalanceSell"}};
+
 ListingSpec ValuationSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintStockValuation", "MATERIAL", "MTL", "Stock_valuation", {18, 0, 0, 128, 128, 114});
   s.view.joins = {{"SUPPLIER", "SupplierIDKey", {"MTL:SupplierID"}}};
   // The record step's rates and values, and the item whose balances follow.
-  s.record_reads = std::vector<std::string>{"MTL:MaterialID", "MTL:AverageCost", "MTL:AverageSell",
-                                            "MTL:CostRate1",  "MTL:SellRate1",   "MTL:CostPer",
-                                            "MTL:SellPer",    "MTL:BalanceCost", "MTL:BalanceSell"};
+  s.record_reads = kReads.Labels();
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = Sorts();
@@ -122,10 +131,18 @@ class Valuation final : public stock_reports::StockListing {
 
  protected:
   void RunBegins() override {
+    balances_.clear();
+    balance_read_.reset();
     const SortRow* sort = ChosenSort();
     sales_value_ = sort && Upper(sort->order).find("MTL:BALANCESELL") != std::string::npos;
     average_ = Trim(dict::DEF.StockCosting.view()) == "Average";
     ignore_zero_ = Local("LOC:IgnoreIfZero").Get().ToLong() != 0;
+  }
+
+  void ApplyOwnFilters(classlib::ProcessClass& process) override {
+    StockListing::ApplyOwnFilters(process);
+    // The items read ahead name the balances read with the next item's.
+    if (data::View* view = process.View()) view->LooksAhead(true);
   }
 
   void RecordStep() override {
@@ -143,22 +160,77 @@ class Valuation final : public stock_reports::StockListing {
 
   void PrintRecord() override {
     ListingFrame::PrintRecord();
-    // The item's balances, warehouse by warehouse, in one keyed pass.
+    // The item's balances, warehouse by warehouse: on a server read with the
+    // balances of the items the walk has read ahead, in one statement.
     const std::int32_t item = dict::MTL.MaterialID;
     auto& fm = dict::Access::STOCKBALANCE;
-    fm.Clear();
-    dict::STB.MaterialID = item;
-    if (fm.SetKeyFrom(dict::STB_MaterialIDWarehouseKey) != 0) return;
+    data::File& file = fm.File();
+    if (!balance_read_) {
+      std::vector<FieldRef> used = FieldsTheRunReads();
+      used.push_back(file.Field("STB:MaterialID"));
+      used.push_back(file.Field("STB:Warehouse"));
+      used.push_back(file.Field("STB:OnHand"));
+      balance_read_ = file.ReadSetFor(used);
+    }
     bool headed = false;
-    while (fm.Next() == 0 && dict::STB.MaterialID == item) {
-      if (ignore_zero_ && Decimal(dict::STB.OnHand).IsZero()) continue;
+    const auto print = [&] {
+      if (ignore_zero_ && Decimal(dict::STB.OnHand).IsZero()) return;
       if (!headed) PrintBand(kBalanceHeading);
       headed = true;
       PrintBand(kBalanceLine);
+    };
+    if (auto it = balances_.find(item); it != balances_.end() || ReadBalances(item)) {
+      const auto rows = std::move(balances_[item]);
+      balances_.erase(item);
+      for (const auto& row : rows) {
+        Recall(file, row);
+        print();
+      }
+      return;
     }
+    fm.Clear();
+    dict::STB.MaterialID = item;
+    if (fm.SetKeyFrom(dict::STB_MaterialIDWarehouseKey, balance_read_) != 0) return;
+    while (fm.Next() == 0 && dict::STB.MaterialID == item) print();
   }
 
  private:
+  // The balances of `item` and of the items read ahead of it, into
+  // balances_ by item; false where one statement does not serve.
+  bool ReadBalances(std::int32_t item) {
+    // The walk is past every item of the last batch: what is left of it
+    // belongs to items it did not print.
+    balances_.clear();
+    std::vector<Value> items{Value(std::int64_t{item})};
+    if (data::View* view = Process().View())
+      for (const auto& key : view->PrimaryKeysAhead(kBalanceBatch - 1))
+        if (!key.empty()) items.push_back(key[0]);
+    data::File& file = dict::Access::STOCKBALANCE.File();
+    std::vector<data::File::Fetched> found;
+    data::Status st;
+    if (!file.FetchAllWithLeading(dict::STB_MaterialIDWarehouseKey.index, items, balance_read_, found, st))
+      return false;
+    if (!st.ok()) throw std::runtime_error("the stock balances cannot be read: " + st.message);
+    for (const Value& v : items) balances_[static_cast<std::int32_t>(v.ToLong())];
+    for (auto& row : found) {
+      Recall(file, row);
+      balances_[dict::STB.MaterialID].push_back(std::move(row));
+    }
+    return true;
+  }
+
+  // Puts a balance read by batch (kept packed) into the buffer.
+  void Recall(data::File& file, const data::File::Fetched& row) {
+    unpacked_.resize(file.schema().size);
+    if (!data::UnpackImage(row.image, unpacked_))
+      throw std::runtime_error("a stock balance read ahead cannot be read back");
+    file.Recall(unpacked_, row.row, balance_read_);
+  }
+
+  static constexpr std::size_t kBalanceBatch = 512;
+  std::vector<std::byte> unpacked_;
+  std::unordered_map<std::int32_t, std::vector<data::File::Fetched>> balances_;
+  std::shared_ptr<const data::ReadSet> balance_read_;
   bool sales_value_ = false, average_ = false, ignore_zero_ = true;
 };
 

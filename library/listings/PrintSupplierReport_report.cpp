@@ -101,6 +101,8 @@ ListingSpec SupplierSpec() {
   s.output.spreadsheet_stem = "Supplier_report";
   l.relate_files = {"CONTACT", "SUPPLIERALIAS", "USERALIAS"};
   l.use_files = {"OFFICE", "SUPPLIER"};
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

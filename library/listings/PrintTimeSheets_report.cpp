@@ -25,6 +25,9 @@ namespace print_time_sheets {
 
 namespace dict = tv::dictionary;
 
+// The record test's group flag.
+const DeclaredReads kReads{"PrintTimeSheets", {"USRA:GroupFlag"}};
+
 ListingSpec FormSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -44,6 +47,7 @@ ListingSpec FormSpec() {
   l.use_files = {"USERALIAS"};
   // The selection becomes the user's disk rows of set 10; the caller's tags stay as they were.
   l.tagged_selection = TaggedSelection{};
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -122,6 +122,8 @@ ListingSpec VizSpec() {
                            "TypeQuantity", "TypeIndirect", "AttAttendance", "AttPaidBreak", "AttUnpaidBreak",
                            "PaidHours", "LabourTotal", "MaterialTotal", "OutworkTotal"})
     l.variables.push_back(V::Money(std::string("LOC:") + name, 15, 6));
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

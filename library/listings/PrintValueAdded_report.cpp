@@ -54,6 +54,9 @@ std::vector<SortRow> Sorts() {
   };
 }
 
+const DeclaredReads kReads{"PrintValueAdded",
+                           {"ORD:SellingPrice", "ORD:Profit", "ORD:VaddedTotal", "USRA:Fullname"}};
+
 ListingSpec ValueAddedSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -82,8 +85,7 @@ ListingSpec ValueAddedSpec() {
                  V::Padded("LOC:Client", 10),    V::Padded("LOC:Rep", 3),    V::Text("LOC:ClientLabel", 101),
                  V::Money("LOC:ProfitRate"),     V::Money("LOC:VaddedRate"), V::Money("LOC:TotalProfitRate"),
                  V::Money("LOC:TotalVaddedRate")};
-  s.record_reads =
-      std::vector<std::string>{"ORD:SellingPrice", "ORD:Profit", "ORD:VaddedTotal", "USRA:Fullname"};
+  s.record_reads = kReads.Labels();
   return l;
 }
 

@@ -162,6 +162,8 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
                  V::Money("LOC:DeptActualQty", 15),
                  V::Money("LOC:DeptActualCost", 15),
                  V::Money("LOC:DeptVariance", 15)};
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

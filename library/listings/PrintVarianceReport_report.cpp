@@ -32,6 +32,10 @@ enum Feq : int {
 // What the groups add up, in this order.
 enum Measure : std::size_t { kActual, kValue, kProfit, kVariance, kMeasures };
 
+const DeclaredReads kReads{"PrintVarianceReport",
+                           {"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:VarianceRate", "ORD:Variance",
+                            "ORD:Profit", "ORD:ActualCost"}};
+
 ListingSpec VarianceSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -56,8 +60,7 @@ ListingSpec VarianceSpec() {
                  V::Money("LOC:JobValue"),          V::Money("LOC:VarianceRate", 9),
                  V::Money("LOC:ProfitRate", 9),     V::Money("LOC:TotalVarianceRate", 9),
                  V::Money("LOC:TotalProfitRate", 9)};
-  s.record_reads = std::vector<std::string>{"ORD:SellingPrice", "ORD:ApprovedPrice", "ORD:VarianceRate",
-                                            "ORD:Variance",     "ORD:Profit",        "ORD:ActualCost"};
+  s.record_reads = kReads.Labels();
   return l;
 }
 

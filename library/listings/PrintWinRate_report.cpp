@@ -53,6 +53,8 @@ ListingSpec WinRateSpec() {
                  V::Money("LOC:PendingRateTotal", 9), V::Money("LOC:LostRateTotal", 9),
                  V::Money("LOC:TotalProfitRate", 15)})
     l.variables.push_back(std::move(v));
+  // Its steps read records through helpers no list states yet: whole records.
+  l.frame.whole_records = true;
   return l;
 }
 

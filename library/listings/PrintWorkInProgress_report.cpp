@@ -85,6 +85,8 @@ CriteriaSpec Criteria() {
   return c;
 }
 
+const DeclaredReads kReads{"PrintWorkInProgress", {"ORD:OrderID", "ORD:Rep", "USRA:Fullname"}};
+
 ListingSpec WipSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -102,7 +104,7 @@ ListingSpec WipSpec() {
                  V::Money("LOC:LabourCost", 13),  V::Money("LOC:MaterialCost", 13),
                  V::Money("LOC:OutworkCost", 13), V::Money("LOC:ActualCost", 13)};
   l.query_use = "LOC:Query";
-  s.record_reads = std::vector<std::string>{"ORD:OrderID", "ORD:Rep", "USRA:Fullname"};
+  s.record_reads = kReads.Labels();
   return l;
 }
 

@@ -23,7 +23,6 @@ ListingSpec WorkToListSpec() {
   // a press no machine has leaves the heading blank rather than showing the
   // previous press's name.
   s.view.joins = {InnerJoin("LAYERS", "OrderIDKey"), ViewJoin{"MACHINE", "CodeKey", {"Press"}}.On(1).ToOne()};
-  s.record_reads = std::vector<std::string>{};
   l.relate_files = {"CLIENT"};
   l.use_files = {"LAYERS", "MACHINE"};
   // The heading's stamp: the moment the run printed its first line.

@@ -394,7 +394,12 @@ int ListingFrame::BeforeFiles() {
 
 std::vector<FieldRef> ListingFrame::FieldsTheRunReads() const {
   std::vector<FieldRef> used = ReportFrame::FieldsTheRunReads();
+  // Each record's tag tests (ValidateOwn).
+  for (const TagTest& t : criteria_.tag_tests)
+    if (FieldRef r = dict::FindFieldRef(t.id_field); r.valid()) used.push_back(r);
   if (!criteria_.tables) return used;
+  if (!criteria_.tables->option_field.empty())
+    if (FieldRef r = dict::FindFieldRef(criteria_.tables->option_field); r.valid()) used.push_back(r);
   if (!criteria_.tables->job_type_field.empty())
     if (FieldRef r = dict::FindFieldRef(criteria_.tables->job_type_field); r.valid()) used.push_back(r);
   if (const SortRow* sort = ChosenSort()) {

@@ -32,12 +32,13 @@ int ProcessClass::Start() {
   int level = Open();
   started_ = level == 0;
   if (!started_) return level;
-  // The best count available: given limits, else the rows the walk will
-  // take as the database counts them, else the file's rows, else the estimate.
+  // The best count available at no full read: given limits, else the rows
+  // the walk will take as the database counts or estimates them, else the
+  // file's rows, else the estimate.
   if (limit_high_ >= limit_low_) {
     total_ = limit_high_ - limit_low_ + 1;
   } else {
-    std::int64_t n = View() ? View()->Selected() : 0;
+    std::int64_t n = View() ? View()->ProgressTotal() : 0;
     if (n < 0) n = View()->Records();
     total_ = n > 0 ? n : estimate_;
   }

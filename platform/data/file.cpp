@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -964,6 +965,54 @@ bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
   return true;
 }
 
+bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
+                               const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
+                               Status& status) {
+  status = {};
+  out.clear();
+  if (!db_ || !db_->IsServer() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
+  const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
+  if (comps.empty()) return false;
+  const FieldDef& lead = schema_->fields[comps[0].field];
+  if (lead.storage != Storage::Integer || lead.columns.size() != 1) return false;
+  std::string array = "{";
+  for (const Value& v : leading) {
+    Cell c = EncodeValue(lead, v, true);
+    if (c.kind != ColumnKind::Int) return false;
+    if (array.size() > 1) array += ',';
+    array += fmt::format("{}", c.i);
+  }
+  if (leading.empty()) return true;
+  const std::string sql = fmt::format("SELECT {} FROM {} WHERE {} = ANY(?1::bigint[]) ORDER BY {}",
+                                      read ? read->select : select_list_, Ident(schema_->table),
+                                      Ident(lead.columns[0]), OrderBy(*db_, *schema_, comps, false));
+  Stmt* st = cache_->Get(*db_, sql, status);
+  if (!st) {
+    status = In(*schema_, status);
+    return true;
+  }
+  st->Bind(1, Cell{ColumnKind::Text, 0, 0, array + '}'});
+  Status stepped;
+  while (st->Step(stepped)) {
+    if (auto ls = LoadRow(*st, read); !ls.ok()) {
+      st->Reset();
+      out.clear();
+      status = Done(ls);
+      return true;
+    }
+    Fetched& kept = out.emplace_back();
+    PackImage({buffer_.data(), schema_->size}, kept.image);
+    kept.image.shrink_to_fit();
+    kept.row = current_row_;
+  }
+  st->Reset();
+  if (!stepped.ok()) {
+    out.clear();
+    status = Done(In(*schema_, stepped));
+  }
+  return true;
+}
+
 Status File::Fetch(int key) {
   // The key's values come from the buffer: a narrowed row is completed first.
   if (auto st = Complete(); !st.ok()) return Done(st);
@@ -1567,6 +1616,35 @@ std::int64_t File::Count(const ScanSpec& range, Status* status) {
   if (status) *status = st;
   Done(st);
   return n;
+}
+
+std::int64_t File::EstimatedCount(const ScanSpec& range) {
+  if (!db_ || !db_->IsServer()) return -1;
+  // The table's pages, from the size of its file (no row read).
+  Status st;
+  std::int64_t pages = -1;
+  if (auto size = db_->Prepare(fmt::format("SELECT pg_relation_size('{}'::regclass) / "
+                                           "current_setting('block_size')::bigint",
+                                           Ident(schema_->table)),
+                               st);
+      size && size->Step(st))
+    pages = size->Int(0);
+  if (pages < 0) return -1;
+  // A sample of about kPages pages (all of a smaller table), its rows tested
+  // by the count's own conditions, scaled to the whole.
+  constexpr std::int64_t kPages = 128;
+  const double percent = pages <= kPages ? 100.0 : 100.0 * kPages / static_cast<double>(pages);
+  std::string sql = fmt::format("SELECT count(*) FROM {} TABLESAMPLE SYSTEM ({:.6f}) REPEATABLE (0)",
+                                Ident(schema_->table), percent);
+  std::vector<const Cell*> where_values;
+  if (!ScanWhere(range.order, range, sql, where_values)) return -1;
+  std::unique_ptr<Stmt> stmt = db_->Prepare(sql, st);
+  if (!stmt) return -1;
+  BindRange(*stmt, range.order, range);
+  int param = RangeParams(range.order, range);
+  for (const Cell* v : where_values) stmt->Bind(++param, *v);
+  if (!stmt->Step(st)) return -1;
+  return static_cast<std::int64_t>(static_cast<double>(stmt->Int(0)) * 100.0 / percent + 0.5);
 }
 
 Status File::DeleteRange(const ScanSpec& range) {

@@ -207,6 +207,16 @@ class File {
   };
   bool FetchMany(int key, std::span<const std::vector<Value>> keys,
                  const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out, Status& status);
+  // Every record whose key leads with one of `leading` (values of the key's
+  // first component, a whole number), in the key's order, in one statement:
+  // the records of a one-to-many member (an item's balances) for a batch of
+  // rows, where a walk per row waits on the server once a row. Each answer
+  // as FetchMany gives it. False, with nothing read, where one statement
+  // does not serve (an embedded database, a key that does not lead with a
+  // whole number, a value that is not one); `status` holds a failed read.
+  bool FetchAllWithLeading(int key, std::span<const Value> leading,
+                           const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
+                           Status& status);
 
   // Key walks. Set positions before the first row in key order (or after the
   // last for Previous); SetFrom positions at the key values in the buffer, so
@@ -266,6 +276,13 @@ class File {
   // order, sorts and read set do not matter here).
   std::int64_t Count(const ScanSpec& range, Status* status = nullptr);
   Status DeleteRange(const ScanSpec& range);
+  // On a server, Count(range) estimated from a sample of the table's pages
+  // (about 128; a table that small is counted whole), its rows tested by
+  // the range's own conditions: for a progress total where the count would
+  // read every row of a large table against conditions no index serves. -1
+  // where there is none (an embedded database, a statement the server
+  // refuses).
+  std::int64_t EstimatedCount(const ScanSpec& range);
 
   // The row last read (its rowid), 0 when none.
   std::int64_t CurrentRow() const { return current_row_; }

@@ -795,6 +795,7 @@ bool View::Open() {
   open_ = true;
   started_ = false;
   rows_read_ = 0;
+  compiled_->primary_ahead = looks_ahead_ && pf.database()->IsServer();
   for (auto& m : members_) {
     m->found.clear();
     m->ahead.clear();
@@ -1613,6 +1614,44 @@ std::int64_t View::Selected() {
   Status st;
   const std::int64_t n = members_[0]->file->Count(compiled_->count, &st);
   return st.ok() ? n : -1;
+}
+
+std::vector<std::vector<Value>> View::PrimaryKeysAhead(std::size_t most) const {
+  std::vector<std::vector<Value>> keys;
+  if (!open_ || failed_ || !compiled_) return keys;
+  const auto& c = *compiled_;
+  File& pf = *members_[0]->file;
+  const Schema& schema = pf.schema();
+  if (c.sorted) {
+    // Sorted here: the rows taken for the next batch's fetch.
+    if (c.batched)
+      for (std::size_t i = c.ahead_next; i < c.ahead.size() && keys.size() < most; ++i)
+        if (!c.ahead[i].blank.empty() && !c.ahead[i].blank[0]) keys.push_back(c.ahead[i].keys[0]);
+  } else if (c.primary_ahead) {
+    // The rows are kept packed: each is unpacked aside, its key read there.
+    const auto& comps = schema.keys[static_cast<std::size_t>(schema.PrimaryKeyIndex())].components;
+    const std::byte* buffer = pf.buffer().data();
+    std::vector<std::byte> image(schema.size);
+    for (std::size_t i = c.primary_next; i < c.primary_rows.size() && keys.size() < most; ++i) {
+      if (!UnpackImage(c.primary_rows[i].image, image)) break;
+      auto& key = keys.emplace_back();
+      for (const auto& comp : comps) {
+        FieldRef r = pf.Field(static_cast<int>(comp.field));
+        r.addr = image.data() + (static_cast<const std::byte*>(r.addr) - buffer);
+        key.push_back(r.Get());
+      }
+    }
+  }
+  return keys;
+}
+
+std::int64_t View::ProgressTotal() {
+  if (!open_ || failed_) return -1;
+  const ScanSpec& count = compiled_->count;
+  if (!compiled_->sorted && !count.where.empty() && count.low.empty() && count.high.empty() &&
+      count.bounds.empty())
+    if (const std::int64_t n = members_[0]->file->EstimatedCount(count); n >= 0) return n;
+  return Selected();
 }
 
 bool View::LeadsKey(std::string_view field) const {

@@ -114,8 +114,24 @@ class View {
   // the view and joins that repeat or drop a row are not counted. -1 when
   // not open or the count fails.
   std::int64_t Selected();
+  // The progress bar's total once open, at no full read: the rows sorted
+  // here, counted; where the primary file's read on a server has conditions
+  // and neither a key range nor bounds (an index) to narrow them, the count
+  // estimated from a sample of its pages (File::EstimatedCount); else
+  // Selected(). -1 when there is none.
+  std::int64_t ProgressTotal();
   // Whether a key of the primary file leads with the field (a label).
   bool LeadsKey(std::string_view field) const;
+  // The primary keys (each the primary file's primary key values) of the
+  // rows the walk has read ahead and not yet handed out, in the walk's
+  // order, `most` at most: a caller that reads records of its own for each
+  // row (an item's balances) reads them for these rows together. Empty
+  // where the walk reads nothing ahead (on an embedded database).
+  std::vector<std::vector<Value>> PrimaryKeysAhead(std::size_t most) const;
+  // From the next Open, a walk on a server reads its primary rows a batch
+  // ahead even when no join fetches records for them, for a caller that
+  // asks for PrimaryKeysAhead.
+  void LooksAhead(bool on) { looks_ahead_ = on; }
   std::int64_t RowsRead() const { return rows_read_; }
 
   // Further names filters may read after the members' fields (the fields of
@@ -193,6 +209,7 @@ class View {
   void SkipUnread(const std::vector<FieldRef>& used);
 
   std::vector<std::unique_ptr<Node>> members_;
+  bool looks_ahead_ = false;
   expr::BindTable fields_;
   int order_key_ = -1;
   std::vector<std::string> order_texts_;

@@ -1,8 +1,16 @@
 // The defaults' units: Letter paper for anything but metric, and the
-// landscape position adjustments.
+// landscape position adjustments; a procedure's declared reads, checked as
+// the library loads.
 #include "library/framework/report_frame.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library/framework/exports.h"
 
 namespace tv::lib {
 namespace {
@@ -78,6 +86,42 @@ TEST(DefaultUnits, LetterKeepsTheMarginsOfAnA4Layout) {
   ApplyDefaultUnits(r, printer, "IMPERIAL");
   EXPECT_EQ(r.y, 500);
   EXPECT_NEAR(r.y + r.h, 11000 - 500, 2);  // still half an inch from Letter's foot
+}
+
+// A procedure whose declared reads name a field that is not there: the
+// library refuses to load, in one sentence naming the procedure and the label.
+const DeclaredReads kMisspelt{"PrintMisspelt", {"MTL:MaterialID", "MTL:OnHnad", "MTL:Code"}};
+
+TEST(DeclaredReads, ALabelThatNamesNoFieldRefusesTheLibraryAtLoad) {
+  const std::string said =
+      "The procedure PrintMisspelt declares a read of \"MTL:OnHnad\", which is no field of the dictionary.";
+  const auto refusals = LoadRefusals();
+  EXPECT_NE(std::find(refusals.begin(), refusals.end(), said), refusals.end());
+  // Every other declaration linked into this program names fields only.
+  for (const std::string& r : refusals) EXPECT_NE(r.find("PrintMisspelt"), std::string::npos) << r;
+  EXPECT_EQ(kMisspelt.Labels(), (std::vector<std::string>{"MTL:MaterialID", "MTL:OnHnad", "MTL:Code"}));
+
+  struct Case {
+    std::vector<std::string> labels;
+    std::optional<std::string> named;  // the label the sentence names; none: no refusal
+  };
+  const Case cases[] = {
+      {{}, std::nullopt},
+      {{"MTL:MaterialID", "mtl:onhand", "CLI:Name"}, std::nullopt},
+      {{"MTL:OnHand", "MTL:Nothing", "MTL:Nowhere"}, "MTL:Nothing"},
+      {{"NOFILE:Code"}, "NOFILE:Code"},
+      {{"Code"}, "Code"},
+      {{"MTL:"}, "MTL:"},
+      {{""}, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string fault = UnknownReadFault("PrintX", c.labels);
+    if (!c.named)
+      EXPECT_EQ(fault, "");
+    else
+      EXPECT_EQ(fault, "The procedure PrintX declares a read of \"" + *c.named +
+                           "\", which is no field of the dictionary.");
+  }
 }
 
 }  // namespace

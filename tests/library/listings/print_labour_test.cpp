@@ -200,6 +200,47 @@ TEST_F(LabourTest, ADesignCannotPrintASecret) {
   EXPECT_NE(text.find("(none)"), std::string::npos);
 }
 
+// The run reads only the fields it uses, and the design decides which: a
+// field no code of the list reads and no standard design prints comes
+// from the records as soon as a design prints it (and a secret stays out).
+TEST_F(LabourTest, ADesignPrintsAFieldNoCodeReads) {
+  designer::Design d;
+  d.type_name = "Labour list";
+  d.name = "External references";
+  for (auto [use, x] : {std::pair{"LBR:Code", 0}, std::pair{"LBR:ExternalRef", 3500}}) {
+    designer::Control c;
+    c.band = designer::band::Detail;
+    c.detail = 1;
+    c.width = 3000;
+    c.height = 200;
+    c.x = x;
+    c.use = use;
+    d.controls.push_back(c);
+  }
+  d.bands.push_back({designer::band::Detail, 1, 250});
+  int design = 0;
+  ASSERT_TRUE(designer::SaveDesign(*db_, d, {}, &design).ok());
+  AddLabour(1);
+  auto& fm = dict::Access::LABOUR;
+  ASSERT_EQ(fm.Open(), 0);
+  dict::LBR.LabourID = 1000;
+  ASSERT_EQ(fm.TryFetch(dict::LBR_LabourIDKey), 0);
+  dict::LBR.ExternalRef = "EXT-REF-77";
+  ASSERT_EQ(fm.Update(), 0);
+  fm.Close();
+  ui::Script s;
+  s.Choose("SELECTDESIGN", std::to_string(design));
+  s.Choose("RPM_REPORTPREVIEW", "save Text");
+  s.Choose("RPM_REPORTPREVIEW", "close");
+  EXPECT_EQ(Run(std::move(s)), 1);
+  const std::string text = ReadText(dir_ / "out.txt");
+  const auto code = text.find("X0001"), ref = text.find("EXT-REF-77");
+  ASSERT_NE(code, std::string::npos) << text;
+  ASSERT_NE(ref, std::string::npos) << text;
+  // On the item's own line.
+  EXPECT_EQ(text.find('\n', code), text.find('\n', ref)) << text;
+}
+
 TEST_F(LabourTest, PdfIsWrittenAndReadable) {
   EXPECT_EQ(Run(Pick({"save PDF", "close"})), 1);
   auto pdf = dir_ / "out.pdf";

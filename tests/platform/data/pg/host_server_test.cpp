@@ -342,5 +342,54 @@ TEST(PgHost, TheCostingAnalysesPrintTheSameOnTheServerAsOnTheFile) {
   }
 }
 
+// The listings that read only what they print: the sales report (the view
+// narrowed to its structure's fields and its record step's), the stock
+// valuation (its balances read for the items read ahead, in one statement,
+// and narrowed): what they print on the server is what they print on the file.
+TEST(PgHost, NarrowedListingsPrintTheSameOnTheServerAsOnTheFile) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_narrowed");
+  TempDir file_home, server_home;
+  auto r = RunHost({"--data", file_home.path().string(), "demo-data"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = RunHost({"--data", server_home.path().string(), "--database", url, "demo-data"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const struct {
+    const char* procedure;
+    std::string script;
+    std::vector<const char*> shows;
+  } cases[] = {
+      // Each item's balances, warehouse by warehouse, and the run's totals.
+      {"PrintStockValuation",
+       "window *\npick LOC:SortBy 1\npress \"&Print\"\n",
+       {"B14002", "ANNEX", "B14001", "B14007", "719.50"}},
+      {"PrintSalesReport",
+       "window *\ntype LOC:Starting 01/01/2020\ntype LOC:Ending 31/12/2040\npress \"&Print\"\n",
+       {"Sales report by:"}},
+  };
+  const auto pages = [](const std::string& text) {
+    return std::regex_replace(text, std::regex("Time: +[0-9:]+"), "");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    std::string out[2];
+    int i = 0;
+    for (const TempDir* home : {&file_home, &server_home}) {
+      const auto script = home->path() / "script.txt";
+      std::ofstream(script) << c.script;
+      std::vector<std::string> args = {"--data", home->path().string()};
+      if (home == &server_home) args.insert(args.end(), {"--database", url});
+      const auto text = home->path() / "out.txt";
+      args.insert(args.end(),
+                  {"--script", script.string(), "run", c.procedure, "--to", "text", "--out", text.string()});
+      r = RunHost(args);
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      out[i++] = pages(Slurp(text));
+    }
+    for (const char* shown : c.shows) EXPECT_NE(out[0].find(shown), std::string::npos) << shown << out[0];
+    EXPECT_EQ(out[1], out[0]);
+  }
+}
+
 }  // namespace
 }  // namespace tv::data::pg

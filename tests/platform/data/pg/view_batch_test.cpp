@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 #include "platform/data/file.h"
+#include "platform/data/packed_image.h"
 #include "platform/data/pg/connection.h"
 #include "platform/data/view.h"
 #include "tests/platform/data/fixture.h"
@@ -340,6 +342,143 @@ TEST(ViewBatch, WritesBetweenBatchesAreSeenAsARowAtATimeWouldSeeThem) {
       }
     }
   }
+}
+
+// Each quote's texts (a member with many records a row) as the walk hands
+// the quote out, and the primary keys the walk said it had read ahead of
+// each row. With `batched`, a quote's texts are read with those of the
+// quotes read ahead of it (at most `most` of them), in one statement
+// (File::FetchAllWithLeading), where one serves; else by a walk of the key.
+struct TextsSeen {
+  std::vector<std::int64_t> ids;
+  std::vector<std::vector<std::int64_t>> ahead;
+  std::vector<std::string> texts;
+};
+TextsSeen WalkTexts(Side& s, const char* order, std::size_t most) {
+  TextsSeen seen;
+  View v(*s.quotes);
+  if (*order) v.AppendOrder(order);
+  v.LooksAhead(true);
+  EXPECT_TRUE(v.Open()) << v.LastError();
+  File& specs = *s.specs;
+  const int key = specs.FindKey("QuoteIDKey");
+  std::map<std::int64_t, std::vector<std::string>> read;
+  std::vector<std::byte> image(specs.schema().size);
+  while (v.Next()) {
+    const std::int64_t id = s.quotes->Field("QuoteID").Get().ToLong();
+    seen.ids.push_back(id);
+    auto& ahead = seen.ahead.emplace_back();
+    std::vector<Value> batch{Value(id)};
+    for (const auto& k : v.PrimaryKeysAhead(most)) {
+      ahead.push_back(k.at(0).ToLong());
+      batch.push_back(k.at(0));
+    }
+    std::string texts;
+    std::vector<File::Fetched> found;
+    Status st;
+    if (!read.count(id) && specs.FetchAllWithLeading(key, batch, nullptr, found, st)) {
+      EXPECT_TRUE(st.ok()) << st.message;
+      read.clear();
+      for (const Value& q : batch) read[q.ToLong()];
+      for (const auto& row : found) {
+        EXPECT_TRUE(UnpackImage(row.image, image));
+        specs.Recall(image, row.row);
+        read[specs.Field("QuoteID").Get().ToLong()].push_back(specs.Field("Text").Get().ToString());
+      }
+    }
+    if (auto it = read.find(id); it != read.end()) {
+      for (const auto& t : it->second) texts += t + ";";
+    } else {
+      specs.Clear();
+      specs.Field("QuoteID").Set(Value(id));
+      EXPECT_TRUE(specs.SetFrom(key).ok());
+      while (specs.Next().ok() && specs.Field("QuoteID").Get().ToLong() == id)
+        texts += specs.Field("Text").Get().ToString() + ";";
+    }
+    seen.texts.push_back(std::to_string(id) + ":" + texts);
+  }
+  EXPECT_FALSE(v.Failed()) << v.LastError();
+  return seen;
+}
+
+// The rows read ahead name the rows the walk hands out next, exactly, across
+// the walk's batches (64, then 256 rows) and the caller's own (50); the
+// texts read for a batch of them are those a walk of the key per quote finds
+// on the database file, in the key's order; and the server is waited on far
+// fewer times than there are quotes.
+TEST(ViewBatch, ManyRecordsARowAreReadForTheRowsAheadInOneStatement) {
+  TV_NEED_CLUSTER();
+  TempDb tmp;
+  Side file, server;
+  if (!Make(tmp, file, server, 700)) return;
+  // Streamed in the key's order, and sorted by the view itself.
+  for (const char* order : {"", "+CLIP(QTE:Code)"}) {
+    SCOPED_TRACE(order);
+    const TextsSeen expected = WalkTexts(file, order, 50);
+    ASSERT_EQ(expected.ids.size(), 700u);
+    for (const auto& a : expected.ahead) EXPECT_TRUE(a.empty());
+    const std::int64_t before = server.Exchanges();
+    const TextsSeen got = WalkTexts(server, order, 50);
+    const std::int64_t exchanges = server.Exchanges() - before;
+    EXPECT_EQ(got.texts, expected.texts);
+    ASSERT_EQ(got.ids, expected.ids);
+    std::size_t told = 0;
+    for (std::size_t i = 0; i < got.ids.size(); ++i) {
+      ASSERT_LE(got.ahead[i].size(), 50u);
+      ASSERT_LE(i + got.ahead[i].size(), got.ids.size() - 1) << i;
+      for (std::size_t k = 0; k < got.ahead[i].size(); ++k)
+        ASSERT_EQ(got.ahead[i][k], got.ids[i + 1 + k]) << i;
+      told += got.ahead[i].empty() ? 0 : 1;
+    }
+    // Only a batch's last row has nothing read ahead of it.
+    EXPECT_GT(told, got.ids.size() * 9 / 10);
+    EXPECT_LT(exchanges, 700 / 10);
+  }
+}
+
+// The progress total of a walk whose conditions no key range or bound
+// narrows: on the file and on a small table of the server, the rows the walk
+// takes; on a large table of the server, an estimate from a sample of its
+// pages tested by the same conditions, close to them, and the same at every
+// walk.
+TEST(ViewBatch, TheProgressTotalOfAWholeTableIsCountedOrEstimatedFromASample) {
+  TV_NEED_CLUSTER();
+  TempDb tmp;
+  Side file, server;
+  if (!Make(tmp, file, server, 700)) return;
+  const auto walk = [](Side& s, std::int64_t& total) {
+    View v(*s.quotes);
+    v.SetFilter("QTE:Status = 'Lost' AND QTE:Number > 1");
+    EXPECT_TRUE(v.Open()) << v.LastError();
+    EXPECT_GT(v.PushedConditions(), 0);
+    total = v.ProgressTotal();
+    std::int64_t rows = 0;
+    while (v.Next()) ++rows;
+    return rows;
+  };
+  std::int64_t total = 0;
+  const std::int64_t rows = walk(file, total);
+  EXPECT_EQ(total, rows);
+  EXPECT_EQ(walk(server, total), rows);
+  EXPECT_EQ(total, rows);
+  // Forty times the quotes: past the sample's pages.
+  const Schema& q = server.quotes->schema();
+  // Unquoted: the server keeps the dictionary's names in lower case.
+  std::string columns, values;
+  for (const auto& f : q.fields)
+    for (const auto& c : f.columns) {
+      columns += (columns.empty() ? "" : ", ") + c;
+      values += (values.empty() ? "" : ", ") + c + (f.name == "QuoteID" ? " + 1000 * k" : "");
+    }
+  const Status made = server.db->Exec("INSERT INTO " + q.table + " (" + columns + ") SELECT " + values +
+                                      " FROM " + q.table + ", generate_series(1, 39) k");
+  ASSERT_TRUE(made.ok()) << made.message;
+  const std::int64_t all = walk(server, total);
+  EXPECT_EQ(all, rows * 40);
+  EXPECT_NEAR(static_cast<double>(total), static_cast<double>(all), all * 0.25);
+  std::int64_t again = 0;
+  walk(server, again);
+  EXPECT_EQ(again, total);
 }
 
 }  // namespace
