@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/data/fetch_memo.h"
 #include "platform/data/row_cache.h"
 
 namespace tv::lib {
@@ -9,6 +10,13 @@ namespace tv::lib {
 void RowCacheHold::Hold(classlib::FileManager& fm, std::size_t documents) {
   constexpr std::size_t kMostBytes = std::size_t{32} << 20;
   const std::shared_ptr<data::Database>& db = fm.File().shared_database();
+  if (data::FetchMemo* memo = db ? db->fetch_memo() : nullptr; memo && !held_) {
+    // A server keeps what the run's fetches found instead.
+    memo->Hold();
+    held_ = db;
+    memo_ = true;
+    return;
+  }
   data::RowCache* rows = db ? db->row_cache() : nullptr;
   if (!rows || !rows->Enabled() || held_) return;
   // Room for each document and as much again of the rows read with it
@@ -22,7 +30,9 @@ void RowCacheHold::Hold(classlib::FileManager& fm, std::size_t documents) {
 
 void RowCacheHold::Release() {
   if (!held_) return;
-  if (data::RowCache* rows = held_->row_cache()) rows->SetBudget(budget_);
+  if (data::FetchMemo* memo = held_->fetch_memo(); memo && memo_) memo->Release();
+  if (data::RowCache* rows = held_->row_cache(); rows && !memo_) rows->SetBudget(budget_);
+  memo_ = false;
   held_.reset();
 }
 

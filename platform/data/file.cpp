@@ -13,7 +13,9 @@
 #include "platform/data/collation.h"
 #include "platform/data/convert.h"
 #include "platform/data/driver.h"
+#include "platform/data/fetch_memo.h"
 #include "platform/data/packed_image.h"
+#include "platform/data/pg/connection.h"
 #include "platform/data/pg/ddl.h"
 #include "platform/data/row_cache.h"
 #include "platform/expr/text.h"
@@ -149,6 +151,25 @@ std::string SortJoinColumn(const Schema& scanned, const ScanSpec::SortJoin& join
                      Ident(js.table), where, blank);
 }
 
+// A file's own write on a server: the fetch memo forgets the table's rows
+// alone, when nothing else changed rows meanwhile (fetch_memo.h).
+class MemoWrite {
+ public:
+  MemoWrite(Database& db, const std::string& table)
+      : memo_(db.fetch_memo()), conn_(db.server()), table_(table), before_(conn_ ? conn_->RowChanges() : 0) {}
+  ~MemoWrite() {
+    if (memo_ && conn_) memo_->Wrote(table_, before_, conn_->RowChanges());
+  }
+  MemoWrite(const MemoWrite&) = delete;
+  MemoWrite& operator=(const MemoWrite&) = delete;
+
+ private:
+  FetchMemo* memo_;
+  pg::Connection* conn_;
+  const std::string& table_;
+  std::uint64_t before_;
+};
+
 }  // namespace
 
 class ReadSet {
@@ -202,6 +223,8 @@ struct File::StmtCache {
   // the row id alone; and the whole row by its id.
   std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> fetch_id;
   std::unique_ptr<Stmt> by_id;
+  // A row the fetch memo answers, unpacked.
+  std::vector<std::byte> memo_image;
   // Key walks by key, direction and kind of start: a document run starts
   // many short walks (a quote's sections, its workings ...) on the same key.
   // A file has one walk at a time, so the walk borrows its statement.
@@ -765,6 +788,8 @@ Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadS
   n = std::min(n, k.components.size());
   if (RowCache* rows = read ? nullptr : db_->row_cache(); rows && rows->Enabled())
     return Done(FetchCached(*rows, key, n, bind));
+  if (FetchMemo* memo = db_->fetch_memo(); memo && memo->Enabled())
+    return Done(FetchMemoized(*memo, key, n, read, bind));
   auto& slot = cache_->fetch[(read ? read->serial : 0) << 32 | static_cast<std::uint64_t>(key) << 16 |
                              static_cast<std::uint64_t>(n)];
   if (!slot) {
@@ -847,6 +872,92 @@ Status File::FetchCached(RowCache& rows, int key, std::size_t n, Binder bind) {
     whole.Reset();
   }
   st.Reset();
+  return result;
+}
+
+// The memo's fetch on a server: the question is the key, the number of its
+// values, the read set and the values as bound; an answer kept is put back
+// as the row's load would leave the buffer, any other is asked of the server
+// and kept (a row found, or none).
+template <typename Binder>
+Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
+                           const std::shared_ptr<const ReadSet>& read, Binder bind) {
+  const auto& k = schema_->keys[key];
+  std::vector<Cell> cells;
+  cells.reserve(n);
+  std::string values;
+  for (std::size_t i = 0; i < n; ++i) {
+    cells.push_back(bind(schema_->fields[k.components[i].field], i, true));
+    const Cell& c = cells.back();
+    values += fmt::format("|{}:{}:{}:{}:", static_cast<int>(c.kind), c.i, c.d, c.s.size());
+    values += c.s;
+  }
+  const std::string question = fmt::format("{}/{}/{}", key, n, read ? read->serial : 0) + values;
+  memo.Sync(db_->server()->RowChanges());
+  const FetchMemo::Answer* a = memo.Find(schema_->table, question);
+  if (a && a->read != read) a = nullptr;
+  // A narrowed read is answered by the whole row as well: its fields are
+  // the row's, the rest blank, as the server's answer would leave them.
+  if (!a && read) {
+    a = memo.Find(schema_->table, fmt::format("{}/{}/0", key, n) + values);
+    if (a && a->read) a = nullptr;
+  }
+  if (a) {
+    if (!a->found)
+      return Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
+    std::vector<std::byte>& image = cache_->memo_image;
+    image.resize(schema_->size);
+    if (UnpackImage(a->image, image)) {
+      if (read) {
+        if (partial_ != read) BlankUnread(*read);
+        for (const auto i : read->fields) {
+          const FieldDef& f = schema_->fields[i];
+          const std::size_t length = static_cast<std::size_t>(f.ElementSize()) * f.Elements();
+          std::memcpy(buffer_.data() + f.offset, image.data() + f.offset, length);
+        }
+      } else {
+        for (const auto& [from, length] : stored_ranges_)
+          std::memcpy(buffer_.data() + from, image.data() + from, length);
+      }
+      current_row_ = a->row;
+      partial_ = read;
+      Remember(read);
+      return {};
+    }
+  }
+  auto& slot = cache_->fetch[(read ? read->serial : 0) << 32 | static_cast<std::uint64_t>(key) << 16 |
+                             static_cast<std::uint64_t>(n)];
+  if (!slot) {
+    Status prepared;
+    slot =
+        db_->Prepare(KeyFetchSql(*db_, *schema_, read ? read->select : select_list_, k, n), prepared, true);
+    if (!slot) return In(*schema_, prepared);
+  }
+  Stmt& st = *slot;
+  st.Reset();
+  for (std::size_t i = 0; i < n; ++i) st.Bind(static_cast<int>(i + 1), cells[i]);
+  Status stepped;
+  Status result;
+  FetchMemo::Answer answer;
+  answer.read = read;
+  if (st.Step(stepped)) {
+    result = LoadRow(st, read);
+    if (result.ok()) {
+      answer.found = true;
+      answer.row = current_row_;
+      PackImage({buffer_.data(), schema_->size}, answer.image);
+    }
+  } else if (stepped.ok()) {
+    result = Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
+  } else {
+    result = In(*schema_, stepped);
+  }
+  st.Reset();
+  // Kept only while nothing changed rows since the memo looked: a fetch
+  // that ran inside a write's statement is asked again.
+  if ((result.ok() || result.code == Err::NotFound) && memo.Enabled())
+    if (const std::uint64_t changes = db_->server()->RowChanges(); changes == memo.Seen())
+      memo.Keep(schema_->table, question, std::move(answer));
   return result;
 }
 
@@ -1536,6 +1647,7 @@ std::int64_t File::Count(const ScanSpec& range, Status* status) {
 
 Status File::DeleteRange(const ScanSpec& range) {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  const MemoWrite memo(*db_, schema_->table);
   std::string sql = fmt::format("DELETE FROM {}", Ident(schema_->table)) + RangeWhere(range.order, range);
   Status st;
   auto stmt = db_->Prepare(sql, st);
@@ -1635,6 +1747,7 @@ Status File::PrimeAutoNumber() {
 
 Status File::Insert() {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  const MemoWrite memo(*db_, schema_->table);
   // The autonumber and the row go in under one write lock, so two writers
   // never take the same number.
   bool own_tx = !db_->InTransaction();
@@ -1743,6 +1856,7 @@ Status File::WriteFields(std::span<const int> only) {
   // still said to be gone.
   sql = n ? fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", Ident(schema_->table), sql, n + 1)
           : fmt::format("SELECT 1 FROM {} WHERE rowid = ?1", Ident(schema_->table));
+  const MemoWrite memo(*db_, schema_->table);
   Status st;
   Stmt* stmt = cache_->Get(*db_, sql, st, n != 0);
   if (!stmt) return Done(In(*schema_, st));
@@ -1793,6 +1907,7 @@ Status File::Delete() {
     return Done(
         Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to delete", schema_->file)));
   std::string sql = fmt::format("DELETE FROM {} WHERE rowid = ?1", Ident(schema_->table));
+  const MemoWrite memo(*db_, schema_->table);
   Status st;
   auto stmt = db_->Prepare(sql, st, false, true);
   if (!stmt) return Done(In(*schema_, st));

@@ -24,6 +24,7 @@
 
 namespace tv::data {
 
+class FetchMemo;
 class File;
 class RowCache;
 
@@ -288,6 +289,9 @@ class File {
   Status FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Binder bind);
   template <typename Binder>
   Status FetchCached(RowCache& rows, int key, std::size_t n, Binder bind);
+  template <typename Binder>
+  Status FetchMemoized(FetchMemo& memo, int key, std::size_t n, const std::shared_ptr<const ReadSet>& read,
+                       Binder bind);
   // Column 0 is rowid, then the stored columns of every field, or of the
   // read set's fields. A value a field cannot hold is an error naming it.
   Status LoadRow(Stmt& stmt, const std::shared_ptr<const ReadSet>& read);

@@ -204,6 +204,8 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
       PQclear(raw);
     }
   }
+  // The catalogue question only reads.
+  if (c->catalogue_kept_) c->text_of_.emplace(kCatalogueName, fmt::format("2\n{}", kCatalogue));
   if (!c->catalogue_kept_) c->Exec("SET lc_messages TO 'C'");
   status = {};
   return c;
@@ -489,11 +491,13 @@ Status Connection::Exec(std::string_view sql) {
       if (std::toupper(static_cast<unsigned char>(sql[i])) != word[i]) return false;
     return true;
   };
-  if (!(starts("BEGIN") || starts("COMMIT") || starts("SET ") || starts("LOCK "))) checked_ahead_.clear();
+  const bool keeps_rows = starts("BEGIN") || starts("COMMIT") || starts("SET ") || starts("LOCK ");
+  if (!keeps_rows) checked_ahead_.clear();
   Settle();
   std::string s(sql);
   ++exchanges_;
   ++writes_;
+  if (!keeps_rows) ++row_changes_;
   Result r(PQexec(conn_, s.c_str()));
   return FromResult(r.get());
 }
@@ -549,10 +553,12 @@ Status Connection::RunPrepared(const std::string& name, std::span<const Param> p
   Settle();
   ParamArrays a(params);
   ++exchanges_;
-  if (auto t = text_of_.find(name); t != text_of_.end())
+  if (auto t = text_of_.find(name); t != text_of_.end()) {
     CountWrite(std::string_view(t->second).substr(t->second.find('\n') + 1));
-  else
+  } else {
     ++writes_;
+    ++row_changes_;
+  }
   out = Result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), a.values.data(),
                               a.lengths.data(), nullptr, 0));
   return FromResult(out.get());
@@ -668,7 +674,10 @@ void Connection::CountWrite(std::string_view sql) {
   for (std::size_t k = 0; select && k < kSelect.size(); ++k)
     select = std::toupper(static_cast<unsigned char>(sql[i + k])) == kSelect[k];
   // A SELECT of a function may change a sequence, not rows.
-  if (!select || !std::isspace(static_cast<unsigned char>(sql[i + kSelect.size()]))) ++writes_;
+  if (!select || !std::isspace(static_cast<unsigned char>(sql[i + kSelect.size()]))) {
+    ++writes_;
+    ++row_changes_;
+  }
 }
 
 bool Connection::InTransaction() const {
@@ -687,6 +696,8 @@ Status Connection::Begin() {
 Status Connection::Commit() {
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
   auto st = Exec("COMMIT");
+  // A commit refused undid the transaction's changes.
+  if (!st.ok()) ++row_changes_;
   if (!st.ok() && Alive() && InTransaction()) Exec("ROLLBACK");
   return st;
 }

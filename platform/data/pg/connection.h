@@ -131,6 +131,10 @@ class Connection {
   // SELECT, a cursor's declaration and fetches. Rows read before the count
   // moved may since have changed (by this connection).
   std::uint64_t Writes() const { return writes_; }
+  // Of those, the commands that may have changed rows as this connection
+  // reads them: transaction control other than a rollback, and settings,
+  // change none.
+  std::uint64_t RowChanges() const { return row_changes_; }
 
   Status Begin();
   Status Commit();
@@ -193,6 +197,7 @@ class Connection {
   std::int64_t rows_received_ = 0;
   std::int64_t exchanges_ = 0;
   std::uint64_t writes_ = 0;
+  std::uint64_t row_changes_ = 0;
   // Counts a command of `sql` as a write unless it only reads.
   void CountWrite(std::string_view sql);
   bool streaming_ = false;
