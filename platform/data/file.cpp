@@ -213,6 +213,12 @@ struct ScanStatements {
   void Clear() { idle.clear(); }
 };
 
+struct AutoNumber {
+  std::int64_t next = 0;
+  std::uint64_t transaction = 0;
+  std::uint64_t changes = 0;
+};
+
 struct File::StmtCache {
   std::unordered_map<std::string, std::unique_ptr<Stmt>> map;
   std::shared_ptr<ScanStatements> scans = std::make_shared<ScanStatements>();
@@ -230,6 +236,9 @@ struct File::StmtCache {
   // A file has one walk at a time, so the walk borrows its statement.
   std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> walk;
   std::string insert_sql;  // built on first use
+  // The next number of a key numbered on its own, carried from this file's
+  // last insert in the run's transaction (Insert); 0: none.
+  AutoNumber auto_number;
   // The blank record, made on the first Clear: an outer join clears its
   // buffer for every row that has no match.
   std::vector<std::byte> blank;
@@ -1761,13 +1770,35 @@ Status File::Insert() {
   };
   // A narrowed row used as the new record's model is whole first.
   if (auto st = Complete(); !st.ok()) return fail(st);
+  // On a server, inside the run's transaction, the table's lock taken for a
+  // number is held until the transaction ends: no other writer inserts
+  // meanwhile, so the number after the one this file took last is the next,
+  // as long as nothing else of this connection changed rows since.
+  pg::Connection* server = db_->server();
+  AutoNumber& carried = cache_->auto_number;
+  const bool carries = server && !own_tx && carried.next != 0 &&
+                       carried.transaction == server->Transactions() &&
+                       carried.changes == server->RowChanges() && server->InTransaction();
+  // Only a file with one numbered key, numbered on its own, carries it.
+  const FieldDef* numbered = nullptr;
+  int numbered_keys = 0;
+  for (const auto& k : schema_->keys)
+    if (k.autonumber && ++numbered_keys == 1 && k.components.size() == 1)
+      numbered = &schema_->fields[k.components.back().field];
+  if (numbered_keys != 1) numbered = nullptr;
+  bool primed = false;
   for (const auto& k : schema_->keys) {
     if (!k.autonumber) continue;
     const auto& last = schema_->fields[k.components.back().field];
     if (LoadInteger(last.type, buffer_.data() + last.offset) != 0) continue;
+    primed = true;
+    if (carries && numbered) {
+      StoreInteger(last.type, buffer_.data() + last.offset, carried.next);
+      break;
+    }
     // The server's writers take the next number one at a time, as the
     // embedded database's single writer does.
-    if (db_->IsServer())
+    if (server)
       if (auto st =
               db_->Exec(fmt::format("LOCK TABLE {} IN SHARE ROW EXCLUSIVE MODE", Ident(schema_->table)));
           !st.ok())
@@ -1776,6 +1807,7 @@ Status File::Insert() {
     if (!st.ok()) return fail(st);
     break;
   }
+  carried.next = 0;
   std::string& sql = cache_->insert_sql;
   if (sql.empty()) {
     std::string cols, params;
@@ -1800,6 +1832,11 @@ Status File::Insert() {
   if (!st.ok()) return fail(In(*schema_, st));
   current_row_ = id;
   Remember(nullptr);
+  if (server && !own_tx && primed && numbered) {
+    carried.next = LoadInteger(numbered->type, buffer_.data() + numbered->offset) + 1;
+    carried.transaction = server->Transactions();
+    carried.changes = server->RowChanges();
+  }
   if (own_tx) {
     auto c = db_->Commit();
     if (!c.ok()) return Done(c);

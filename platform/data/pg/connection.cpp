@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/data/pg/client_library.h"
@@ -213,6 +214,12 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
 
 Connection::~Connection() {
   if (conn_) PQfinish(conn_);
+  if (const char* tally = std::getenv("TOLVAN_SERVER_TALLY"); tally && *tally)
+    if (std::FILE* f = std::fopen(tally, "a")) {
+      std::fprintf(f, "exchanges %lld rows %lld\n", static_cast<long long>(exchanges_),
+                   static_cast<long long>(rows_received_));
+      std::fclose(f);
+    }
 }
 
 bool Connection::Alive() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
@@ -691,10 +698,17 @@ bool Connection::InTransaction() const {
 
 Status Connection::Begin() {
   if (InTransaction()) return Status::Of(Err::TxActive, "a transaction is already open");
+  ++transactions_;
   return Exec("BEGIN");
 }
 Status Connection::Commit() {
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
+  // A transaction a statement failed in is rolled back by its COMMIT, which
+  // the server answers as if it went well: none of its writes is kept.
+  if (conn_ && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+    Exec("ROLLBACK");
+    return Status::Of(Err::Driver, "a statement of the transaction failed: none of its changes was kept");
+  }
   auto st = Exec("COMMIT");
   // A commit refused undid the transaction's changes.
   if (!st.ok()) ++row_changes_;

@@ -127,6 +127,9 @@ class Connection {
   // in one exchange count once; rows asked for ahead count with the fetch
   // that asked): what a run's round trips cost it.
   std::int64_t Exchanges() const { return exchanges_; }
+  // With TOLVAN_SERVER_TALLY naming a file, a connection adds a line to it
+  // as it closes: "exchanges N rows M", what the run's round trips and
+  // rows were (for benchmarks and tests that bound them). Numbers only.
   // Commands sent that may have changed rows: everything but a query's
   // SELECT, a cursor's declaration and fetches. Rows read before the count
   // moved may since have changed (by this connection).
@@ -135,6 +138,9 @@ class Connection {
   // reads them: transaction control other than a rollback, and settings,
   // change none.
   std::uint64_t RowChanges() const { return row_changes_; }
+  // Counts the run's transactions begun (Begin): what a transaction holds
+  // (its locks) is the same while the count and InTransaction stand.
+  std::uint64_t Transactions() const { return transactions_; }
 
   Status Begin();
   Status Commit();
@@ -198,6 +204,7 @@ class Connection {
   std::int64_t exchanges_ = 0;
   std::uint64_t writes_ = 0;
   std::uint64_t row_changes_ = 0;
+  std::uint64_t transactions_ = 0;
   // Counts a command of `sql` as a write unless it only reads.
   void CountWrite(std::string_view sql);
   bool streaming_ = false;
