@@ -19,12 +19,18 @@ void FetchMemo::Sync(std::uint64_t changes) {
   seen_ = changes;
 }
 
-void FetchMemo::Wrote(const std::string& table, std::uint64_t before, std::uint64_t after) {
+void FetchMemo::Wrote(const std::string& table, std::uint64_t before, std::uint64_t after, std::int64_t row) {
   if (before != seen_) {
     Clear();
   } else if (const auto t = tables_.find(table); t != tables_.end()) {
+    // The row written may now answer a question that found none, or another
+    // row first: of one row's write, only other rows' answers to unique
+    // questions stay.
     std::vector<std::list<Entry>::iterator> gone;
-    for (const auto& [question, it] : t->second) gone.push_back(it);
+    for (const auto& [question, it] : t->second) {
+      const Answer& a = it->answer;
+      if (row == 0 || !a.unique || !a.found || a.row == row) gone.push_back(it);
+    }
     for (const auto& it : gone) Drop(it);
   }
   seen_ = after;

@@ -11,8 +11,9 @@
 // question, so one customer's record never stands in for another's.
 //
 // The memo never answers a row this connection may have changed since it was
-// kept: a file's own write drops its table's answers; any other write the
-// connection sends (raw SQL, a rollback) drops them all. What other clients
+// kept: a file's own write drops its table's answers (an update of one row
+// those that may name it); any other write the connection sends (raw SQL, a
+// rollback) drops them all. What other clients
 // write meanwhile is read at the next run, as a run reads the rows once.
 // Memory is bounded: the least recently used answers go first, packed.
 #include <cstddef>
@@ -36,6 +37,9 @@ class FetchMemo {
     std::int64_t row = 0;
     std::vector<std::byte> image;  // packed (packed_image.h)
     std::shared_ptr<const ReadSet> read;
+    // The question named every value of a unique key: no other row answers
+    // it while this one stands.
+    bool unique = false;
   };
 
   // While any holder holds it, fetches consult the memo; the last release
@@ -50,8 +54,9 @@ class FetchMemo {
   void Sync(std::uint64_t changes);
   // A file's own write to `table` moved the count from `before` to `after`:
   // only that table's answers go, unless something else changed rows since
-  // the memo last looked.
-  void Wrote(const std::string& table, std::uint64_t before, std::uint64_t after);
+  // the memo last looked. A write of one row (`row`, its id; 0: any rows)
+  // leaves the answers of other rows to unique questions.
+  void Wrote(const std::string& table, std::uint64_t before, std::uint64_t after, std::int64_t row = 0);
 
   // The count of changes the answers are up to date with.
   std::uint64_t Seen() const { return seen_; }

@@ -155,10 +155,14 @@ std::string SortJoinColumn(const Schema& scanned, const ScanSpec::SortJoin& join
 // alone, when nothing else changed rows meanwhile (fetch_memo.h).
 class MemoWrite {
  public:
-  MemoWrite(Database& db, const std::string& table)
-      : memo_(db.fetch_memo()), conn_(db.server()), table_(table), before_(conn_ ? conn_->RowChanges() : 0) {}
+  MemoWrite(Database& db, const std::string& table, std::int64_t row = 0)
+      : memo_(db.fetch_memo()),
+        conn_(db.server()),
+        table_(table),
+        row_(row),
+        before_(conn_ ? conn_->RowChanges() : 0) {}
   ~MemoWrite() {
-    if (memo_ && conn_) memo_->Wrote(table_, before_, conn_->RowChanges());
+    if (memo_ && conn_) memo_->Wrote(table_, before_, conn_->RowChanges(), row_);
   }
   MemoWrite(const MemoWrite&) = delete;
   MemoWrite& operator=(const MemoWrite&) = delete;
@@ -167,6 +171,7 @@ class MemoWrite {
   FetchMemo* memo_;
   pg::Connection* conn_;
   const std::string& table_;
+  std::int64_t row_;  // the one row written; 0: any
   std::uint64_t before_;
 };
 
@@ -884,6 +889,14 @@ Status File::FetchCached(RowCache& rows, int key, std::size_t n, Binder bind) {
   return result;
 }
 
+namespace {
+// The values of a fetch's question to the memo, as a fetch and a prefetch write them.
+void QuestionValue(std::string& values, const Cell& c) {
+  values += fmt::format("|{}:{}:{}:{}:", static_cast<int>(c.kind), c.i, c.d, c.s.size());
+  values += c.s;
+}
+}  // namespace
+
 // The memo's fetch on a server: the question is the key, the number of its
 // values, the read set and the values as bound; an answer kept is put back
 // as the row's load would leave the buffer, any other is asked of the server
@@ -897,9 +910,7 @@ Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
   std::string values;
   for (std::size_t i = 0; i < n; ++i) {
     cells.push_back(bind(schema_->fields[k.components[i].field], i, true));
-    const Cell& c = cells.back();
-    values += fmt::format("|{}:{}:{}:{}:", static_cast<int>(c.kind), c.i, c.d, c.s.size());
-    values += c.s;
+    QuestionValue(values, cells.back());
   }
   const std::string question = fmt::format("{}/{}/{}", key, n, read ? read->serial : 0) + values;
   memo.Sync(db_->server()->RowChanges());
@@ -949,6 +960,7 @@ Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
   Status result;
   FetchMemo::Answer answer;
   answer.read = read;
+  answer.unique = k.unique && n == k.components.size();
   if (st.Step(stepped)) {
     result = LoadRow(st, read);
     if (result.ok()) {
@@ -968,6 +980,44 @@ Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
     if (const std::uint64_t changes = db_->server()->RowChanges(); changes == memo.Seen())
       memo.Keep(schema_->table, question, std::move(answer));
   return result;
+}
+
+bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
+                    const std::shared_ptr<const ReadSet>& read, Status& status) {
+  status = {};
+  FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
+  if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
+  const auto& k = schema_->keys[static_cast<std::size_t>(key)];
+  // The buffer as the caller left it: FetchMany loads each row into it.
+  const std::vector<std::byte> buffer(buffer_.begin(), buffer_.begin() + schema_->size);
+  const std::int64_t row = current_row_;
+  const std::shared_ptr<const ReadSet> partial = partial_, image_read = image_read_;
+  const std::vector<std::byte> image = image_;
+  memo->Sync(db_->server()->RowChanges());
+  std::vector<Fetched> out;
+  const bool asked = FetchMany(key, keys, read, out, status);
+  std::memcpy(buffer_.data(), buffer.data(), buffer.size());
+  current_row_ = row;
+  partial_ = partial;
+  image_read_ = image_read;
+  image_ = image;
+  if (!asked || !status.ok() || out.size() != keys.size()) return false;
+  if (db_->server()->RowChanges() != memo->Seen()) return false;
+  const std::size_t n = k.components.size();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    std::string values;
+    for (std::size_t c = 0; c < n; ++c)
+      QuestionValue(values, EncodeValue(schema_->fields[k.components[c].field], keys[i][c], true));
+    FetchMemo::Answer answer;
+    answer.read = read;
+    answer.unique = k.unique;
+    answer.found = !out[i].image.empty();
+    answer.row = out[i].row;
+    answer.image = std::move(out[i].image);
+    memo->Keep(schema_->table, fmt::format("{}/{}/{}", key, n, read ? read->serial : 0) + values,
+               std::move(answer));
+  }
+  return true;
 }
 
 Status File::Fetch(int key, std::span<const Value> values, const std::shared_ptr<const ReadSet>& read) {
@@ -1893,7 +1943,7 @@ Status File::WriteFields(std::span<const int> only) {
   // still said to be gone.
   sql = n ? fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", Ident(schema_->table), sql, n + 1)
           : fmt::format("SELECT 1 FROM {} WHERE rowid = ?1", Ident(schema_->table));
-  const MemoWrite memo(*db_, schema_->table);
+  const MemoWrite memo(*db_, schema_->table, current_row_);
   Status st;
   Stmt* stmt = cache_->Get(*db_, sql, st, n != 0);
   if (!stmt) return Done(In(*schema_, st));

@@ -203,6 +203,16 @@ class File {
   bool FetchMany(int key, std::span<const std::vector<Value>> keys,
                  const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out, Status& status);
 
+  // On a server whose fetch memo a run holds (fetch_memo.h): asks once, as
+  // FetchMany does, for what Fetch(key, values, read) finds for each of
+  // `keys`, and keeps each answer (a record or none) in the memo, so that
+  // those fetches, by values or from the buffer, are answered without a round
+  // trip each. The buffer and the current row stay as they were. False,
+  // with nothing kept, where the memo is not held or one statement does not
+  // serve; `status` holds a failed read (the fetches then ask themselves).
+  bool Prefetch(int key, std::span<const std::vector<Value>> keys, const std::shared_ptr<const ReadSet>& read,
+                Status& status);
+
   // Key walks. Set positions before the first row in key order (or after the
   // last for Previous); SetFrom positions at the key values in the buffer, so
   // Next gives the first row at or after them and Previous the last row at or
