@@ -251,10 +251,32 @@ void Connection::Release(std::string name) {
   if (const auto t = text_of_.find(name); t != text_of_.end()) {
     const auto p = prepared_.find(t->second);
     if (p != prepared_.end() && --p->second.users > 0) return;
-    if (p != prepared_.end()) prepared_.erase(p);
+    if (p != prepared_.end()) {
+      // Kept for the next user of its text: a file opened again, a walk
+      // repeated per row or document, runs it without preparing it anew.
+      idle_.push_front(name);
+      while (idle_.size() > kIdleStatements) {
+        FreeStatement(idle_.back());
+        idle_.pop_back();
+      }
+      return;
+    }
     text_of_.erase(t);
   }
   released_.push_back(std::move(name));
+}
+
+void Connection::FreeStatement(const std::string& name) {
+  if (const auto t = text_of_.find(name); t != text_of_.end()) {
+    prepared_.erase(t->second);
+    text_of_.erase(t);
+  }
+  released_.push_back(name);
+}
+
+void Connection::FreeIdleStatements() {
+  for (const auto& name : idle_) FreeStatement(name);
+  idle_.clear();
 }
 
 void Connection::CloseCursor(std::string name) {
@@ -500,6 +522,8 @@ Status Connection::Exec(std::string_view sql) {
   };
   const bool keeps_rows = starts("BEGIN") || starts("COMMIT") || starts("SET ") || starts("LOCK ");
   if (!keeps_rows) checked_ahead_.clear();
+  // A statement kept idle may read a table this changes: prepared afresh.
+  if (!keeps_rows && !starts("ROLLBACK")) FreeIdleStatements();
   Settle();
   std::string s(sql);
   ++exchanges_;
@@ -539,7 +563,7 @@ Status Connection::Prepare(std::string_view sql, int params, std::string& name) 
   Settle();
   std::string key = fmt::format("{}\n{}", params, sql);
   if (const auto p = prepared_.find(key); p != prepared_.end()) {
-    ++p->second.users;
+    if (p->second.users++ == 0) idle_.remove(p->second.name);
     name = p->second.name;
     return {};
   }
