@@ -49,7 +49,13 @@ const FetchMemo::Answer* FetchMemo::Find(const std::string& table, const std::st
 void FetchMemo::Keep(const std::string& table, const std::string& question, Answer answer) {
   auto& questions = tables_[table];
   if (const auto q = questions.find(question); q != questions.end()) Drop(q->second);
-  const std::size_t cost = answer.image.size() + question.size() + kOverhead;
+  std::size_t cost = answer.image.size() + question.size() + kOverhead;
+  if (answer.walk)
+    for (const WalkRow& r : *answer.walk) {
+      cost += r.image.size() + kOverhead;
+      for (const Cell& c : r.pos) cost += c.s.size() + sizeof(Cell);
+    }
+  answer.cost = cost;
   if (cost > kBudget) return;
   lru_.push_front({table, question, std::move(answer)});
   tables_[table][question] = lru_.begin();
@@ -58,7 +64,7 @@ void FetchMemo::Keep(const std::string& table, const std::string& question, Answ
 }
 
 void FetchMemo::Drop(std::list<Entry>::iterator it) {
-  bytes_ -= it->answer.image.size() + it->question.size() + kOverhead;
+  bytes_ -= it->answer.cost;
   if (const auto t = tables_.find(it->table); t != tables_.end()) {
     t->second.erase(it->question);
     if (t->second.empty()) tables_.erase(t);

@@ -1,6 +1,6 @@
 #pragma once
-// What a server connection's fetches by key found during one run that asks
-// for it (a run of documents): the record by the key's values, or that none
+// What a server connection's fetches by key (and its key walks' batches)
+// found during one run that asks for it (a run of documents): the record by the key's values, or that none
 // has them, so that a fetch the run makes again (the same currency, sender,
 // company and client for document after document; each document again after
 // its pages for its sending and stamp) is answered without a round trip to
@@ -24,9 +24,19 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/data/driver.h"
+
 namespace tv::data {
 
 class ReadSet;
+
+// The rows one batch of a key walk brought (File::Next on a server): each
+// row's buffer (packed), its id and the key's values it leaves the walk at.
+struct WalkRow {
+  std::vector<std::byte> image;
+  std::int64_t row = 0;
+  std::vector<Cell> pos;
+};
 
 class FetchMemo {
  public:
@@ -40,6 +50,10 @@ class FetchMemo {
     // The question named every value of a unique key: no other row answers
     // it while this one stands.
     bool unique = false;
+    // A walk's batch: its rows from one position (a walk repeated per
+    // document, over a table the run does not change, asks once).
+    std::shared_ptr<const std::vector<WalkRow>> walk;
+    std::size_t cost = 0;  // the bytes it holds, as the budget counts them
   };
 
   // While any holder holds it, fetches consult the memo; the last release

@@ -316,6 +316,12 @@ struct File::Walk {
   // few rows never has the server send the rest of the table.
   int batch = 0;
   int taken = 0;
+  // On a server whose fetch memo a run holds, the batch's rows as the memo
+  // keeps them, handed out from `at`; then `failure`, when a row of the
+  // batch could not be read.
+  std::shared_ptr<const std::vector<WalkRow>> rows;
+  std::size_t at = 0;
+  Status failure;
   std::shared_ptr<const ReadSet> read;  // null: rows load whole
   // A statement set on the file (SetSql): kept in the file's statement cache.
   Stmt* sql = nullptr;
@@ -1370,12 +1376,14 @@ Status File::Step(bool backward) {
     // Turning round: go on from the row last read, excluding it.
     if (w.stmt) w.stmt->Reset();
     w.stmt = nullptr;
+    w.rows.reset();
     w.started = false;
     w.inclusive = false;
   }
   w.backward = backward;
   const auto& comps = schema_->keys[w.key].components;
   if (!w.started) {
+    w.rows.reset();
     auto& slot = cache_->walk[(w.read ? w.read->serial : 0) << 32 | static_cast<std::uint64_t>(w.key) << 3 |
                               (w.has_pos ? 4u : 0u) | (backward ? 2u : 0u) | (w.inclusive ? 1u : 0u)];
     if (!slot) {
@@ -1435,7 +1443,10 @@ Status File::Step(bool backward) {
       w.taken = 0;
     }
     w.started = true;
+    if (FetchMemo* memo = db_->IsServer() ? db_->fetch_memo() : nullptr; memo && memo->Enabled())
+      BatchFromMemo(*memo);
   }
+  if (w.rows) return StepMemo(backward);
   Status stepped;
   if (!w.stmt->Step(stepped)) {
     if (stepped.ok() && w.batch && w.taken == w.batch) {
@@ -1477,6 +1488,114 @@ Status File::Step(bool backward) {
   w.pos_row = current_row_;
   w.has_pos = true;
   return Done({});
+}
+
+// The walk's position after `st`'s current row: the key's values as columns.
+std::vector<Cell> File::WalkPos(const Stmt& st) const {
+  const Walk& w = *walk_;
+  std::vector<Cell> pos;
+  for (const auto& c : schema_->keys[w.key].components) {
+    int col = 1;
+    if (w.read) {
+      for (auto i : w.read->fields)
+        if (i < c.field) col += static_cast<int>(schema_->fields[i].columns.size());
+    } else {
+      for (std::size_t i = 0; i < c.field; ++i) col += static_cast<int>(schema_->fields[i].columns.size());
+    }
+    pos.push_back(st.Keep(col));
+  }
+  return pos;
+}
+
+// A batch about to be read, on a server whose run holds the fetch memo: its
+// rows come from the memo when the same batch (key, direction, position,
+// size, read) was read before and nothing changed since; else they are all
+// read now, as the server sent them, and kept.
+void File::BatchFromMemo(FetchMemo& memo) {
+  Walk& w = *walk_;
+  std::string question = fmt::format("walk/{}/{}{}{}/{}/{}/{}", w.key, w.has_pos ? 1 : 0, w.backward ? 1 : 0,
+                                     w.inclusive ? 1 : 0, w.read ? w.read->serial : 0, w.batch, w.pos_row);
+  if (w.has_pos)
+    for (const Cell& c : w.pos) QuestionValue(question, c);
+  memo.Sync(db_->server()->RowChanges());
+  if (const FetchMemo::Answer* a = memo.Find(schema_->table, question); a && a->walk && a->read == w.read) {
+    w.rows = a->walk;
+    w.at = 0;
+    w.failure = {};
+    return;
+  }
+  auto rows = std::make_shared<std::vector<WalkRow>>();
+  Status stepped, failure;
+  while (w.stmt->Step(stepped)) {
+    if (auto st = LoadRow(*w.stmt, w.read); !st.ok()) {
+      failure = st;
+      break;
+    }
+    WalkRow r;
+    PackImage({buffer_.data(), schema_->size}, r.image);
+    r.image.shrink_to_fit();
+    r.row = current_row_;
+    r.pos = WalkPos(*w.stmt);
+    rows->push_back(std::move(r));
+  }
+  if (failure.ok() && !stepped.ok()) failure = In(*schema_, stepped);
+  w.stmt->Reset();
+  w.rows = rows;
+  w.at = 0;
+  w.failure = failure;
+  if (failure.ok() && db_->server()->RowChanges() == memo.Seen()) {
+    FetchMemo::Answer answer;
+    answer.read = w.read;
+    answer.walk = std::move(rows);
+    memo.Keep(schema_->table, question, std::move(answer));
+  }
+}
+
+// The walk's next row from its batch's rows, as the statement would give it.
+Status File::StepMemo(bool backward) {
+  Walk& w = *walk_;
+  if (w.at < w.rows->size()) {
+    const WalkRow& r = (*w.rows)[w.at++];
+    std::vector<std::byte>& image = cache_->memo_image;
+    image.resize(schema_->size);
+    if (!UnpackImage(r.image, image))
+      return Done(Status::Of(Err::Driver, schema_->file + ": a kept row is damaged"));
+    if (w.read) {
+      if (partial_ != w.read) BlankUnread(*w.read);
+      for (const auto i : w.read->fields) {
+        const FieldDef& f = schema_->fields[i];
+        const std::size_t length = static_cast<std::size_t>(f.ElementSize()) * f.Elements();
+        std::memcpy(buffer_.data() + f.offset, image.data() + f.offset, length);
+      }
+    } else {
+      for (const auto& [from, length] : stored_ranges_)
+        std::memcpy(buffer_.data() + from, image.data() + from, length);
+    }
+    current_row_ = r.row;
+    partial_ = w.read;
+    Remember(w.read);
+    ++w.taken;
+    w.pos = r.pos;
+    w.pos_row = r.row;
+    w.has_pos = true;
+    return Done({});
+  }
+  if (!w.failure.ok()) {
+    const Status failure = w.failure;
+    w.rows.reset();
+    w.stmt = nullptr;
+    w.started = false;
+    return Done(failure);
+  }
+  if (w.batch && w.taken == w.batch) {
+    // The batch is used up, not the rows: the next one after the last row read.
+    w.rows.reset();
+    w.stmt = nullptr;
+    w.started = false;
+    w.inclusive = false;
+    return Step(backward);
+  }
+  return Done(Status::Of(Err::NotAvailable, fmt::format("{}: end of file", schema_->file)));
 }
 
 Status File::Next() { return Step(false); }

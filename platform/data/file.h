@@ -308,6 +308,9 @@ class File {
   void BlankUnread(const ReadSet& read);
   Status StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr<const ReadSet> read);
   Status Step(bool backward);
+  std::vector<Cell> WalkPos(const Stmt& st) const;
+  void BatchFromMemo(FetchMemo& memo);
+  Status StepMemo(bool backward);
   Status StepSql();
   Status LoadSqlRow(Stmt& st);
   // The range on the order and the bounds as SQL, " WHERE ..." (empty when

@@ -8,8 +8,8 @@
 
 #include <array>
 #include <chrono>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -187,6 +187,49 @@ TEST_F(FetchMemoTest, AWindowAskedAtOnceAnswersEachFetchAndLeavesTheBuffer) {
   memo_->Release();
   memo_ = nullptr;
   EXPECT_FALSE(reader_->Prefetch(key, ids, nullptr, st));
+}
+
+// A key walk repeated from the same place (the tabs of every job, a
+// document's lines walked for its checks and its bands) has its batches
+// answered by the memo: the same rows and bytes, across the batches' bounds,
+// without the server; a write to the table has the next walk ask again.
+TEST_F(FetchMemoTest, ARepeatedWalkIsAnsweredBatchByBatchUntilItsTableIsWritten) {
+  for (int i = 10; i < 60; ++i) {
+    writer_->Clear();
+    writer_->Field("Name").Set(Value("Town" + std::to_string(i)));
+    writer_->Field("Pop").Set(Value(i));
+    writer_->Field("Id").Set(Value(i));
+    ASSERT_TRUE(writer_->Insert().ok());
+  }
+  const int key = schema_->FindKey("IdKey");
+  // The rows from id 5 on, and whether the server was asked.
+  auto walk = [&](bool& asked) {
+    std::vector<std::pair<std::vector<std::byte>, std::int64_t>> rows;
+    const std::int64_t before = db_->server()->Exchanges();
+    reader_->Clear();
+    reader_->Field("Id").Set(Value(5));
+    EXPECT_TRUE(reader_->SetFrom(key).ok());
+    while (reader_->Next().ok())
+      rows.emplace_back(std::vector<std::byte>(read_buf_.begin(), read_buf_.end()), reader_->CurrentRow());
+    asked = db_->server()->Exchanges() != before;
+    return rows;
+  };
+  memo_->Release();
+  bool asked = false;
+  const auto plain = walk(asked);
+  ASSERT_EQ(plain.size(), 50u);
+  memo_->Hold();
+  const auto first = walk(asked);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(first, plain);
+  const auto again = walk(asked);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(again, plain);
+  Write("Town30", 300);
+  const auto after = walk(asked);
+  EXPECT_TRUE(asked);
+  ASSERT_EQ(after.size(), plain.size());
+  EXPECT_NE(after, plain);
 }
 
 }  // namespace
