@@ -81,6 +81,7 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
   // The files are in place: a SIGINT or SIGTERM now waits for their stamps.
   const os::DeferredSignals hold;
   BatchTransaction batch(files, procedure_, &errors_, kAfterOutputBatch);
+  batch.OnServerToo();
   batch.SetCallerReports();  // a failed commit is said with the documents it left unstamped
   batch.Init();
   batch.Begin();

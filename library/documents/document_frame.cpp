@@ -112,9 +112,11 @@ bool DocumentFrame::FetchDocument(std::int32_t id) {
   if (!fm) return false;
   // From a blank record: the view's row, which may be narrowed, is not
   // completed only to be read over.
+  const classlib::KeyRef key = document_frame::KeyOf(*fm, doc_.id_key);
+  ahead_.Before(*fm, key.index, id, nullptr);
   fm->Clear();
   document_frame::Put(doc_.id_field, Value(std::int64_t{id}));
-  return fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key)) == lvl::Benign;
+  return fm->TryFetch(key) == lvl::Benign;
 }
 
 bool DocumentFrame::FetchToPrint(std::int32_t id) {
@@ -127,9 +129,11 @@ bool DocumentFrame::FetchToPrint(std::int32_t id) {
     for (std::string_view label : doc_.print_reads) used.push_back(document_frame::Field(label));
     print_read_ = fm->File().ReadSetFor(used);
   }
+  const classlib::KeyRef key = document_frame::KeyOf(*fm, doc_.id_key);
+  ahead_.Before(*fm, key.index, id, print_read_);
   fm->Clear();
-  const Value key{std::int64_t{id}};
-  return fm->TryFetch(document_frame::KeyOf(*fm, doc_.id_key), {&key, 1}, print_read_) == lvl::Benign;
+  const Value value{std::int64_t{id}};
+  return fm->TryFetch(key, {&value, 1}, print_read_) == lvl::Benign;
 }
 
 void DocumentFrame::CoverDesign() {

@@ -295,6 +295,8 @@ class DocumentTagCopy {
     std::function<bool()> qualifies;                   // the kind's rule, on the buffer
     std::function<std::string(std::int32_t)> failure;  // why a read that failed failed; blank: not there
     std::optional<std::vector<std::int32_t>> callers;  // the caller's rows on disk, copied first
+    // Told the tagged documents' ids before any is read, to read them ahead.
+    std::function<void(const std::vector<std::int32_t>&)> ahead;
   };
   // Copies the set `doc` names for `procedure` out of `fm`; false when the
   // run cannot go on, `failure` then the line to say (blank: said already).
@@ -642,6 +644,8 @@ class DocumentFrame : public ReportFrame {
   bool FetchToPrint(std::int32_t id);
   void CoverDesign();
   std::shared_ptr<const data::ReadSet> print_read_;  // null: made again at the next read
+  // The run's documents, read ahead a window at a time on a server.
+  DocumentsAhead ahead_;
   std::set<std::int32_t> read_designs_;
   std::vector<FieldRef> design_reads_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/data/fetch_memo.h"
 #include "platform/data/row_cache.h"
 
 namespace tv::lib {
@@ -9,6 +10,13 @@ namespace tv::lib {
 void RowCacheHold::Hold(classlib::FileManager& fm, std::size_t documents) {
   constexpr std::size_t kMostBytes = std::size_t{32} << 20;
   const std::shared_ptr<data::Database>& db = fm.File().shared_database();
+  if (data::FetchMemo* memo = db ? db->fetch_memo() : nullptr; memo && !held_) {
+    // A server keeps what the run's fetches found instead.
+    memo->Hold();
+    held_ = db;
+    memo_ = true;
+    return;
+  }
   data::RowCache* rows = db ? db->row_cache() : nullptr;
   if (!rows || !rows->Enabled() || held_) return;
   // Room for each document and as much again of the rows read with it
@@ -22,8 +30,40 @@ void RowCacheHold::Hold(classlib::FileManager& fm, std::size_t documents) {
 
 void RowCacheHold::Release() {
   if (!held_) return;
-  if (data::RowCache* rows = held_->row_cache()) rows->SetBudget(budget_);
+  if (data::FetchMemo* memo = held_->fetch_memo(); memo && memo_) memo->Release();
+  if (data::RowCache* rows = held_->row_cache(); rows && !memo_) rows->SetBudget(budget_);
+  memo_ = false;
   held_.reset();
+}
+
+void DocumentsAhead::Set(std::vector<std::int32_t> ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  ids_ = std::move(ids);
+  from_ = to_ = 0;
+  read_ = nullptr;
+  held_.reset();
+}
+
+void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
+                            const std::shared_ptr<const data::ReadSet>& read) {
+  if (ids_.size() < 2 || key < 0) return;
+  const auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
+  if (at == ids_.end() || *at != id) return;
+  const auto i = static_cast<std::size_t>(at - ids_.begin());
+  if (i >= from_ && i < to_ && read.get() == read_ && read == held_) return;
+  const data::FetchMemo* memo = fm.File().database() ? fm.File().database()->fetch_memo() : nullptr;
+  if (!memo || !memo->Enabled()) return;
+  from_ = i;
+  to_ = std::min(ids_.size(), i + kWindow);
+  read_ = read.get();
+  held_ = read;
+  std::vector<std::vector<Value>> keys;
+  keys.reserve(to_ - from_);
+  for (std::size_t k = from_; k < to_; ++k) keys.push_back({Value(std::int64_t{ids_[k]})});
+  // A window that could not be asked leaves each fetch to ask for itself.
+  data::Status status;
+  fm.File().Prefetch(key, keys, read, status);
 }
 
 }  // namespace tv::lib

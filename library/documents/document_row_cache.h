@@ -2,9 +2,14 @@
 // The room a document run takes in its connection's row cache: each document
 // is read whole to print it and again once its PDF is written (its stamp,
 // task and link), and the cache keeps the run's documents between the two
-// rather than reading and decoding each twice.
+// rather than reading and decoding each twice. On a server, the run holds its
+// connection's fetch memo instead (fetch_memo.h): what a fetch by key found
+// answers the same fetch again, for the run's documents and the records each
+// reads (a currency, a sender, a client, read for document after document).
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/classlib/file_manager.h"
 #include "platform/data/database.h"
@@ -19,6 +24,7 @@ class RowCacheHold {
   ~RowCacheHold() { Release(); }
   // Grows the budget of the file's connection for `documents` of its
   // records, up to a bound; a cache that is off, or held already, is left.
+  // On a server, holds the connection's fetch memo.
   void Hold(classlib::FileManager& fm, std::size_t documents);
   // The budget the connection had before.
   void Release();
@@ -26,6 +32,29 @@ class RowCacheHold {
  private:
   std::shared_ptr<data::Database> held_;
   std::size_t budget_ = 0;
+  bool memo_ = false;  // the fetch memo is held, not the row cache
+};
+
+// The run's documents read ahead a window at a time: before a document is
+// fetched, the documents that follow it in the run are asked of the server
+// in one statement (File::Prefetch), through the same read, so that their
+// own fetches are answered from the connection's fetch memo. Nothing is
+// asked where the memo is not held (the database file, a run of one).
+class DocumentsAhead {
+ public:
+  static constexpr std::size_t kWindow = 100;
+  // The run's document ids, in any order.
+  void Set(std::vector<std::int32_t> ids);
+  // Before `id` is fetched by `key` through `read` (null: whole).
+  void Before(classlib::FileManager& fm, int key, std::int32_t id,
+              const std::shared_ptr<const data::ReadSet>& read);
+
+ private:
+  std::vector<std::int32_t> ids_;  // sorted, each once
+  // The window asked last: [from_, to_) of ids_, through the read of that serial.
+  std::size_t from_ = 0, to_ = 0;
+  const data::ReadSet* read_ = nullptr;
+  std::shared_ptr<const data::ReadSet> held_;  // keeps read_ from naming another set
 };
 
 }  // namespace tv::lib

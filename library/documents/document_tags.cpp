@@ -44,7 +44,8 @@ bool DocumentFrame::CopyTags() {
   DocumentTagCopy::Reads reads{.fetch = [this](std::int32_t id) { return FetchDocument(id); },
                                .qualifies = [this] { return Qualifies(); },
                                .failure = [this](std::int32_t id) { return ReadFailure(id); },
-                               .callers = {}};
+                               .callers = {},
+                               .ahead = [this](const std::vector<std::int32_t>& ids) { ahead_.Set(ids); }};
   if (CallerTaggedOnDisk()) reads.callers = dictionary::TaggedIds_(doc_.tag_set);
   std::string failure;
   const bool copied = tags_.Copy(doc_, Spec().procedure, *DocumentFile(), std::move(reads), failure);
@@ -77,9 +78,24 @@ bool DocumentTagCopy::Copy(const DocumentSpec& doc, const std::string& procedure
   tagset::TagCopyRun run;
   // A tagged document that is there but cannot be read is no document that
   // does not qualify: the run fails with its line.
+  // The tagged documents, read ahead a window at a time on a server.
+  std::vector<std::int32_t> tagged_ids;
+  if (reads.callers) {
+    tagged_ids = *reads.callers;
+  } else {
+    for (std::int32_t id = dictionary::FstTag_PtrM(doc.tag_set); id != 0;
+         id = dictionary::NXTTAG_PTRM(doc.tag_set))
+      tagged_ids.push_back(id);
+  }
+  rows_hold_.Hold(fm, tagged_ids.size());
+  if (reads.ahead) reads.ahead(tagged_ids);
+  DocumentsAhead qualify_ahead;
+  if (read_set) qualify_ahead.Set(tagged_ids);
+  const int id_key = fm.Schema().FindKey(doc.id_key);
   run.qualifies = [&](std::int32_t id) {
     bool read = true;
     if (read_set) {
+      qualify_ahead.Before(fm, id_key, id, read_set);
       fm.Clear();
       const Value key{std::int64_t{id}};
       read = fm.TryFetch(document_frame::KeyOf(fm, doc.id_key), {&key, 1}, read_set) == lvl::Benign;
@@ -98,7 +114,6 @@ bool DocumentTagCopy::Copy(const DocumentSpec& doc, const std::string& procedure
   const std::optional<std::int32_t> copied = tagset::CopyTaggedIds(rule, run);
   if (!failure.empty()) return false;
   if (!copied) return false;
-  rows_hold_.Hold(fm, static_cast<std::size_t>(*copied));
   return true;
 }
 

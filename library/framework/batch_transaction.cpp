@@ -32,7 +32,8 @@ void BatchTransaction::Init() {
     files_.push_back(dict::FindFileManager(n));
     relations_.push_back(dict::FindRelationManager(n));
   }
-  idle_ = files_.empty() || !files_.front() || files_.front()->DriverProperty(kTransactionsOff) == "1";
+  idle_ = files_.empty() || !files_.front() ||
+          (!on_server_ && files_.front()->DriverProperty(kTransactionsOff) == "1");
   if (idle_) return;
   for (auto* r : relations_) saved_flags_.push_back(r ? r->Flag() : 0);
 }

@@ -29,6 +29,11 @@ class BatchTransaction {
   BatchTransaction(std::vector<std::string> files, std::string procedure, ErrorClass* errors,
                    int batch = kBatch);
 
+  // A batch of a run's own bookkeeping (its tag rows, its documents' stamps
+  // and tasks) goes in one transaction on a server as well: its writes wait
+  // on the server once each, not three times (a transaction, the number's
+  // lock, the row), and a batch that fails leaves none of them.
+  void OnServerToo() { on_server_ = true; }
   // After the files are opened: the idle test and the relation managers' flags.
   void Init();
   // BeginTransaction: unless idle or already open.
@@ -66,6 +71,7 @@ class BatchTransaction {
   std::vector<classlib::RelationManager*> relations_;
   std::vector<std::uint8_t> saved_flags_;
   bool idle_ = true;
+  bool on_server_ = false;
   std::uint8_t in_transaction_ = 0;
   std::int32_t counter_ = 0;
   bool failed_ = false;

@@ -6,6 +6,8 @@
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
 #include "platform/core/strfun.h"
+#include "platform/data/database.h"
+#include "platform/data/fetch_memo.h"
 #include "platform/ini/translator.h"
 
 namespace tv::lib {
@@ -100,6 +102,71 @@ class TabWalk {
   std::int32_t record_;
 };
 
+// On a server whose fetch memo the run holds, the tabs are walked first and
+// their texts asked of the server in one statement (File::Prefetch); each
+// tab is then processed as the walk had it, its tab and link rows put back,
+// and the walk's buffers end as the walk left them. Elsewhere each tab is
+// processed as the walk meets it.
+class TextsAhead {
+ public:
+  TextsAhead(bool quote, std::int32_t record) : quote_(quote), record_(record) {
+    const data::File& texts = dict::Access::TABTEXT.File();
+    const data::FetchMemo* memo = texts.database() ? texts.database()->fetch_memo() : nullptr;
+    on_ = memo && memo->Enabled();
+  }
+
+  // One tab of the walk; `linked`: the link row in its buffer goes with it
+  // (else the link buffer is cleared).
+  void Process(TabWalk& walk, bool linked) {
+    if (!on_) {
+      walk.Process();
+      return;
+    }
+    tabs_.push_back(
+        {Keep(dict::Access::TABS), linked ? Keep(dict::Access::TABLINKS) : Row{}, +dict::TAB.TabID});
+  }
+
+  void Finish(TabWalk& walk) {
+    if (!on_ || tabs_.empty()) return;
+    const Row tabs_end = Keep(dict::Access::TABS), links_end = Keep(dict::Access::TABLINKS);
+    std::vector<std::vector<Value>> keys;
+    for (const Tab& t : tabs_) keys.push_back({Value(std::int64_t{record_}), Value(std::int64_t{t.id})});
+    const classlib::KeyRef key = quote_ ? dict::TXT_QuoteIDTabIDKey : dict::TXT_OrderIDTabIDKey;
+    data::Status status;  // a failed read leaves each fetch to ask for itself
+    dict::Access::TABTEXT.File().Prefetch(key.index, keys, nullptr, status);
+    for (const Tab& t : tabs_) {
+      Recall(dict::Access::TABS, t.tab);
+      if (t.link.image.empty())
+        dict::Access::TABLINKS.Clear();
+      else
+        Recall(dict::Access::TABLINKS, t.link);
+      walk.Process();
+    }
+    Recall(dict::Access::TABS, tabs_end);
+    if (!tabs_.back().link.image.empty()) Recall(dict::Access::TABLINKS, links_end);
+  }
+
+ private:
+  struct Row {
+    std::vector<std::byte> image;
+    std::int64_t row = 0;
+  };
+  struct Tab {
+    Row tab, link;
+    std::int32_t id = 0;
+  };
+  static Row Keep(classlib::FileManager& fm) {
+    const auto buffer = fm.Buffer();
+    return {{buffer.begin(), buffer.end()}, fm.File().CurrentRow()};
+  }
+  static void Recall(classlib::FileManager& fm, const Row& row) { fm.File().Recall(row.image, row.row); }
+
+  bool quote_;
+  std::int32_t record_;
+  bool on_ = false;
+  std::vector<Tab> tabs_;
+};
+
 }  // namespace tab_spec
 
 void AssignTabSpec(const TabSpecRequest& r) {
@@ -129,6 +196,7 @@ void AssignTabSpec(const TabSpecRequest& r) {
 
   if (opened && !none && (quote || kind == "ORD")) {
     tab_spec::TabWalk walk(r, quote, tab_spec::Number(r.record_id));
+    tab_spec::TextsAhead ahead(quote, tab_spec::Number(r.record_id));
     bool by_links = false;
     if (!Trim(r.job_type_id).empty()) {
       const std::int32_t type = tab_spec::Number(r.job_type_id);
@@ -145,7 +213,7 @@ void AssignTabSpec(const TabSpecRequest& r) {
         while (links.Next() == 0 && dict::TABL.JobTypeID == type) {
           dict::TAB.TabID = dict::TABL.TabID;
           if (tabs.TryFetch(dict::TAB_TabIDKey) != 0) continue;
-          walk.Process();
+          ahead.Process(walk, true);
         }
       }
     }
@@ -155,9 +223,10 @@ void AssignTabSpec(const TabSpecRequest& r) {
       tabs.SetKeyFrom(dict::TAB_SequenceKey);
       while (tabs.Next() == 0) {
         links.Clear();
-        walk.Process();
+        ahead.Process(walk, false);
       }
     }
+    ahead.Finish(walk);
   }
   if (opened) {
     dict::Access::SPECTEXT.Close();

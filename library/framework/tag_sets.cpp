@@ -47,6 +47,7 @@ std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyR
   // fails leaves no half selection behind.
   BatchTransaction copy({"TAGFILE_"}, std::string(rule.procedure), LibraryErrors(),
                         std::numeric_limits<int>::max());
+  copy.OnServerToo();
   copy.Init();
   copy.Begin();
   // A write that did not go in (the database locked past the wait, when the

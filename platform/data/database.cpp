@@ -14,6 +14,7 @@
 
 #include "platform/data/collation.h"
 #include "platform/data/driver.h"
+#include "platform/data/fetch_memo.h"
 #include "platform/data/pg/connection.h"
 #include "platform/data/pg/ddl.h"
 #include "platform/data/pg/statement.h"
@@ -270,6 +271,7 @@ std::unique_ptr<Database> Database::Connect(std::string_view url, Mode mode, Sta
   if (!conn) return nullptr;
   std::unique_ptr<Database> d(new Database());
   d->server_ = std::move(conn);
+  d->memo_ = std::make_unique<FetchMemo>();
   d->creating_ = mode == Mode::Create;
   d->SetBusyTimeout(d->busy_);
   status = {};

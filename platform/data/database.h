@@ -24,6 +24,7 @@ struct sqlite3_stmt;
 
 namespace tv::data {
 
+class FetchMemo;
 class RowCache;
 class Schema;
 class Stmt;
@@ -100,6 +101,9 @@ class Database {
   // The decoded rows this connection keeps for fetches by key (row_cache.h);
   // null on a server.
   RowCache* row_cache() const { return rows_.get(); }
+  // On a server, what the run's fetches by key found (fetch_memo.h), consulted
+  // while a run holds it; null on the embedded database.
+  FetchMemo* fetch_memo() const { return memo_.get(); }
   // The id of the row the last INSERT made (the embedded database).
   std::int64_t LastInsertRow() const;
   // Whether writes are refused (a read-only file or folder).
@@ -157,6 +161,7 @@ class Database {
   std::unique_ptr<RowCache> rows_;  // declared before db_'s use: the hooks point at it
   sqlite3* db_ = nullptr;
   std::unique_ptr<pg::Connection> server_;
+  std::unique_ptr<FetchMemo> memo_;
   std::filesystem::path path_;
   std::chrono::milliseconds busy_{5000};
   std::vector<std::pair<const void*, std::function<void()>>> parking_;

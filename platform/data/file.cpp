@@ -14,6 +14,7 @@
 #include "platform/data/collation.h"
 #include "platform/data/convert.h"
 #include "platform/data/driver.h"
+#include "platform/data/fetch_memo.h"
 #include "platform/data/packed_image.h"
 #include "platform/data/pg/connection.h"
 #include "platform/data/pg/ddl.h"
@@ -175,6 +176,30 @@ std::string SortJoinColumn(const Schema& scanned, const std::vector<ScanSpec::So
   return fmt::format("COALESCE({}, {})", column, blank);
 }
 
+// A file's own write on a server: the fetch memo forgets the table's rows
+// alone, when nothing else changed rows meanwhile (fetch_memo.h).
+class MemoWrite {
+ public:
+  MemoWrite(Database& db, const std::string& table, std::int64_t row = 0)
+      : memo_(db.fetch_memo()),
+        conn_(db.server()),
+        table_(table),
+        row_(row),
+        before_(conn_ ? conn_->RowChanges() : 0) {}
+  ~MemoWrite() {
+    if (memo_ && conn_) memo_->Wrote(table_, before_, conn_->RowChanges(), row_);
+  }
+  MemoWrite(const MemoWrite&) = delete;
+  MemoWrite& operator=(const MemoWrite&) = delete;
+
+ private:
+  FetchMemo* memo_;
+  pg::Connection* conn_;
+  const std::string& table_;
+  std::int64_t row_;  // the one row written; 0: any
+  std::uint64_t before_;
+};
+
 }  // namespace
 
 class ReadSet {
@@ -218,6 +243,12 @@ struct ScanStatements {
   void Clear() { idle.clear(); }
 };
 
+struct AutoNumber {
+  std::int64_t next = 0;
+  std::uint64_t transaction = 0;
+  std::uint64_t changes = 0;
+};
+
 struct File::StmtCache {
   std::unordered_map<std::string, std::unique_ptr<Stmt>> map;
   std::shared_ptr<ScanStatements> scans = std::make_shared<ScanStatements>();
@@ -228,11 +259,16 @@ struct File::StmtCache {
   // the row id alone; and the whole row by its id.
   std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> fetch_id;
   std::unique_ptr<Stmt> by_id;
+  // A row the fetch memo answers, unpacked.
+  std::vector<std::byte> memo_image;
   // Key walks by key, direction and kind of start: a document run starts
   // many short walks (a quote's sections, its workings ...) on the same key.
   // A file has one walk at a time, so the walk borrows its statement.
   std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> walk;
   std::string insert_sql;  // built on first use
+  // The next number of a key numbered on its own, carried from this file's
+  // last insert in the run's transaction (Insert); 0: none.
+  AutoNumber auto_number;
   // The blank record, made on the first Clear: an outer join clears its
   // buffer for every row that has no match.
   std::vector<std::byte> blank;
@@ -305,6 +341,12 @@ struct File::Walk {
   // few rows never has the server send the rest of the table.
   int batch = 0;
   int taken = 0;
+  // On a server whose fetch memo a run holds, the batch's rows as the memo
+  // keeps them, handed out from `at`; then `failure`, when a row of the
+  // batch could not be read.
+  std::shared_ptr<const std::vector<WalkRow>> rows;
+  std::size_t at = 0;
+  Status failure;
   std::shared_ptr<const ReadSet> read;  // null: rows load whole
   // A statement set on the file (SetSql): kept in the file's statement cache.
   Stmt* sql = nullptr;
@@ -793,6 +835,8 @@ Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadS
   n = std::min(n, k.components.size());
   if (RowCache* rows = read ? nullptr : db_->row_cache(); rows && rows->Enabled())
     return Done(FetchCached(*rows, key, n, bind));
+  if (FetchMemo* memo = db_->fetch_memo(); memo && memo->Enabled())
+    return Done(FetchMemoized(*memo, key, n, read, bind));
   auto& slot = cache_->fetch[(read ? read->serial : 0) << 32 | static_cast<std::uint64_t>(key) << 16 |
                              static_cast<std::uint64_t>(n)];
   if (!slot) {
@@ -876,6 +920,137 @@ Status File::FetchCached(RowCache& rows, int key, std::size_t n, Binder bind) {
   }
   st.Reset();
   return result;
+}
+
+namespace {
+// The values of a fetch's question to the memo, as a fetch and a prefetch write them.
+void QuestionValue(std::string& values, const Cell& c) {
+  values += fmt::format("|{}:{}:{}:{}:", static_cast<int>(c.kind), c.i, c.d, c.s.size());
+  values += c.s;
+}
+}  // namespace
+
+// The memo's fetch on a server: the question is the key, the number of its
+// values, the read set and the values as bound; an answer kept is put back
+// as the row's load would leave the buffer, any other is asked of the server
+// and kept (a row found, or none).
+template <typename Binder>
+Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
+                           const std::shared_ptr<const ReadSet>& read, Binder bind) {
+  const auto& k = schema_->keys[key];
+  std::vector<Cell> cells;
+  cells.reserve(n);
+  std::string values;
+  for (std::size_t i = 0; i < n; ++i) {
+    cells.push_back(bind(schema_->fields[k.components[i].field], i, true));
+    QuestionValue(values, cells.back());
+  }
+  const std::string question = fmt::format("{}/{}/{}", key, n, read ? read->serial : 0) + values;
+  memo.Sync(db_->server()->RowChanges());
+  const FetchMemo::Answer* a = memo.Find(schema_->table, question);
+  if (a && a->read != read) a = nullptr;
+  // A narrowed read is answered by the whole row as well: its fields are
+  // the row's, the rest blank, as the server's answer would leave them.
+  if (!a && read) {
+    a = memo.Find(schema_->table, fmt::format("{}/{}/0", key, n) + values);
+    if (a && a->read) a = nullptr;
+  }
+  if (a) {
+    if (!a->found)
+      return Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
+    std::vector<std::byte>& image = cache_->memo_image;
+    image.resize(schema_->size);
+    if (UnpackImage(a->image, image)) {
+      if (read) {
+        if (partial_ != read) BlankUnread(*read);
+        for (const auto i : read->fields) {
+          const FieldDef& f = schema_->fields[i];
+          const std::size_t length = static_cast<std::size_t>(f.ElementSize()) * f.Elements();
+          std::memcpy(buffer_.data() + f.offset, image.data() + f.offset, length);
+        }
+      } else {
+        for (const auto& [from, length] : stored_ranges_)
+          std::memcpy(buffer_.data() + from, image.data() + from, length);
+      }
+      current_row_ = a->row;
+      partial_ = read;
+      Remember(read);
+      return {};
+    }
+  }
+  auto& slot = cache_->fetch[(read ? read->serial : 0) << 32 | static_cast<std::uint64_t>(key) << 16 |
+                             static_cast<std::uint64_t>(n)];
+  if (!slot) {
+    Status prepared;
+    slot =
+        db_->Prepare(KeyFetchSql(*db_, *schema_, read ? read->select : select_list_, k, n), prepared, true);
+    if (!slot) return In(*schema_, prepared);
+  }
+  Stmt& st = *slot;
+  st.Reset();
+  for (std::size_t i = 0; i < n; ++i) st.Bind(static_cast<int>(i + 1), cells[i]);
+  Status stepped;
+  Status result;
+  FetchMemo::Answer answer;
+  answer.read = read;
+  answer.unique = k.unique && n == k.components.size();
+  if (st.Step(stepped)) {
+    result = LoadRow(st, read);
+    if (result.ok()) {
+      answer.found = true;
+      answer.row = current_row_;
+      PackImage({buffer_.data(), schema_->size}, answer.image);
+    }
+  } else if (stepped.ok()) {
+    result = Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
+  } else {
+    result = In(*schema_, stepped);
+  }
+  st.Reset();
+  // Kept only while nothing changed rows since the memo looked: a fetch
+  // that ran inside a write's statement is asked again.
+  if ((result.ok() || result.code == Err::NotFound) && memo.Enabled())
+    if (const std::uint64_t changes = db_->server()->RowChanges(); changes == memo.Seen())
+      memo.Keep(schema_->table, question, std::move(answer));
+  return result;
+}
+
+bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
+                    const std::shared_ptr<const ReadSet>& read, Status& status) {
+  status = {};
+  FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
+  if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
+  const auto& k = schema_->keys[static_cast<std::size_t>(key)];
+  // The buffer as the caller left it: FetchMany loads each row into it.
+  const std::vector<std::byte> buffer(buffer_.begin(), buffer_.begin() + schema_->size);
+  const std::int64_t row = current_row_;
+  const std::shared_ptr<const ReadSet> partial = partial_, image_read = image_read_;
+  const std::vector<std::byte> image = image_;
+  memo->Sync(db_->server()->RowChanges());
+  std::vector<Fetched> out;
+  const bool asked = FetchMany(key, keys, read, out, status);
+  std::memcpy(buffer_.data(), buffer.data(), buffer.size());
+  current_row_ = row;
+  partial_ = partial;
+  image_read_ = image_read;
+  image_ = image;
+  if (!asked || !status.ok() || out.size() != keys.size()) return false;
+  if (db_->server()->RowChanges() != memo->Seen()) return false;
+  const std::size_t n = k.components.size();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    std::string values;
+    for (std::size_t c = 0; c < n; ++c)
+      QuestionValue(values, EncodeValue(schema_->fields[k.components[c].field], keys[i][c], true));
+    FetchMemo::Answer answer;
+    answer.read = read;
+    answer.unique = k.unique;
+    answer.found = !out[i].image.empty();
+    answer.row = out[i].row;
+    answer.image = std::move(out[i].image);
+    memo->Keep(schema_->table, fmt::format("{}/{}/{}", key, n, read ? read->serial : 0) + values,
+               std::move(answer));
+  }
+  return true;
 }
 
 Status File::Fetch(int key, std::span<const Value> values, const std::shared_ptr<const ReadSet>& read) {
@@ -1276,12 +1451,14 @@ Status File::Step(bool backward) {
     // Turning round: go on from the row last read, excluding it.
     if (w.stmt) w.stmt->Reset();
     w.stmt = nullptr;
+    w.rows.reset();
     w.started = false;
     w.inclusive = false;
   }
   w.backward = backward;
   const auto& comps = schema_->keys[w.key].components;
   if (!w.started) {
+    w.rows.reset();
     auto& slot = cache_->walk[(w.read ? w.read->serial : 0) << 32 | static_cast<std::uint64_t>(w.key) << 3 |
                               (w.has_pos ? 4u : 0u) | (backward ? 2u : 0u) | (w.inclusive ? 1u : 0u)];
     if (!slot) {
@@ -1341,7 +1518,10 @@ Status File::Step(bool backward) {
       w.taken = 0;
     }
     w.started = true;
+    if (FetchMemo* memo = db_->IsServer() ? db_->fetch_memo() : nullptr; memo && memo->Enabled())
+      BatchFromMemo(*memo);
   }
+  if (w.rows) return StepMemo(backward);
   Status stepped;
   if (!w.stmt->Step(stepped)) {
     if (stepped.ok() && w.batch && w.taken == w.batch) {
@@ -1383,6 +1563,114 @@ Status File::Step(bool backward) {
   w.pos_row = current_row_;
   w.has_pos = true;
   return Done({});
+}
+
+// The walk's position after `st`'s current row: the key's values as columns.
+std::vector<Cell> File::WalkPos(const Stmt& st) const {
+  const Walk& w = *walk_;
+  std::vector<Cell> pos;
+  for (const auto& c : schema_->keys[w.key].components) {
+    int col = 1;
+    if (w.read) {
+      for (auto i : w.read->fields)
+        if (i < c.field) col += static_cast<int>(schema_->fields[i].columns.size());
+    } else {
+      for (std::size_t i = 0; i < c.field; ++i) col += static_cast<int>(schema_->fields[i].columns.size());
+    }
+    pos.push_back(st.Keep(col));
+  }
+  return pos;
+}
+
+// A batch about to be read, on a server whose run holds the fetch memo: its
+// rows come from the memo when the same batch (key, direction, position,
+// size, read) was read before and nothing changed since; else they are all
+// read now, as the server sent them, and kept.
+void File::BatchFromMemo(FetchMemo& memo) {
+  Walk& w = *walk_;
+  std::string question = fmt::format("walk/{}/{}{}{}/{}/{}/{}", w.key, w.has_pos ? 1 : 0, w.backward ? 1 : 0,
+                                     w.inclusive ? 1 : 0, w.read ? w.read->serial : 0, w.batch, w.pos_row);
+  if (w.has_pos)
+    for (const Cell& c : w.pos) QuestionValue(question, c);
+  memo.Sync(db_->server()->RowChanges());
+  if (const FetchMemo::Answer* a = memo.Find(schema_->table, question); a && a->walk && a->read == w.read) {
+    w.rows = a->walk;
+    w.at = 0;
+    w.failure = {};
+    return;
+  }
+  auto rows = std::make_shared<std::vector<WalkRow>>();
+  Status stepped, failure;
+  while (w.stmt->Step(stepped)) {
+    if (auto st = LoadRow(*w.stmt, w.read); !st.ok()) {
+      failure = st;
+      break;
+    }
+    WalkRow r;
+    PackImage({buffer_.data(), schema_->size}, r.image);
+    r.image.shrink_to_fit();
+    r.row = current_row_;
+    r.pos = WalkPos(*w.stmt);
+    rows->push_back(std::move(r));
+  }
+  if (failure.ok() && !stepped.ok()) failure = In(*schema_, stepped);
+  w.stmt->Reset();
+  w.rows = rows;
+  w.at = 0;
+  w.failure = failure;
+  if (failure.ok() && db_->server()->RowChanges() == memo.Seen()) {
+    FetchMemo::Answer answer;
+    answer.read = w.read;
+    answer.walk = std::move(rows);
+    memo.Keep(schema_->table, question, std::move(answer));
+  }
+}
+
+// The walk's next row from its batch's rows, as the statement would give it.
+Status File::StepMemo(bool backward) {
+  Walk& w = *walk_;
+  if (w.at < w.rows->size()) {
+    const WalkRow& r = (*w.rows)[w.at++];
+    std::vector<std::byte>& image = cache_->memo_image;
+    image.resize(schema_->size);
+    if (!UnpackImage(r.image, image))
+      return Done(Status::Of(Err::Driver, schema_->file + ": a kept row is damaged"));
+    if (w.read) {
+      if (partial_ != w.read) BlankUnread(*w.read);
+      for (const auto i : w.read->fields) {
+        const FieldDef& f = schema_->fields[i];
+        const std::size_t length = static_cast<std::size_t>(f.ElementSize()) * f.Elements();
+        std::memcpy(buffer_.data() + f.offset, image.data() + f.offset, length);
+      }
+    } else {
+      for (const auto& [from, length] : stored_ranges_)
+        std::memcpy(buffer_.data() + from, image.data() + from, length);
+    }
+    current_row_ = r.row;
+    partial_ = w.read;
+    Remember(w.read);
+    ++w.taken;
+    w.pos = r.pos;
+    w.pos_row = r.row;
+    w.has_pos = true;
+    return Done({});
+  }
+  if (!w.failure.ok()) {
+    const Status failure = w.failure;
+    w.rows.reset();
+    w.stmt = nullptr;
+    w.started = false;
+    return Done(failure);
+  }
+  if (w.batch && w.taken == w.batch) {
+    // The batch is used up, not the rows: the next one after the last row read.
+    w.rows.reset();
+    w.stmt = nullptr;
+    w.started = false;
+    w.inclusive = false;
+    return Step(backward);
+  }
+  return Done(Status::Of(Err::NotAvailable, fmt::format("{}: end of file", schema_->file)));
 }
 
 Status File::Next() { return Step(false); }
@@ -1649,6 +1937,7 @@ std::int64_t File::EstimatedCount(const ScanSpec& range) {
 
 Status File::DeleteRange(const ScanSpec& range) {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  const MemoWrite memo(*db_, schema_->table);
   std::string sql = fmt::format("DELETE FROM {}", Ident(schema_->table)) + RangeWhere(range.order, range);
   Status st;
   auto stmt = db_->Prepare(sql, st);
@@ -1750,6 +2039,7 @@ Status File::PrimeAutoNumber() {
 
 Status File::Insert() {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  const MemoWrite memo(*db_, schema_->table);
   // The autonumber and the row go in under one write lock, so two writers
   // never take the same number.
   bool own_tx = !db_->InTransaction();
@@ -1765,18 +2055,41 @@ Status File::Insert() {
   if (auto st = Complete(); !st.ok()) return fail(st);
   // A number primed before this lock may have been taken by another writer
   // since: it is taken again, as a zero one is.
-  const auto primed = std::move(primed_);
+  const auto primed_numbers = std::move(primed_);
   primed_.clear();
+  // On a server, inside the run's transaction, the table's lock taken for a
+  // number is held until the transaction ends: no other writer inserts
+  // meanwhile, so the number after the one this file took last is the next,
+  // as long as nothing else of this connection changed rows since.
+  pg::Connection* server = db_->server();
+  AutoNumber& carried = cache_->auto_number;
+  const bool carries = server && !own_tx && carried.next != 0 &&
+                       carried.transaction == server->Transactions() &&
+                       carried.changes == server->RowChanges() && server->InTransaction();
+  // Only a file with one numbered key, numbered on its own, carries it.
+  const FieldDef* numbered = nullptr;
+  int numbered_keys = 0;
+  for (const auto& k : schema_->keys)
+    if (k.autonumber && ++numbered_keys == 1 && k.components.size() == 1)
+      numbered = &schema_->fields[k.components.back().field];
+  if (numbered_keys != 1) numbered = nullptr;
+  bool primed = false;
   for (const auto& k : schema_->keys) {
     if (!k.autonumber) continue;
     const std::size_t field = k.components.back().field;
     const auto& last = schema_->fields[field];
     const std::int64_t number = LoadInteger(last.type, buffer_.data() + last.offset);
-    if (number != 0 && std::find(primed.begin(), primed.end(), std::pair{field, number}) == primed.end())
+    if (number != 0 && std::find(primed_numbers.begin(), primed_numbers.end(), std::pair{field, number}) ==
+                           primed_numbers.end())
       continue;
+    primed = true;
+    if (carries && numbered) {
+      StoreInteger(last.type, buffer_.data() + last.offset, carried.next);
+      break;
+    }
     // The server's writers take the next number one at a time, as the
     // embedded database's single writer does.
-    if (db_->IsServer())
+    if (server)
       if (auto st =
               db_->Exec(fmt::format("LOCK TABLE {} IN SHARE ROW EXCLUSIVE MODE", Ident(schema_->table)));
           !st.ok())
@@ -1785,6 +2098,8 @@ Status File::Insert() {
     if (!st.ok()) return fail(st);
     break;
   }
+  primed_.clear();  // what this insert primed is its own number now
+  carried.next = 0;
   std::string& sql = cache_->insert_sql;
   if (sql.empty()) {
     std::string cols, params;
@@ -1809,6 +2124,11 @@ Status File::Insert() {
   if (!st.ok()) return fail(In(*schema_, st));
   current_row_ = id;
   Remember(nullptr);
+  if (server && !own_tx && primed && numbered) {
+    carried.next = LoadInteger(numbered->type, buffer_.data() + numbered->offset) + 1;
+    carried.transaction = server->Transactions();
+    carried.changes = server->RowChanges();
+  }
   if (own_tx) {
     auto c = db_->Commit();
     if (!c.ok()) return Done(c);
@@ -1865,6 +2185,7 @@ Status File::WriteFields(std::span<const int> only) {
   // still said to be gone.
   sql = n ? fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", Ident(schema_->table), sql, n + 1)
           : fmt::format("SELECT 1 FROM {} WHERE rowid = ?1", Ident(schema_->table));
+  const MemoWrite memo(*db_, schema_->table, current_row_);
   Status st;
   Stmt* stmt = cache_->Get(*db_, sql, st, n != 0);
   if (!stmt) return Done(In(*schema_, st));
@@ -1915,6 +2236,7 @@ Status File::Delete() {
     return Done(
         Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to delete", schema_->file)));
   std::string sql = fmt::format("DELETE FROM {} WHERE rowid = ?1", Ident(schema_->table));
+  const MemoWrite memo(*db_, schema_->table);
   Status st;
   auto stmt = db_->Prepare(sql, st, false, true);
   if (!stmt) return Done(In(*schema_, st));

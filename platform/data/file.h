@@ -24,6 +24,7 @@
 
 namespace tv::data {
 
+class FetchMemo;
 class File;
 class RowCache;
 
@@ -218,6 +219,16 @@ class File {
                            const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
                            Status& status);
 
+  // On a server whose fetch memo a run holds (fetch_memo.h): asks once, as
+  // FetchMany does, for what Fetch(key, values, read) finds for each of
+  // `keys`, and keeps each answer (a record or none) in the memo, so that
+  // those fetches, by values or from the buffer, are answered without a round
+  // trip each. The buffer and the current row stay as they were. False,
+  // with nothing kept, where the memo is not held or one statement does not
+  // serve; `status` holds a failed read (the fetches then ask themselves).
+  bool Prefetch(int key, std::span<const std::vector<Value>> keys, const std::shared_ptr<const ReadSet>& read,
+                Status& status);
+
   // Key walks. Set positions before the first row in key order (or after the
   // last for Previous); SetFrom positions at the key values in the buffer, so
   // Next gives the first row at or after them and Previous the last row at or
@@ -315,12 +326,18 @@ class File {
   Status FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Binder bind);
   template <typename Binder>
   Status FetchCached(RowCache& rows, int key, std::size_t n, Binder bind);
+  template <typename Binder>
+  Status FetchMemoized(FetchMemo& memo, int key, std::size_t n, const std::shared_ptr<const ReadSet>& read,
+                       Binder bind);
   // Column 0 is rowid, then the stored columns of every field, or of the
   // read set's fields. A value a field cannot hold is an error naming it.
   Status LoadRow(Stmt& stmt, const std::shared_ptr<const ReadSet>& read);
   void BlankUnread(const ReadSet& read);
   Status StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr<const ReadSet> read);
   Status Step(bool backward);
+  std::vector<Cell> WalkPos(const Stmt& st) const;
+  void BatchFromMemo(FetchMemo& memo);
+  Status StepMemo(bool backward);
   Status StepSql();
   Status LoadSqlRow(Stmt& st);
   // The range on the order and the bounds as SQL, " WHERE ..." (empty when

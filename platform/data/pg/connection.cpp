@@ -245,6 +245,8 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
       PQclear(raw);
     }
   }
+  // The catalogue question only reads.
+  if (c->catalogue_kept_) c->text_of_.emplace(kCatalogueName, fmt::format("2\n{}", kCatalogue));
   if (!c->catalogue_kept_) c->Exec("SET lc_messages TO 'C'");
   status = {};
   return c;
@@ -287,10 +289,32 @@ void Connection::Release(std::string name) {
   if (const auto t = text_of_.find(name); t != text_of_.end()) {
     const auto p = prepared_.find(t->second);
     if (p != prepared_.end() && --p->second.users > 0) return;
-    if (p != prepared_.end()) prepared_.erase(p);
+    if (p != prepared_.end()) {
+      // Kept for the next user of its text: a file opened again, a walk
+      // repeated per row or document, runs it without preparing it anew.
+      idle_.push_front(name);
+      while (idle_.size() > kIdleStatements) {
+        FreeStatement(idle_.back());
+        idle_.pop_back();
+      }
+      return;
+    }
     text_of_.erase(t);
   }
   released_.push_back(std::move(name));
+}
+
+void Connection::FreeStatement(const std::string& name) {
+  if (const auto t = text_of_.find(name); t != text_of_.end()) {
+    prepared_.erase(t->second);
+    text_of_.erase(t);
+  }
+  released_.push_back(name);
+}
+
+void Connection::FreeIdleStatements() {
+  for (const auto& name : idle_) FreeStatement(name);
+  idle_.clear();
 }
 
 void Connection::CloseCursor(std::string name) {
@@ -534,11 +558,15 @@ Status Connection::Exec(std::string_view sql) {
       if (std::toupper(static_cast<unsigned char>(sql[i])) != word[i]) return false;
     return true;
   };
-  if (!(starts("BEGIN") || starts("COMMIT") || starts("SET ") || starts("LOCK "))) checked_ahead_.clear();
+  const bool keeps_rows = starts("BEGIN") || starts("COMMIT") || starts("SET ") || starts("LOCK ");
+  if (!keeps_rows) checked_ahead_.clear();
+  // A statement kept idle may read a table this changes: prepared afresh.
+  if (!keeps_rows && !starts("ROLLBACK")) FreeIdleStatements();
   Settle();
   std::string s(sql);
   ++exchanges_;
   ++writes_;
+  if (!keeps_rows) ++row_changes_;
   Result r(PQexec(conn_, s.c_str()));
   return FromResult(r.get());
 }
@@ -573,7 +601,7 @@ Status Connection::Prepare(std::string_view sql, int params, std::string& name) 
   Settle();
   std::string key = fmt::format("{}\n{}", params, sql);
   if (const auto p = prepared_.find(key); p != prepared_.end()) {
-    ++p->second.users;
+    if (p->second.users++ == 0) idle_.remove(p->second.name);
     name = p->second.name;
     return {};
   }
@@ -594,10 +622,12 @@ Status Connection::RunPrepared(const std::string& name, std::span<const Param> p
   Settle();
   ParamArrays a(params);
   ++exchanges_;
-  if (auto t = text_of_.find(name); t != text_of_.end())
+  if (auto t = text_of_.find(name); t != text_of_.end()) {
     CountWrite(std::string_view(t->second).substr(t->second.find('\n') + 1));
-  else
+  } else {
     ++writes_;
+    ++row_changes_;
+  }
   out = Result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), a.values.data(),
                               a.lengths.data(), nullptr, 0));
   return FromResult(out.get());
@@ -713,7 +743,10 @@ void Connection::CountWrite(std::string_view sql) {
   for (std::size_t k = 0; select && k < kSelect.size(); ++k)
     select = std::toupper(static_cast<unsigned char>(sql[i + k])) == kSelect[k];
   // A SELECT of a function may change a sequence, not rows.
-  if (!select || !std::isspace(static_cast<unsigned char>(sql[i + kSelect.size()]))) ++writes_;
+  if (!select || !std::isspace(static_cast<unsigned char>(sql[i + kSelect.size()]))) {
+    ++writes_;
+    ++row_changes_;
+  }
 }
 
 bool Connection::InTransaction() const {
@@ -727,12 +760,22 @@ bool Connection::InTransaction() const {
 
 Status Connection::Begin() {
   if (InTransaction()) return Status::Of(Err::TxActive, "a transaction is already open");
+  ++transactions_;
   return Exec("BEGIN");
 }
 Status Connection::Commit() {
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
+  // A transaction a statement failed in is rolled back by its COMMIT, which
+  // the server answers as if it went well: none of its writes is kept.
+  if (conn_ && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+    ++row_changes_;  // its changes are undone
+    Rollback();
+    return Status::Of(Err::Driver, "a statement of the transaction failed: none of its changes was kept");
+  }
   order_made_in_run_ = false;
   auto st = Exec("COMMIT");
+  // A commit refused undid the transaction's changes.
+  if (!st.ok()) ++row_changes_;
   if (!st.ok() && Alive() && InTransaction()) Exec("ROLLBACK");
   return st;
 }

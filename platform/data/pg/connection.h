@@ -10,6 +10,7 @@
 // Every value reaches the server as a bound parameter; statement texts are
 // ours, built from schema names only.
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -77,10 +78,17 @@ class Connection {
   Status Prepare(std::string_view sql, int params, std::string& name);
   Status RunPrepared(const std::string& name, std::span<const Param> params, Result& out);
   // A statement prepared under `name` is no longer wanted by one of its
-  // users: once none wants it, the server frees it before the connection's
-  // next command (so a long run that opens and closes files does not grow
-  // the server's memory).
+  // users: once none wants it, it is kept idle for the next user of its
+  // text (a file opened again, a walk repeated per row or per document), so
+  // the server parses and plans it once a connection; past the most kept
+  // idle, the longest idle one is freed before the connection's next command
+  // (so a long run that opens and closes files does not grow the server's
+  // memory), and a statement that may change the schema frees them all.
   void Release(std::string name);
+  static constexpr std::size_t kIdleStatements = 64;
+  // The statements kept idle are freed (before the next command).
+  void FreeIdleStatements();
+  std::size_t IdleStatements() const { return idle_.size(); }
   // A cursor no longer read: it is closed before the connection's next
   // command, as released statements are freed.
   void CloseCursor(std::string name);
@@ -127,10 +135,20 @@ class Connection {
   // in one exchange count once; rows asked for ahead count with the fetch
   // that asked): what a run's round trips cost it.
   std::int64_t Exchanges() const { return exchanges_; }
+  // With TOLVAN_SERVER_STATS set, a connection says on stderr as it closes
+  // its round trips and the rows and bytes it received (for benchmarks and
+  // tests that bound them). Numbers only.
   // Commands sent that may have changed rows: everything but a query's
   // SELECT, a cursor's declaration and fetches. Rows read before the count
   // moved may since have changed (by this connection).
   std::uint64_t Writes() const { return writes_; }
+  // Of those, the commands that may have changed rows as this connection
+  // reads them: transaction control other than a rollback, and settings,
+  // change none.
+  std::uint64_t RowChanges() const { return row_changes_; }
+  // Counts the run's transactions begun (Begin): what a transaction holds
+  // (its locks) is the same while the count and InTransaction stand.
+  std::uint64_t Transactions() const { return transactions_; }
 
   Status Begin();
   Status Commit();
@@ -209,6 +227,8 @@ class Connection {
   std::int64_t rows_received_ = 0;
   std::int64_t exchanges_ = 0;
   std::uint64_t writes_ = 0;
+  std::uint64_t row_changes_ = 0;
+  std::uint64_t transactions_ = 0;
   // Counts a command of `sql` as a write unless it only reads.
   void CountWrite(std::string_view sql);
   bool streaming_ = false;
@@ -242,6 +262,9 @@ class Connection {
   };
   std::unordered_map<std::string, Prepared> prepared_;
   std::unordered_map<std::string, std::string> text_of_;
+  // Statements no user holds, kept prepared: most recently released first.
+  std::list<std::string> idle_;
+  void FreeStatement(const std::string& name);
 };
 
 }  // namespace tv::data::pg

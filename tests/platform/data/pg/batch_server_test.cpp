@@ -2,7 +2,7 @@
 // itself as one, so the reports' batched transactions stay idle and every
 // write is a transaction of the server of its own, seen by other hosts at
 // once; a transaction a procedure opens itself (a tag copy) still commits or
-// rolls back as a whole.
+// rolls back as a whole, and a run's own batch asks for one.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,7 +28,7 @@ class PgWrites : public ::testing::Test {
     Status st;
     std::shared_ptr<Database> db = Database::Connect(url, Database::Mode::Create, st);
     ASSERT_TRUE(db) << st.message;
-    for (const char* name : {"LABOUR", "DEPT"}) {
+    for (const char* name : {"LABOUR", "DEPT", "TAGFILE_"}) {
       auto s = dict::SchemaOf(static_cast<std::size_t>(dict::FindFile(name)));
       ASSERT_TRUE(db->EnsureTable(*s).ok()) << name;
     }
@@ -45,6 +45,17 @@ class PgWrites : public ::testing::Test {
       dict::Access::LABOUR.Open();
       n = dict::Access::LABOUR.Records();
       dict::Access::LABOUR.Close();
+      dict::CloseThreadDatabase();
+    });
+    t.join();
+    return n;
+  }
+  static std::int64_t SeenTagsElsewhere() {
+    std::int64_t n = -1;
+    std::thread t([&] {
+      dict::Access::TAGFILE_.Open();
+      n = dict::Access::TAGFILE_.Records();
+      dict::Access::TAGFILE_.Close();
       dict::CloseThreadDatabase();
     });
     t.join();
@@ -101,6 +112,42 @@ TEST_F(PgWrites, AProceduresOwnTransactionCommitsOrRollsBackAsAWhole) {
   EXPECT_EQ(dict::Access::LABOUR.Records(), 5);
   EXPECT_EQ(SeenElsewhere(), 5);
   dict::Relate::LABOUR.Close();
+}
+
+// A batch of a run's own rows (its tag rows, its stamps) is one transaction
+// on the server too. Inside it the numbering lock is taken once, and each
+// row still gets the number a row-by-row insert would give it: after a row
+// given its own number, or a row deleted, the next is asked of the table.
+TEST_F(PgWrites, ARunsOwnBatchIsOneTransactionNumberedAsRowByRow) {
+  ASSERT_EQ(dict::Relate::TAGFILE_.Open(), 0);
+  auto& tags = dict::Access::TAGFILE_;
+  lib::BatchTransaction batch({"TAGFILE_"}, "PrintInvoices", nullptr, 1000);
+  batch.OnServerToo();
+  batch.Init();
+  batch.Begin();
+  ASSERT_TRUE(batch.Open());
+  struct Step {
+    std::int32_t given;  // 0: numbered by the insert; -1: the last row deleted
+    std::int32_t number;
+  };
+  const Step steps[] = {{0, 1}, {0, 2}, {0, 3}, {-1, 0}, {0, 3}, {10, 10}, {0, 11}, {0, 12}};
+  for (const Step& step : steps) {
+    if (step.given < 0) {
+      ASSERT_EQ(tags.Delete(), 0) << tags.LastErrorText();
+      continue;
+    }
+    tags.Clear();
+    dict::TF_.TagID = step.given;
+    dict::TF_.Usr = 7;
+    dict::TF_.Ptr = step.number;
+    ASSERT_EQ(tags.Insert(), 0) << tags.LastErrorText();
+    EXPECT_EQ(+dict::TF_.TagID, step.number) << "given " << step.given;
+  }
+  EXPECT_EQ(SeenTagsElsewhere(), 0) << "nothing before the commit";
+  batch.End();
+  EXPECT_EQ(batch.Commits(), 1);
+  EXPECT_EQ(SeenTagsElsewhere(), 6);
+  dict::Relate::TAGFILE_.Close();
 }
 
 }  // namespace

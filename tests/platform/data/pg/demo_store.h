@@ -32,6 +32,7 @@ class Store {
  public:
   explicit Store(std::string url) : url_(std::move(url)) {}
   bool server() const { return !url_.empty(); }
+  const std::string& url() const { return url_; }
   std::filesystem::path data() const { return dir_.path() / "data"; }
 
   void Build() {

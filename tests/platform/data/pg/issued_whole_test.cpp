@@ -192,8 +192,8 @@ TEST(IssuedWhole, AStampWaitsForAnotherSessionsLockOnlySoLong) {
 // says its message went out and why the stamp is not there. The database
 // file's commit outgrows a size limit (a trigger adds a large row to the
 // stamps' transaction, written only at its commit); the server refuses the
-// stamp's own commit by a check it defers to the commit, and the statements
-// after it still get their own answers.
+// commit of the stamps' transaction by a check it defers to the commit. The
+// run's stamps go in one transaction on either, and either says so alike.
 void CommitFailsAfterTheMail(bool server) {
   Store store(server ? Cluster::FreshDatabase("commit_after_mail") : std::string());
   store.Build();
@@ -223,11 +223,9 @@ void CommitFailsAfterTheMail(bool server) {
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
   EXPECT_EQ(r.exit_code, 3) << r.err << r.out;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  EXPECT_EQ(r.err.rfind(
-                server ? "tolvan: PDFInvoices: 1234.pdf: its message went out, but it could not be stamped ("
-                       : "tolvan: PDFInvoices: 1234.pdf: its message went out, but it is not stamped (the "
-                         "changes could not be committed: ",
-                0),
+  EXPECT_EQ(r.err.rfind("tolvan: PDFInvoices: 1234.pdf: its message went out, but it is not stamped (the "
+                        "changes could not be committed: ",
+                        0),
             0u)
       << r.err;
   EXPECT_NE(r.err.find(server ? "the books are closed" : (store.data() / "tolvan.db").string()),

@@ -1,0 +1,103 @@
+#pragma once
+// What a server connection's fetches by key (and its key walks' batches)
+// found during one run that asks for it (a run of documents): the record by the key's values, or that none
+// has them, so that a fetch the run makes again (the same currency, sender,
+// company and client for document after document; each document again after
+// its pages for its sending and stamp) is answered without a round trip to
+// the server. The embedded database has its row cache instead (row_cache.h).
+//
+// An answer is the answer to one exact question: the same file's table, key,
+// number of key values, read set and values. It never answers another key's
+// question, so one customer's record never stands in for another's.
+//
+// The memo never answers a row this connection may have changed since it was
+// kept: a file's own write drops its table's answers (an update of one row
+// those that may name it); any other write the connection sends (raw SQL, a
+// rollback) drops them all. What other clients
+// write meanwhile is read at the next run, as a run reads the rows once.
+// Memory is bounded: the least recently used answers go first, packed.
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/data/driver.h"
+
+namespace tv::data {
+
+class ReadSet;
+
+// The rows one batch of a key walk brought (File::Next on a server): each
+// row's buffer (packed), its id and the key's values it leaves the walk at.
+struct WalkRow {
+  std::vector<std::byte> image;
+  std::int64_t row = 0;
+  std::vector<Cell> pos;
+};
+
+class FetchMemo {
+ public:
+  static constexpr std::size_t kBudget = std::size_t{32} << 20;
+
+  struct Answer {
+    bool found = false;
+    std::int64_t row = 0;
+    std::vector<std::byte> image;  // packed (packed_image.h)
+    std::shared_ptr<const ReadSet> read;
+    // The question named every value of a unique key: no other row answers
+    // it while this one stands.
+    bool unique = false;
+    // A walk's batch: its rows from one position (a walk repeated per
+    // document, over a table the run does not change, asks once).
+    std::shared_ptr<const std::vector<WalkRow>> walk;
+    std::size_t cost = 0;  // the bytes it holds, as the budget counts them
+  };
+
+  // While any holder holds it, fetches consult the memo; the last release
+  // forgets every answer.
+  void Hold() { ++holders_; }
+  void Release();
+  bool Enabled() const { return holders_ > 0; }
+
+  // Brings the memo up to date with the connection's count of commands that
+  // may have changed rows (pg::Connection::RowChanges): answers kept before
+  // a change the memo was not told of are forgotten.
+  void Sync(std::uint64_t changes);
+  // A file's own write to `table` moved the count from `before` to `after`:
+  // only that table's answers go, unless something else changed rows since
+  // the memo last looked. A write of one row (`row`, its id; 0: any rows)
+  // leaves the answers of other rows to unique questions.
+  void Wrote(const std::string& table, std::uint64_t before, std::uint64_t after, std::int64_t row = 0);
+
+  // The count of changes the answers are up to date with.
+  std::uint64_t Seen() const { return seen_; }
+
+  const Answer* Find(const std::string& table, const std::string& question);
+  void Keep(const std::string& table, const std::string& question, Answer answer);
+  void Clear();
+
+  std::size_t Answers() const { return lru_.size(); }
+  // Fetches answered from the memo since the connection opened.
+  std::uint64_t Hits() const { return hits_; }
+
+ private:
+  struct Entry {
+    std::string table;
+    std::string question;
+    Answer answer;
+  };
+  void Drop(std::list<Entry>::iterator it);
+
+  int holders_ = 0;
+  std::uint64_t seen_ = 0;  // the count of changes the answers are up to date with
+  std::size_t bytes_ = 0;
+  std::uint64_t hits_ = 0;
+  std::list<Entry> lru_;  // most recently used first
+  // By table, its answers by question.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::list<Entry>::iterator>> tables_;
+};
+
+}  // namespace tv::data

@@ -1,0 +1,148 @@
+// Runs of many documents on the server print what the database file prints,
+// byte for byte (the PDFs' creation dates aside), stamping them across the
+// stamps' batches of fifty, while each document costs the run a few round
+// trips to the server, not one a record it reads.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/platform/data/pg/cluster.h"
+#include "tests/platform/data/pg/demo_store.h"
+#include "tests/support/read_back.h"
+
+namespace tv::data::pg {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Cluster;
+using testing::Store;
+
+struct Kind {
+  const char* what;
+  const char* tag_set;
+  const char* ids;  // the demo's documents of the kind (SQL on the database file)
+  std::vector<std::string> run;
+  bool one_pdf;  // the run's pages go to one PDF (--out)
+};
+
+const Kind kKinds[] = {
+    {"invoices",
+     "8",
+     "SELECT HeaderID FROM HEADER WHERE Type IN ('SI', 'SC') ORDER BY HeaderID",
+     {"PrintInvoices", "@request"},
+     false},
+    {"purchase orders",
+     "33",
+     "SELECT HeaderID FROM HEADER WHERE Type = 'PO' ORDER BY HeaderID",
+     {"PrintPOrders", "@request"},
+     false},
+    {"job tickets",
+     "4",
+     "SELECT OrderID FROM ORDERS ORDER BY OrderID",
+     {"PrintJobSheets", "@request", "0", "0", "0", "0", "1", "0"},
+     true},
+};
+
+// Most round trips a document may add to a run, whatever it reads.
+constexpr double kMostExchangesPerDocument = 16;
+
+std::vector<std::string> Ids(const Store& file, const char* sql) {
+  std::vector<std::string> ids;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open((file.data() / "tolvan.db").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    ids.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return ids;
+}
+
+std::string Joined(const std::vector<std::string>& ids, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n && i < ids.size(); ++i) out += (i ? "," : "") + ids[i];
+  return out;
+}
+
+// The run's PDFs by their path under the data folder, creation dates aside.
+std::map<std::string, std::string> Pdfs(const fs::path& data, const fs::path& one) {
+  std::map<std::string, std::string> out;
+  const std::regex created("/CreationDate\\(D:[0-9]+Z?\\)");
+  std::vector<std::pair<std::string, fs::path>> files;
+  if (fs::exists(data / "documents"))
+    for (const auto& e : fs::recursive_directory_iterator(data / "documents"))
+      if (e.is_regular_file() && e.path().extension() == ".pdf")
+        files.emplace_back(fs::relative(e.path(), data).string(), e.path());
+  if (fs::exists(one)) files.emplace_back("run.pdf", one);
+  for (const auto& [name, path] : files)
+    out[name] = std::regex_replace(tv::testing::Slurp(path), created, "");
+  return out;
+}
+
+// The round trips the run's connections waited on, from the lines each says
+// on stderr as it closes ("... N exchanges, ...").
+std::int64_t Exchanges(const std::string& err) {
+  std::int64_t total = 0;
+  static const std::regex said(R"(server statistics: (\d+) exchanges)");
+  for (auto it = std::sregex_iterator(err.begin(), err.end(), said); it != std::sregex_iterator(); ++it)
+    total += std::stoll((*it)[1].str());
+  return total;
+}
+
+struct Ran {
+  std::map<std::string, std::string> pdfs;
+  std::int64_t exchanges = 0;
+};
+
+Ran RunKind(const Store& store, const Kind& kind, const std::string& ids) {
+  const fs::path out = store.data().parent_path() / "run.pdf";
+  fs::remove_all(store.data() / "documents");
+  fs::remove(out);
+  std::vector<std::string> args{"--data", store.data().string()};
+  if (store.server()) args.insert(args.end(), {"--database", store.url()});
+  args.insert(args.end(), {"--company", "0", "--unattended", "--tag", std::string(kind.tag_set) + "=" + ids,
+                           "--request", "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1", "run"});
+  args.insert(args.end(), kind.run.begin(), kind.run.end());
+  if (kind.one_pdf) args.insert(args.end(), {"--to", "pdf", "--out", out.string()});
+  const auto r = tv::testing::RunHost(args, {"TOLVAN_SERVER_STATS=1"});
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+  return {Pdfs(store.data(), out), Exchanges(r.err)};
+}
+
+TEST(DocumentBatches, ManyDocumentsOnTheServerPrintAsOnTheFileAndCostAFewRoundTripsEach) {
+  TV_NEED_CLUSTER();
+  Store file("");
+  file.Build();
+  Store server(Cluster::FreshDatabase("document_batches"));
+  server.Build();
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.what);
+    const std::vector<std::string> ids = Ids(file, kind.ids);
+    ASSERT_GT(ids.size(), 2u);
+    const Ran on_file = RunKind(file, kind, Joined(ids, ids.size()));
+    const Ran one = RunKind(server, kind, Joined(ids, 1));
+    const Ran all = RunKind(server, kind, Joined(ids, ids.size()));
+    ASSERT_FALSE(on_file.pdfs.empty());
+    EXPECT_EQ(all.pdfs.size(), on_file.pdfs.size());
+    for (const auto& [name, bytes] : on_file.pdfs) {
+      const auto got = all.pdfs.find(name);
+      ASSERT_NE(got, all.pdfs.end()) << name;
+      EXPECT_TRUE(got->second == bytes) << name << " differs on the server";
+    }
+    ASSERT_GT(one.exchanges, 0);
+    const double per_document =
+        static_cast<double>(all.exchanges - one.exchanges) / static_cast<double>(ids.size() - 1);
+    EXPECT_LE(per_document, kMostExchangesPerDocument) << all.exchanges << " round trips for " << ids.size()
+                                                       << " documents, " << one.exchanges << " for one";
+  }
+}
+
+}  // namespace
+}  // namespace tv::data::pg
