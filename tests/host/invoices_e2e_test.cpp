@@ -91,6 +91,25 @@ TEST_F(InvoicesThroughHost, ThePrintedRunWritesAPdfPerTaggedInvoice) {
   EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=108"), "1");
 }
 
+// A document whose record cannot be read back to be stamped (another
+// program left a date its field cannot hold once the first was stamped) is
+// written but not stamped: the run says so in one line and fails.
+TEST_F(InvoicesThroughHost, ADocumentThatCannotBeReadBackIsSaidUnstamped) {
+  Exec(
+      "CREATE TRIGGER damage AFTER UPDATE ON HEADER WHEN new.HeaderID = 101 BEGIN "
+      "UPDATE HEADER SET Date = 'not a date' WHERE HeaderID = 106; END");
+  const fs::path run = data() / "run.pdf";
+  auto r = RunRequest("PrintInvoices", "SETPRINTED=1", {"--tag", "8=101,106"},
+                      {"--to", "pdf", "--out", run.string()});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+  EXPECT_TRUE(Has(r.err, "2001.pdf could not be stamped (its record could not be read")) << r.err;
+  EXPECT_TRUE(Has(r.err, "1 written document is not stamped: " + (invoices() / "2001.pdf").string()))
+      << r.err;
+  EXPECT_TRUE(fs::is_regular_file(invoices() / "2001.pdf"));
+  EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=101"), "1");
+}
+
 }  // namespace
 
 namespace {
