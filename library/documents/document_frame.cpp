@@ -214,12 +214,18 @@ int DocumentFrame::InitOwn() {
   // regular file is refused before anything is printed.
   const std::string given(Clip(request_.FILENAME.view()));
   if (!given.empty()) {
+    std::string why;
+    const std::optional<std::string> requested = RequestedPdfPath(given, &why);
+    if (!requested) {
+      ui::Message(Spec().procedure + ": FILENAME " + given + " " + why, "", ui::icon::Hand);
+      return lvl::Fatal;
+    }
     std::error_code ec;
-    if (fs::exists(given, ec) && !fs::is_regular_file(given, ec)) {
+    if (fs::exists(*requested, ec) && !fs::is_regular_file(*requested, ec)) {
       ui::Message(Spec().procedure + ": FILENAME " + given + " is not a file", "", ui::icon::Hand);
       return lvl::Fatal;
     }
-    if (const std::string kept = os::KeptFileRefusal(fs::absolute(given, ec).string()); !kept.empty()) {
+    if (const std::string kept = os::KeptFileRefusal(fs::absolute(*requested, ec).string()); !kept.empty()) {
       ui::Message(Spec().procedure + ": FILENAME " + kept, "", ui::icon::Hand);
       return lvl::Fatal;
     }
