@@ -251,7 +251,7 @@ TEST_F(DocumentFiles, ADocumentsFolderLongerThanItsFieldIsRefused) {
        "the PDF path of the document does not fit"},
       {{"--company", "0", "--tag", "3=1,2", "--request", "OUTPUTTO=PDF;SETPRINTED=1", "run",
         "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""},
-       "document 1: its PDF path does not fit"},
+       "estimate 1001A: its PDF path does not fit"},
       {{"run", "PrintInvoiceEnquiry", "@request", "--request",
         "AUTOMATED=1;DESCRIPTION=Enquiry;STARTING=2025-04-01;ENDING=2025-04-30"},
        "fills its field and may have been cut",

@@ -110,6 +110,22 @@ TEST_F(InvoicesThroughHost, ADocumentThatCannotBeReadBackIsSaidUnstamped) {
   EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=101"), "1");
 }
 
+// A tagged invoice whose lines were removed is not passed over in silence:
+// the others are issued, and the run fails naming it.
+TEST_F(InvoicesThroughHost, ATaggedInvoiceWithoutLinesIsSaid) {
+  Exec("DELETE FROM ITEMS WHERE HeaderID = 106");
+  const fs::path run = data() / "run.pdf";
+  auto r = RunRequest("PrintInvoices", "SETPRINTED=1", {"--tag", "8=101,106"},
+                      {"--to", "pdf", "--out", run.string()});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+  EXPECT_TRUE(Has(r.err, "invoice 2001 is not issued: it has no lines")) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(invoices() / "1234.pdf"));
+  EXPECT_FALSE(fs::exists(invoices() / "2001.pdf"));
+  EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=101"), "1");
+  EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=106"), "0");
+}
+
 }  // namespace
 
 namespace {
