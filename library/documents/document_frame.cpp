@@ -638,6 +638,9 @@ int DocumentFrame::AskPreview() {
   sending.Confirm(rows_);
   if (WritesPdfs()) {
     MakeDocumentPdfs();
+    // The previewed pages were written, as the documents' own PDFs.
+    if (std::any_of(rows_.begin(), rows_.end(), [](const DocumentRow& row) { return row.written; }))
+      previewer::NoteOwnOutput();
   } else {
     // No PDF of this run names the documents: no task or stamp may point at one.
     pdfs_.Discard();

@@ -110,6 +110,16 @@ TEST_F(InvoicesThroughHost, ADocumentThatCannotBeReadBackIsSaidUnstamped) {
   EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=101"), "1");
 }
 
+// A printed twin asked for PDFs writes each invoice's own: the run made its
+// output, and does not end saying it only previewed.
+TEST_F(InvoicesThroughHost, APdfRunOfTheTaggedInvoicesEndsWithoutAWord) {
+  auto r = RunRequest("PrintInvoices", "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1", {"--tag", "8=101,106"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::is_regular_file(invoices() / "1234.pdf"));
+  EXPECT_TRUE(fs::is_regular_file(invoices() / "2001.pdf"));
+}
+
 // A tagged invoice whose lines were removed is not passed over in silence:
 // the others are issued, and the run fails naming it.
 TEST_F(InvoicesThroughHost, ATaggedInvoiceWithoutLinesIsSaid) {
