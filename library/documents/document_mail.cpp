@@ -728,16 +728,18 @@ void AppendTagged(dict::EMAILPARAMTYPE& send, std::int32_t set, classlib::FileMa
 
 }  // namespace
 
-void CollectRecipients(dict::EMAILPARAMTYPE& send) {
+std::string CollectRecipients(dict::EMAILPARAMTYPE& send) {
   send.TOADDRESS = "";
   dict::GLO::ATTACHMENTQ.Free();
   shell::SELECTRECIPIENTS("Email", 0, 1, 1, 1);
+  const std::string unread = shell::RecipientsAnswerUnread();
   AppendTagged(send, kRecipientContacts, dict::Access::CONTACTALIAS, "CONA:ContactID",
                dict::CONA_ContactIDKey, "CONA:Email");
   // A user number is a SHORT: the set holds it as it was tagged.
   AppendTagged(send, kRecipientUsers, dict::Access::USERALIAS, "USRA:No", dict::USRA_NoKey, "USRA:Email");
   dict::NEWTAG_PTRM(kRecipientContacts);
   dict::NEWTAG_PTRM(kRecipientUsers);
+  return unread;
 }
 
 }  // namespace tv::lib

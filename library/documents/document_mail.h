@@ -196,7 +196,8 @@ inline constexpr std::int32_t kRecipientUsers = 68;
 // users', joined by ";" into SEND:TOADDRESS. Nobody chosen leaves it blank;
 // a blank address adds nothing; an address the field's 1,024 characters
 // cannot hold whole is left out with a line naming it. Both sets are
-// emptied after.
-void CollectRecipients(dictionary::EMAILPARAMTYPE& send);
+// emptied after. Answers why the user's answer could not be read, blank
+// when it was.
+std::string CollectRecipients(dictionary::EMAILPARAMTYPE& send);
 
 }  // namespace tv::lib
