@@ -213,6 +213,9 @@ TEST_F(Faults, ADamagedLateLoadedLibraryIsOneLineAndLeavesNoTemporaryFile) {
     const auto r = tv::testing::RunProgram(host / "tolvan", args, env);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_TRUE(Has(r.err, c.said)) << r.err;
+    if (c.exit_code == 1) {  // the pdf command
+      EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+    }
     EXPECT_FALSE(fs::exists(c.out));
     std::vector<std::string> left;
     for (const auto& e : fs::recursive_directory_iterator(tmp)) left.push_back(e.path().string());
