@@ -365,7 +365,7 @@ int Dispatcher::TakeDocument() {
     // the written document unstamped.
     if (dict::Access::ORDERS.LastFailed())
       Failed(std::string(kind_.procedure) + ": " + document +
-             " is written, but its job could not be read to be stamped: " +
+             " is written, but its job could not be read again for its stamp and link: " +
              dict::Access::ORDERS.LastErrorText());
     return lvl::Benign;
   }
