@@ -360,7 +360,15 @@ int Dispatcher::TakeDocument() {
   // itself as it is stored now (the document procedure may have saved it).
   dict::Access::ORDERS.Clear();
   dict::ORD.OrderID = id;
-  if (dict::Access::ORDERS.TryFetch(dict::ORD_OrderIDKey) != lvl::Benign) return lvl::Benign;
+  if (dict::Access::ORDERS.TryFetch(dict::ORD_OrderIDKey) != lvl::Benign) {
+    // Gone meanwhile: nothing to stamp; a read that failed otherwise leaves
+    // the written document unstamped.
+    if (dict::Access::ORDERS.LastFailed())
+      Failed(std::string(kind_.procedure) + ": " + document +
+             " is written, but its job could not be read again for its stamp and link: " +
+             dict::Access::ORDERS.LastErrorText());
+    return lvl::Benign;
+  }
   if (dict::SY.CRM == 1 && dict::ORD.ActivityID != 0) OrderPDFCRMLink();
   if (group_.SETPRINTED == 1 && dict::ORD.AckPrinted != 1) {
     dict::ORD.AckPrinted = 1;

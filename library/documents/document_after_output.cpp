@@ -116,7 +116,21 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
       unstamped_.push_back(&row);
       continue;
     }
-    if (!steps.fetch(row.record_id)) continue;
+    // Gone meanwhile: nothing to stamp. A read that failed otherwise (a
+    // damaged row, a lost connection) leaves a written document unstamped,
+    // said with the others; after a lost connection the rest are not tried.
+    file_.SetCallerReports(true);
+    const bool fetched = steps.fetch(row.record_id);
+    file_.SetCallerReports(false);
+    if (!fetched) {
+      if (file_.LastFailed()) {
+        if (cause_.empty()) cause_ = "its record could not be read: " + file_.LastErrorText();
+        const int code = file_.LastError();
+        locked_ = code == static_cast<int>(data::Err::Driver) || code == static_cast<int>(data::Err::Locked);
+        unstamped_.push_back(&row);
+      }
+      continue;
+    }
     if (std::string why; settled.stamps && !doc_.stamp.flag.empty() && !Stamp(row, why)) {
       if (cause_.empty()) cause_ = why;
       locked_ = classlib::ErrorCode() == static_cast<int>(data::Err::Locked);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <limits>
@@ -149,10 +150,25 @@ void DocumentFrame::CoverDesign() {
     throw std::runtime_error("document " + std::to_string(CurrentId()) + " cannot be read: " + st.message);
 }
 
-std::string DocumentFrame::ReadFailure(std::int32_t id) const {
+std::string DocumentFrame::ReadFailure(std::int32_t id, std::string_view name) const {
   const classlib::FileManager* fm = DocumentFile();
   if (!fm || !fm->LastFailed()) return {};
-  return "document " + std::to_string(id) + " cannot be read: " + fm->LastErrorText();
+  return (name.empty() ? "document " + std::to_string(id) : std::string(name)) +
+         " cannot be read: " + fm->LastErrorText();
+}
+
+std::string DocumentFrame::KnownName(std::int32_t id) const {
+  std::string number;
+  if (mail_.kind && !mail_.kind->number.empty()) {
+    number = Trim(document_frame::Text(mail_.kind->number));
+    if (!number.empty() && !mail_.kind->revision.empty())
+      number += Trim(document_frame::Text(mail_.kind->revision));
+  }
+  if (number.empty()) return "document " + std::to_string(id);
+  std::string noun = doc_.pdf_subject.empty() ? std::string("document") : std::string(doc_.pdf_subject);
+  if (noun.size() > 1 && !std::isupper(static_cast<unsigned char>(noun[1])))
+    noun[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(noun[0])));
+  return noun + " " + number;
 }
 
 // ---------------------------------------------------------------------------
@@ -218,12 +234,18 @@ int DocumentFrame::InitOwn() {
   // regular file is refused before anything is printed.
   const std::string given(Clip(request_.FILENAME.view()));
   if (!given.empty()) {
+    std::string why;
+    const std::optional<std::string> requested = RequestedPdfPath(given, &why);
+    if (!requested) {
+      ui::Message(Spec().procedure + ": FILENAME " + given + " " + why, "", ui::icon::Hand);
+      return lvl::Fatal;
+    }
     std::error_code ec;
-    if (fs::exists(given, ec) && !fs::is_regular_file(given, ec)) {
+    if (fs::exists(*requested, ec) && !fs::is_regular_file(*requested, ec)) {
       ui::Message(Spec().procedure + ": FILENAME " + given + " is not a file", "", ui::icon::Hand);
       return lvl::Fatal;
     }
-    if (const std::string kept = os::KeptFileRefusal(fs::absolute(given, ec).string()); !kept.empty()) {
+    if (const std::string kept = os::KeptFileRefusal(fs::absolute(*requested, ec).string()); !kept.empty()) {
       ui::Message(Spec().procedure + ": FILENAME " + kept, "", ui::icon::Hand);
       return lvl::Fatal;
     }
@@ -366,14 +388,13 @@ namespace {
 // (RefuseDocument) or by its pages: an amount its design cannot show.
 std::string Refusal(std::uint64_t unshown_before) {
   std::string why = TakeDocumentRefusal();
-  if (why.empty() && NumbersNotShown() != unshown_before) why = "an amount is wider than its design shows";
+  if (why.empty() && NumbersNotShown() != unshown_before)
+    why = LastNotShown().empty() ? "an amount is wider than its design shows"
+                                 : "an amount is wider than its design shows (" + LastNotShown() + ")";
   return why;
 }
 std::string NotIssued(std::string_view document, std::string_view why) {
   return std::string(document) + " is not issued: " + std::string(why);
-}
-std::string NotIssued(std::int32_t id, std::string_view why) {
-  return NotIssued("document " + std::to_string(id), why);
 }
 }  // namespace
 
@@ -394,12 +415,15 @@ void DocumentFrame::PrintRecord() {
   const std::int32_t id = CurrentId();
   TakeDocumentRefusal();  // what a step before this document met is not its own
   const std::uint64_t unshown = NumbersNotShown();
+  // Named as the view's row has it: a read that fails leaves a blank buffer.
+  std::string name = KnownName(id);
   // The document and its records afresh: the view's row may be narrowed or stale.
   if (!FetchToPrint(id)) {
     // Not there is none to print; there but unreadable fails the run.
-    if (std::string failure = ReadFailure(id); !failure.empty()) throw std::runtime_error(failure);
+    if (std::string failure = ReadFailure(id, name); !failure.empty()) throw std::runtime_error(failure);
     return;
   }
+  name = KnownName(id);
   ShowProgress();
 
   std::string given =
@@ -421,8 +445,7 @@ void DocumentFrame::PrintRecord() {
   mail_.request = request_;
   if (!MakePDFFileName(mail_)) {
     // Not printed, so not written nor stamped: said for the document.
-    Errors().Throw(lvl::Program, Spec().procedure + ": document " + std::to_string(id) + ": " +
-                                     PdfPathRefusal("its PDF path"));
+    Errors().Throw(lvl::Program, Spec().procedure + ": " + name + ": " + PdfPathRefusal("its PDF path"));
     return;
   }
 
@@ -438,7 +461,7 @@ void DocumentFrame::PrintRecord() {
   const DocumentTexts texts = ComputeTexts();
   // Refused before a page of it prints: the document alone is left out.
   if (const std::string why = Refusal(unshown); !why.empty()) {
-    Errors().Throw(lvl::Program, Spec().procedure + ": " + NotIssued(id, why));
+    Errors().Throw(lvl::Program, Spec().procedure + ": " + NotIssued(name, why));
     return;
   }
   if (texts.skip) {
@@ -493,7 +516,7 @@ void DocumentFrame::PrintRecord() {
   FillRow(row);
   // Refused once its pages are in the run's: the run stops, so that nothing
   // of it is written, stamped or sent.
-  if (const std::string why = Refusal(unshown); !why.empty()) throw std::runtime_error(NotIssued(id, why));
+  if (const std::string why = Refusal(unshown); !why.empty()) throw std::runtime_error(NotIssued(name, why));
   rows_.push_back(std::move(row));
   KeepPrintedBuffers();
   // Without a progress window to show, a document's PDF is written as soon
@@ -627,6 +650,9 @@ int DocumentFrame::AskPreview() {
   std::optional<os::DeferredSignals> in_place;
   if (WritesPdfs()) {
     MakeDocumentPdfs(in_place);
+    // The previewed pages were written, as the documents' own PDFs.
+    if (std::any_of(rows_.begin(), rows_.end(), [](const DocumentRow& row) { return row.written; }))
+      previewer::NoteOwnOutput();
   } else {
     // No PDF of this run names the documents: no task or stamp may point at one.
     pdfs_.Discard();

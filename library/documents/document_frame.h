@@ -520,8 +520,12 @@ class DocumentFrame : public ReportFrame {
   // The document in the buffer again (by id), with the records its steps read.
   virtual bool FetchDocument(std::int32_t id);
   // After a read of the document file that failed: blank when the document
-  // is not there, else the line saying it cannot be read and why.
-  std::string ReadFailure(std::int32_t id) const;
+  // is not there, else the line saying it cannot be read and why (`name`:
+  // the document as its user knows it, "document <id>" when blank).
+  std::string ReadFailure(std::int32_t id, std::string_view name = {}) const;
+  // The document in the buffer as its user knows it: its kind and number
+  // ("sales invoice 1234", "estimate 2101A"), "document <id>" without one.
+  virtual std::string KnownName(std::int32_t id) const;
 
   // --- the frame's steps, as the report frame calls them ---
   // The kind's files, then the range and filter of the view the constructor

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "library/documents/document_records.h"
@@ -448,12 +450,37 @@ std::optional<std::string> WholeDocumentsFolder() {
   return folder;
 }
 
+std::optional<std::string> RequestedPdfPath(std::string_view given, std::string* why) {
+  namespace fs = std::filesystem;
+  const std::string path(Clip(given));
+  if (fs::path(os::NormalizePath(path)).is_absolute()) return path;
+  // A relative name is the documents folder's, as an unattended listing's
+  // is: never the working folder's, which names no file for another run.
+  const auto folder = WholeDocumentsFolder();
+  if (!folder || folder->empty()) {
+    if (why) *why = "is relative, and there is no documents folder to hold it";
+    return std::nullopt;
+  }
+  std::error_code ec;
+  const fs::path base = fs::weakly_canonical(fs::path(os::NormalizePath(*folder)), ec);
+  const fs::path file = ec ? fs::path() : fs::weakly_canonical(base / os::NormalizePath(path), ec);
+  const fs::path rel = ec ? fs::path() : file.lexically_relative(base);
+  if (rel.empty() || rel == "." || *rel.begin() == ".." || !file.has_filename() || path.ends_with('/')) {
+    if (why) *why = "is not a file inside the documents folder " + *folder;
+    return std::nullopt;
+  }
+  return os::JoinPath(*folder, rel.string());
+}
+
 bool MakePDFFileName(DocumentMail& doc) {
   doc.pdf_name = "";
   doc.pdf_path = "";
   std::string path(Clip(doc.request.FILENAME.view()));
   std::string name;
   if (!path.empty()) {
+    const auto requested = RequestedPdfPath(path);
+    if (!requested) return false;
+    path = *requested;
     name = dict::GETFILEPART(path, 12);
   } else {
     // A blank documents folder would put the kind's folder wherever the
@@ -703,16 +730,18 @@ void AppendTagged(dict::EMAILPARAMTYPE& send, std::int32_t set, classlib::FileMa
 
 }  // namespace
 
-void CollectRecipients(dict::EMAILPARAMTYPE& send) {
+std::string CollectRecipients(dict::EMAILPARAMTYPE& send) {
   send.TOADDRESS = "";
   dict::GLO::ATTACHMENTQ.Free();
   shell::SELECTRECIPIENTS("Email", 0, 1, 1, 1);
+  const std::string unread = shell::RecipientsAnswerUnread();
   AppendTagged(send, kRecipientContacts, dict::Access::CONTACTALIAS, "CONA:ContactID",
                dict::CONA_ContactIDKey, "CONA:Email");
   // A user number is a SHORT: the set holds it as it was tagged.
   AppendTagged(send, kRecipientUsers, dict::Access::USERALIAS, "USRA:No", dict::USRA_NoKey, "USRA:Email");
   dict::NEWTAG_PTRM(kRecipientContacts);
   dict::NEWTAG_PTRM(kRecipientUsers);
+  return unread;
 }
 
 }  // namespace tv::lib

@@ -133,6 +133,10 @@ std::optional<std::string> WholeDocumentsFolder();
 // Why MakePDFFileName found no path, as one line; `path` names the path
 // that does not fit ("its PDF path").
 std::string PdfPathRefusal(std::string_view path);
+// The PDF path a request's FILENAME names: an absolute one as given, a
+// relative one inside the documents folder, whole; none (and `why`, a phrase
+// after the name) when it leads out of that folder or no folder holds it.
+std::optional<std::string> RequestedPdfPath(std::string_view given, std::string* why = nullptr);
 // The PDF's file name and full path: the request's FILENAME when given, else
 // the documents folder, the kind's folder and the document number. False
 // (both blank) when the path would not fit.
@@ -195,7 +199,8 @@ inline constexpr std::int32_t kRecipientUsers = 68;
 // users', joined by ";" into SEND:TOADDRESS. Nobody chosen leaves it blank;
 // a blank address adds nothing; an address the field's 1,024 characters
 // cannot hold whole is left out with a line naming it. Both sets are
-// emptied after.
-void CollectRecipients(dictionary::EMAILPARAMTYPE& send);
+// emptied after. Answers why the user's answer could not be read, blank
+// when it was.
+std::string CollectRecipients(dictionary::EMAILPARAMTYPE& send);
 
 }  // namespace tv::lib

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <system_error>
 
 #include "library/framework/kind_tools.h"
@@ -19,10 +21,14 @@ constexpr int kOk = 0;
 std::string LoginInitials() { return std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())); }
 
 // A walk's first step or next one: false at the end of the file, or on a
-// read error, which refuses the document: its lines were not all read.
-bool Stepped(classlib::FileManager& items, int result) {
+// read error, which refuses the document with its cause: its lines were not
+// all read. The file adds no line of its own: the document's leads.
+bool Stepped(classlib::FileManager& items, const std::function<int()>& step) {
+  items.SetCallerReports(true);
+  const int result = step();
+  items.SetCallerReports(false);
   if (result == kOk) return true;
-  if (items.LastFailed()) RefuseDocument("its lines could not all be read");
+  if (items.LastFailed()) RefuseDocument("its lines could not all be read (" + items.LastErrorText() + ")");
   return false;
 }
 
@@ -30,7 +36,7 @@ bool StartLines(std::int32_t header_id, classlib::KeyRef key) {
   auto& items = dict::Access::ITEMS;
   items.Clear();
   dict::ITM.HeaderID = header_id;
-  return Stepped(items, items.SetKeyFrom(key));
+  return Stepped(items, [&] { return items.SetKeyFrom(key); });
 }
 
 bool IsKind(const LineKind& kind) {
@@ -40,13 +46,15 @@ bool IsKind(const LineKind& kind) {
 
 }  // namespace
 
-bool NextDocumentLine() { return Stepped(dict::Access::ITEMS, dict::Access::ITEMS.Next()); }
+bool NextDocumentLine() {
+  return Stepped(dict::Access::ITEMS, [] { return dict::Access::ITEMS.Next(); });
+}
 
 bool DocumentHasLines(std::int32_t header_id) {
   if (header_id == 0) return false;
   dict::Access::ITEMS.Clear();
   dict::ITM.HeaderID = header_id;
-  return Stepped(dict::Access::ITEMS, dict::Access::ITEMS.TryFetch(dict::ITM_HeaderIDKey));
+  return Stepped(dict::Access::ITEMS, [] { return dict::Access::ITEMS.TryFetch(dict::ITM_HeaderIDKey); });
 }
 
 namespace {

@@ -77,7 +77,12 @@ bool JobPaperwork::PrepareDocumentMail() {
   first_mail_ = false;
   auto& send = ThreadSend();
   send = dict::EMAILPARAMTYPE{};
-  CollectRecipients(send);
+  // An answer that could not be read chooses nobody: the message is not
+  // made, and the run says why rather than that it has no recipient.
+  if (const std::string unread = CollectRecipients(send); !unread.empty()) {
+    Errors().Throw(tv::level::Program, Spec().procedure + ": the run's message is not sent: " + unread);
+    return false;
+  }
   const auto& o = dict::ORD;
   send.REPUSER = Clip(o.Rep.view()).empty() ? Clip(dict::CLI.Rep.view()) : Clip(o.Rep.view());
   send.MGRUSER = Clip(dict::CLI.Manager.view());

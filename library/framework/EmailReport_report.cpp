@@ -22,9 +22,12 @@ namespace email_report {
 constexpr std::string_view kProcedure = "EmailReport";
 constexpr std::size_t kAttachmentMax = sizeof(dict::EMAILPARAMTYPE::ATTACHMENTNAME) - 1;  // 512
 
+// Why the report is not offered: said, and the caller's reason for the
+// cancelled run.
 void Say(const std::string& text) {
   if (ErrorClass* errors = LibraryErrors())
     errors->Throw(level::Notify, std::string(kProcedure) + ": " + text);
+  ui::Session::Current().Reason(std::string(kProcedure) + ": " + text);
 }
 
 // The procedure's own groups, one pair per thread (the parameter group is
@@ -88,6 +91,9 @@ void Offer(ProcedureCall& call) {
     call.result = (status == MailStatus::Sent ? "sent " : "written ") + seen.outcome.file.string();
   } else {
     dict::GlobalResponse = classlib::response::Cancelled;
+    if (opened && !seen.outcome.error.empty())
+      ui::Session::Current().Reason(std::string(email_report::kProcedure) +
+                                    ": the message was not sent: " + seen.outcome.error);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,7 +133,7 @@ class Analyses final : public ListingFrame {
   // prints the summary after them, and a new page for the next estimate.
   void RecordStep() override {
     const std::int32_t quote = dict::QTE.QuoteID;
-    estimates_.insert(quote);
+    estimates_.emplace(quote, std::to_string(+dict::QTE.Number));
     Tabs();
     auto& markup = dict::Access::MARKUP;
     markup.Clear();
@@ -167,8 +168,8 @@ class Analyses final : public ListingFrame {
   void OutputCompleted() override {
     if (estimates_.empty()) return;
     WriteTogether({"QUOTES"}, [this] {
-      return costing::MarkAnalysed(
-          {dict::QTE_QuoteIDKey, "QTE:QuoteID", "QTE:AnalPrinted", "QTE:Number", "estimate"}, estimates_);
+      return costing::MarkAnalysed({dict::QTE_QuoteIDKey, "QTE:QuoteID", "QTE:AnalPrinted", "estimate"},
+                                   estimates_);
     });
   }
 
@@ -276,7 +277,7 @@ class Analyses final : public ListingFrame {
   static std::string Translated(std::string_view text) { return ModuleTranslator().TranslateString(text); }
 
   std::uint8_t summary_only_;
-  std::set<std::int32_t> estimates_;
+  std::map<std::int32_t, std::string> estimates_;  // id: the number printed
   CString<10001> tab_text_;
   CString<2001> tab_prompts_;
 };

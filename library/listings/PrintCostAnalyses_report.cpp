@@ -4,6 +4,7 @@
 #include "library/listings/PrintCostAnalyses_report.h"
 
 #include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -77,7 +78,7 @@ class CostAnalyses final : public ListingFrame {
   // figures after them, and a new page for the next job.
   void RecordStep() override {
     const std::int32_t job = dict::ORD.OrderID;
-    jobs_.insert(job);
+    jobs_.emplace(job, std::to_string(+dict::ORD.Number));
     PrintBand(kJob);
     const costing::EntryWalk walk{{costing::EntrySkip::Invalid, costing::EntrySkip::Unposted}, 0};
     for (const std::string_view category : kCategories)
@@ -91,8 +92,7 @@ class CostAnalyses final : public ListingFrame {
   void OutputCompleted() override {
     if (jobs_.empty()) return;
     WriteTogether({"ORDERS"}, [this] {
-      return costing::MarkAnalysed(
-          {dict::ORD_OrderIDKey, "ORD:OrderID", "ORD:AnalPrinted", "ORD:Number", "job"}, jobs_);
+      return costing::MarkAnalysed({dict::ORD_OrderIDKey, "ORD:OrderID", "ORD:AnalPrinted", "job"}, jobs_);
     });
   }
 
@@ -135,7 +135,7 @@ class CostAnalyses final : public ListingFrame {
     PrintBand(subtotal);
   }
 
-  std::set<std::int32_t> jobs_;
+  std::map<std::int32_t, std::string> jobs_;  // id: the number printed
 };
 
 }  // namespace print_cost_analyses

@@ -5,6 +5,7 @@
 #include "library/listings/PrintStockBatchReport_report.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,7 +84,8 @@ class BatchReport final : public ListingFrame {
   }
 
   void RecordStep() override {
-    headers_.insert(static_cast<std::int32_t>(dict::STH.StockHeaderID));
+    headers_.emplace(static_cast<std::int32_t>(dict::STH.StockHeaderID),
+                     std::to_string(+dict::STH.Reference));
     items_.insert(static_cast<std::int32_t>(dict::STA.MaterialID));
     // Without the item-reference switch the column shows the sub-reference.
     if (dict::DEF.ItemRefSwitch == 0)
@@ -109,9 +111,13 @@ class BatchReport final : public ListingFrame {
       const std::string by = std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3);
       static constexpr std::string_view kStamp[] = {"STH:Printed", "STH:PrintedDate", "STH:PrintedTime",
                                                     "STH:PrintedBy"};
-      for (const std::int32_t id : headers_) {
+      for (const auto& [id, reference] : headers_) {
         dict::STH.StockHeaderID = id;
-        if (fm.TryFetch(dict::STH_StockHeaderIDKey) != 0) continue;  // gone meanwhile: nothing to stamp
+        if (fm.TryFetch(dict::STH_StockHeaderIDKey) != 0) {
+          if (fm.LastFailed())
+            return "batch header " + reference + " could not be read to be stamped: " + fm.LastErrorText();
+          continue;  // gone meanwhile: nothing to stamp
+        }
         dict::STH.Printed = 1;
         dict::STH.PrintedDate = Today();
         dict::STH.PrintedTime = Clock();
@@ -126,7 +132,7 @@ class BatchReport final : public ListingFrame {
 
  private:
   std::string kind_;
-  std::set<std::int32_t> headers_;
+  std::map<std::int32_t, std::string> headers_;  // id: the reference printed
   std::set<std::int32_t> items_;
 };
 

@@ -3,6 +3,7 @@
 #include "library/listings/PrintVarianceReport_report.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/framework/exports.h"
@@ -11,7 +12,9 @@
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/classlib/process.h"
+#include "platform/core/datetime.h"
 #include "platform/core/strfun.h"
+#include "platform/ui/session.h"
 
 namespace tv::lib {
 namespace print_variance_report {
@@ -103,6 +106,17 @@ class VarianceReport final : public costing::RatedListing {
 }  // namespace print_variance_report
 
 void PrintVarianceReport(std::int32_t start, std::int32_t end, double threshold) {
+  // A day number given is a date: one that is none would preset a blank
+  // period, which lists the jobs never approved.
+  if (start != 0)
+    for (const auto& [what, day] : {std::pair{"start", start}, std::pair{"end", end}})
+      if (DateToIso(day).empty()) {
+        ui::Session::Current().Refusal("The period's " + std::string(what) + " " + std::to_string(day) +
+                                           " is no date; nothing was printed.",
+                                       "PrintVarianceReport", "Exclamation");
+        dictionary::GlobalResponse = classlib::response::Cancelled;
+        return;
+      }
   print_variance_report::VarianceReport frame(start, end, threshold);
   frame.Run();
 }

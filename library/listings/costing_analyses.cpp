@@ -269,19 +269,26 @@ void EntryCosts::Add() {
   }
 }
 
-std::string MarkAnalysed(const AnalysedFlag& flag, const std::set<std::int32_t>& ids) {
+std::string MarkAnalysed(const AnalysedFlag& flag, const std::map<std::int32_t, std::string>& printed) {
   classlib::FileManager* fm = dict::FindFileManager(flag.id_key.file);
   if (!fm) return std::string(flag.id_key.file) + " is not a data file";
   const FieldRef id = dict::FindFieldRef(flag.id_field);
   const FieldRef mark = dict::FindFieldRef(flag.flag);
   const std::string_view written[] = {flag.flag};
-  for (const std::int32_t each : ids) {
+  for (const auto& [each, number] : printed) {
     fm->Clear();
     id.Set(Value(std::int64_t{each}));
-    if (fm->TryFetch(flag.id_key) != 0) continue;  // gone meanwhile: nothing to mark
+    if (fm->TryFetch(flag.id_key) != 0) {
+      // Gone meanwhile: nothing to mark. A read that failed otherwise leaves
+      // a printed record unmarked: the run says so.
+      if (fm->LastFailed())
+        return std::string(flag.what) + " " + number +
+               " could not be read to be marked as analysed: " + fm->LastErrorText();
+      continue;
+    }
     mark.Set(Value(std::int64_t{1}));
     if (fm->TryUpdateFields(written) != 0)
-      return std::string(flag.what) + " " + dict::FindFieldRef(flag.number).Get().ToString() +
+      return std::string(flag.what) + " " + number +
              " could not be marked as analysed: " + classlib::ErrorMessage();
   }
   return {};

@@ -4,6 +4,7 @@
 // its skip tests, and the groups whose footers print rates of their totals.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -116,12 +117,12 @@ struct AnalysedFlag {
   classlib::KeyRef id_key;    // ORD_OrderIDKey: the file and its id's key
   std::string_view id_field;  // "ORD:OrderID"
   std::string_view flag;      // "ORD:AnalPrinted"
-  std::string_view number;    // "ORD:Number": names a record that failed
   std::string_view what;      // "job"
 };
-// Answers why a record could not be marked, empty when every one was; the
+// Marks the printed records (id: the number it printed); answers why one
+// could not be read or marked, empty when every one was (or is gone); the
 // caller's transaction then rolls all of them back.
-std::string MarkAnalysed(const AnalysedFlag& flag, const std::set<std::int32_t>& ids);
+std::string MarkAnalysed(const AnalysedFlag& flag, const std::map<std::int32_t, std::string>& printed);
 
 // Running totals of groups whose footers print rates of their sums. The
 // report engine prints a group's footer before the record step of the next

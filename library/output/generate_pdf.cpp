@@ -246,7 +246,8 @@ struct ReportPdfWriter::Run {
     }
     page_doc.Release();
     if (parts.AddPart(part_path, true) != 0) {
-      Failed("cannot read back the part file " + part_path);
+      Failed("cannot read back the part file " + part_path +
+             (parts.LastCause().empty() ? std::string() : ": " + parts.LastCause()));
       return false;
     }
     part_path.clear();  // the part list owns it now
@@ -317,7 +318,8 @@ struct ReportPdfWriter::Run {
     if (source.empty()) {
       merged_path = os::CreateTempFile("pdf", ".pdf");
       if (merged_path.empty() || parts.MergeParts(merged_path) != 0) {
-        Failed("cannot merge the parts of " + output);
+        Failed("cannot merge the parts of " + output +
+               (parts.LastCause().empty() ? std::string() : ": " + parts.LastCause()));
         return false;
       }
       source = merged_path;
@@ -325,7 +327,8 @@ struct ReportPdfWriter::Run {
     pdflib::PDFPostProcessor pp;
     pp.Init(0);
     if (pp.Read(false, true, source) != 0) {
-      Failed("cannot read back the merged file of " + output);
+      Failed("cannot read back the merged file of " + output +
+             (pp.LastCause().empty() ? std::string() : ": " + pp.LastCause()));
       return false;
     }
     pp.SetDocumentInfo(2, w.AUTHOR);

@@ -15,6 +15,7 @@ void PDFPartList::Begin() {
 }
 
 int PDFPartList::AddPart(std::string_view file, bool no_password, std::string_view password) {
+  last_cause_.clear();
   if (!DONEINIT || !os::IsRegularFile(file)) return -1;
   Part part;
   part.PDFFILENAME = os::LongPath(file);
@@ -22,7 +23,10 @@ int PDFPartList::AddPart(std::string_view file, bool no_password, std::string_vi
   if (!no_password) part.PDFPASSWORD = password;
   pdflib::PDFPostProcessor pp;
   pp.Init();
-  if (pp.Read(false, no_password, part.PDFFILENAME, part.PDFPASSWORD) != 0) return -1;
+  if (pp.Read(false, no_password, part.PDFFILENAME, part.PDFPASSWORD) != 0) {
+    last_cause_ = pp.LastCause();
+    return -1;
+  }
   part.PDFPAGECOUNT = pp.PageCount();
   if (part.PDFPAGECOUNT <= 0) return -1;
   FNQ.push_back(std::move(part));
@@ -44,6 +48,7 @@ int PDFPartList::MergeParts(std::string_view target_name) {
     os::RemoveFile(target);
     return -1;
   }
+  last_cause_.clear();
   pdflib::PDFPostProcessor merged;
   merged.Init();
   const auto& first = FNQ.front();
@@ -52,10 +57,12 @@ int PDFPartList::MergeParts(std::string_view target_name) {
     pdflib::PDFPostProcessor part;
     part.Init();
     rc = part.Read(false, FNQ[i].PDFPASSOMITTED != 0, FNQ[i].PDFFILENAME, FNQ[i].PDFPASSWORD);
+    if (rc != 0) last_cause_ = part.LastCause();
     if (rc == 0) rc = merged.InsertPagesFrom(part, -1, 1, -1);
   }
   if (rc == 0) rc = merged.Optimize(true, true, true);
   if (rc == 0) rc = merged.Write(false, -1, 2, true, target);
+  if (rc != 0 && last_cause_.empty()) last_cause_ = merged.LastCause();
   merged.Release();
   return rc == 0 ? 0 : -1;
 }

@@ -27,12 +27,17 @@ class PDFPartList {
   // Only between Begin and End, for an existing file that can be read:
   // answers 0 when added, else the read's answer (-1).
   int AddPart(std::string_view file, bool no_password, std::string_view password = {});
+  // Why the last AddPart could not read its file, when the reader said.
+  const std::string& LastCause() const { return last_cause_; }
   // The parts in order into `target`: 0, or -1 (nothing is left at the
   // target then).
   int MergeParts(std::string_view target);
   // With delete_files the part files are removed.
   void End(bool delete_files);
   std::int32_t TotalPages() const;
+
+ private:
+  std::string last_cause_;
 };
 
 class PDFBookmarkTree {

@@ -152,13 +152,14 @@ class OpenList {
 
   // The ids of the records the answer's codes name; nullopt (with a line
   // naming the first code that names none) unless every one does.
-  std::optional<std::vector<std::int32_t>> Ids(std::string_view answer) {
+  std::optional<std::vector<std::int32_t>> Ids(std::string_view answer, std::string* missing = nullptr) {
     auto id = fm_->File().Field(list_.id);
     std::vector<std::int32_t> ids;
     for (const auto& w : Words(answer)) {
       if (!id.valid() || !Fetch(w)) {
         Restore();
         ui::Session::Current().Note(std::string(list_.picker) + ": no " + w);
+        if (missing) *missing = w;
         return std::nullopt;
       }
       ids.push_back(static_cast<std::int32_t>(id.Get().ToLong()));
@@ -224,9 +225,16 @@ int RunSelectList(std::string_view picker, std::string_view variant) {
   return GlobalResponse;
 }
 
+namespace {
+thread_local std::string t_recipients_unread;
+}  // namespace
+
+const std::string& RecipientsAnswerUnread() { return t_recipients_unread; }
+
 void SELECTRECIPIENTS(std::string_view kind, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t) {
   // The choice of an earlier run never stands in for this one's: whatever
   // the answer, the sets hold only what it chose.
+  t_recipients_unread.clear();
   std::vector<OpenList> lists;
   for (const auto& l : kLists)
     if (l.picker == "SELECTRECIPIENTS") lists.emplace_back(l);
@@ -256,12 +264,17 @@ void SELECTRECIPIENTS(std::string_view kind, std::uint8_t, std::uint8_t, std::ui
     while (i < lists.size() && !EqualsNoCase(lists[i].list().variant, name)) ++i;
     if (i == lists.size() || !lists[i].usable()) {
       ui::Session::Current().Note("SELECTRECIPIENTS: no list " + std::string(name));
+      t_recipients_unread = "the recipients' answer names no list " + std::string(name);
       return;
     }
-    auto ids = lists[i].Ids(codes);
+    std::string missing;
+    auto ids = lists[i].Ids(codes, &missing);
     // One code that names nobody chooses nobody: a mail to part of what the
     // user meant is not what was asked for.
-    if (!ids) return;
+    if (!ids) {
+      t_recipients_unread = "the recipients' answer names no " + std::string(name) + " " + missing;
+      return;
+    }
     chosen[i].insert(chosen[i].end(), ids->begin(), ids->end());
   }
   for (std::size_t i = 0; i < lists.size(); ++i) FillTagSet(lists[i].list().tag_set, chosen[i]);

@@ -76,5 +76,9 @@ void SELECTJOBTYPE(std::int32_t a = 1, std::int32_t b = 0);
 // that names no record chooses nobody: both sets are left empty.
 void SELECTRECIPIENTS(std::string_view kind, std::uint8_t a = 0, std::uint8_t b = 1, std::uint8_t c = 1,
                       std::uint8_t d = 1);
+// Why the last SELECTRECIPIENTS answer of the thread chose nobody, when it
+// could not be read ("the recipients' answer names no contacts 99"); blank
+// after an answer it read, or none.
+const std::string& RecipientsAnswerUnread();
 
 }  // namespace tv::shell

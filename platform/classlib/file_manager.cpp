@@ -86,6 +86,7 @@ int FileManager::Result(const data::Status& st, bool report, bool end_is_quiet) 
   // so the run ends as a failure instead of reading on with blank records
   // (unless the caller says it, SetCallerReports).
   if ((st.code == data::Err::Driver || st.code == data::Err::Corrupt) && !caller_reports_) report = true;
+  if (caller_reports_) report = false;  // the caller says it, with what it was doing
   if (!report || (end_is_quiet && st.code == data::Err::NotAvailable)) return lvl;
   std::string msg =
       fmt::format("{} ({}) on {}: {}", data::ErrText(st.code), static_cast<int>(st.code), name_, st.message);

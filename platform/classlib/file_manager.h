@@ -51,9 +51,9 @@ class FileManager {
 
   void SetErrors(ErrorClass* errors) { errors_ = errors; }
   ErrorClass* Errors() const { return errors_; }
-  // While set, the Try variants are quiet for a failure of the database
-  // itself too: for a caller that says every failure in its own words, with
-  // its cause (LastStatus), and fails its run.
+  // While set, the file says no failure itself (a walk's step, a write, a
+  // failure of the database itself included): for a caller that says every
+  // failure in its own words, with its cause (LastErrorText), and fails its run.
   void SetCallerReports(bool on) { caller_reports_ = on; }
 
   // Open and Close are counted: the file closes when the last opener closes.

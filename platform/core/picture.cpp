@@ -364,10 +364,12 @@ void AppendGrouped(std::string& out, std::string_view digits, char sep) {
 }
 
 thread_local std::uint64_t t_numbers_not_shown = 0;
+thread_local std::string t_last_not_shown;
 
 // The overflow marks of a number `width` wide: counted for NumbersNotShown.
 std::string NotShown(std::size_t width) {
   ++t_numbers_not_shown;
+  t_last_not_shown.clear();  // until its printer names it
   return std::string(width, '#');
 }
 
@@ -658,6 +660,8 @@ PicKind KindOf(std::string_view pic, std::string_view& rest) {
 }  // namespace
 
 std::uint64_t NumbersNotShown() { return t_numbers_not_shown; }
+void NoteNotShown(std::string what) { t_last_not_shown = std::move(what); }
+const std::string& LastNotShown() { return t_last_not_shown; }
 
 std::string Format(const Value& value, std::string_view picture) {
   std::string_view rest;

@@ -21,5 +21,10 @@ bool NotADate(std::string_view text, std::string_view picture);
 // number wider than its @n picture): a caller that must not print such a
 // figure compares the count before and after its printing.
 std::uint64_t NumbersNotShown();
+// The last number shown as overflow marks, as its printer named it
+// (NoteNotShown, after the FORMAT that counted it): "HDR:Total 1234567.00";
+// blank when it was not named.
+void NoteNotShown(std::string what);
+const std::string& LastNotShown();
 
 }  // namespace tv

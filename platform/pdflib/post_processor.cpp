@@ -1,7 +1,5 @@
 #include "platform/pdflib/post_processor.h"
 
-#include <cstdio>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -27,11 +25,8 @@ PostEngine* PDFPostProcessor::Engine() {
   if (engine_) return engine_.get();
   std::string why;
   if (!Plugin().Load(why)) {
-    // Said once a run: every later document fails the same way.
-    static std::once_flag said;
-    std::call_once(said,
-                   [&] { std::fprintf(stderr, "tolvan: cannot post-process PDF files: %s\n", why.c_str()); });
-    NoteCause(std::runtime_error(why));
+    // The caller's failure says it, with this cause (LastCause): one line.
+    NoteCause(std::runtime_error("cannot post-process PDF files: " + why));
     return nullptr;
   }
   static const auto make = reinterpret_cast<MakePostEngineFn>(Plugin().Function(kPostEngineEntry));

@@ -180,6 +180,7 @@ void SetPreviewActions(std::vector<std::string> actions) { t_actions = std::move
 void SetPrintHandler(PrintHandler handler) { t_print = std::move(handler); }
 PreviewSummary LastPreviews() { return t_summary; }
 void ResetLastPreviews() { t_summary = {}; }
+void NoteOwnOutput() { t_summary.output = true; }
 
 std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, const void*,
                                std::uint8_t option_a, std::uint8_t option_b, std::uint8_t option_c,
@@ -267,6 +268,15 @@ std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, co
           continue;
         }
         out->SetTargetId(id);
+        // A target that fails says so in a message of its own: the pages
+        // were not saved through it.
+        const auto failures = [] {
+          const auto& messages = ui::Session::Current().GetTranscript().Messages();
+          return std::count_if(messages.begin(), messages.end(), [](const ui::MessageRecord& m) {
+            return m.failure || m.icon == ui::icon::Hand;
+          });
+        };
+        const auto failed_before = failures();
         std::vector<std::string> marked;
         if (sel.one) {
           if (sel.pages.empty()) continue;
@@ -281,6 +291,11 @@ std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, co
         }
         // The target stays chosen only for this save.
         out->SetTargetId(0);
+        if (failures() != failed_before) {
+          Note("not saved through " + target);
+          failed = true;
+          continue;
+        }
         params._RPM_OUTPUTUSED = 1;
         t_summary.output = true;
         Note("saved through " + target);

@@ -73,6 +73,9 @@ struct PreviewSummary {
 };
 PreviewSummary LastPreviews();
 void ResetLastPreviews();
+// A run that wrote files of its own from the pages it previewed (a document
+// run's PDFs) made output too.
+void NoteOwnOutput();
 
 // Removes the page files the queue lists (regular files only).
 void RPM_CLEANUPFILES(const wmf::PageList& preview_queue);

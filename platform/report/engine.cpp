@@ -673,6 +673,17 @@ std::string PrintEngine::TotalText(const Control& c) {
 }
 
 std::string PrintEngine::Text(const Control& c) {
+  // A number its picture cannot show is named by the control's field.
+  const std::uint64_t unshown = NumbersNotShown();
+  std::string text = FormattedText(c);
+  if (NumbersNotShown() != unshown && LastNotShown().empty() && !c.use.empty())
+    NoteNotShown(c.total != TotalKind::None ? "the total of " + c.use
+                 : c.ref.valid()            ? c.use + " " + CurrentValue(c).ToString()
+                                            : c.use);
+  return text;
+}
+
+std::string PrintEngine::FormattedText(const Control& c) {
   if (c.special == Special::PageNumber) {
     Value v(static_cast<std::int64_t>(ShownPage()));
     return c.picture.empty() ? v.ToString() : Format(v, c.picture);

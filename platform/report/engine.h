@@ -169,6 +169,7 @@ class PrintEngine {
   const wmf::FontFace& Face(std::string_view name, int weight, bool italic);
   Value CurrentValue(const Control& c);
   std::string Text(const Control& c);
+  std::string FormattedText(const Control& c);
   std::string TotalText(const Control& c);
   std::int32_t T(double units) const;
   // Writes `count` into the page-count fields still blank.

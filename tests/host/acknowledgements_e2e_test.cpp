@@ -68,6 +68,22 @@ TEST_F(Acknowledgements, OneJobBecomesItsPdfStampedAndPublished) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBTASK"), 1);
 }
 
+// The dispatcher reads the job again once its PDF is written: a job another
+// program left unreadable meanwhile is said, not passed over.
+TEST_F(Acknowledgements, TheDispatcherSaysAJobItCannotReadAgain) {
+  Exec(
+      "CREATE TRIGGER damage AFTER UPDATE ON ORDERS WHEN new.OrderID = 5001 BEGIN "
+      "UPDATE ORDERS SET PadsOf = 99999999999 WHERE OrderID = 5001; END");
+  auto r = RunRequest("OutputAcknowledgements", "OUTPUTTO=PDF;SETPRINTED=1;OVERWRITE=1",
+                      {"--current", "ORDERS=5001"});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+  EXPECT_TRUE(
+      Has(r.err, "Job-no 5001 is written, but its job could not be read again for its stamp and link: "))
+      << r.err;
+  EXPECT_TRUE(fs::is_regular_file(orders() / "5001.pdf"));
+}
+
 TEST_F(Acknowledgements, AProductJobShowsOneLinePerItemAndOneWithoutItemsGetsNoPdf) {
   auto r = Pdf(5002, "OUTPUTTO=PDF");
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -111,6 +111,51 @@ TEST_F(DocumentFiles, ARelativeFilenameNeverReplacesAFileTheRunKeeps) {
   }
 }
 
+// A relative FILENAME is taken inside the documents folder, whatever folder
+// the run starts in, and the stamp holds the whole path; one that leads out
+// of that folder is refused with one line and creates nothing.
+TEST_F(DocumentFiles, ARelativeFilenameIsInsideTheDocumentsFolderAndStampedWhole) {
+  const tv::testing::TempDir dir;
+  const fs::path start = dir.path() / "a" / "b" / "c";
+  fs::create_directories(start);
+  const fs::path before = fs::current_path();
+  fs::current_path(start);
+  const struct {
+    const char* filename;
+    int exit_code;
+    std::string stamp;  // HDR:Document afterwards
+  } cases[] = {
+      {"fnout/x.pdf", 0, (data() / "documents" / "fnout" / "x.pdf").string()},
+      {"fnout/../y.pdf", 0, (data() / "documents" / "y.pdf").string()},
+      {"../../../outside2/x.pdf", 3, ""},
+      {"fnout/../../z.pdf", 3, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filename);
+    Exec("UPDATE HEADER SET Document='' WHERE HeaderID=101");
+    auto r =
+        RunRequest("PDFInvoices", std::string("OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1;FILENAME=") + c.filename,
+                   {"--current", "HEADER=101"}, {"0"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(SqlText("SELECT Document FROM HEADER WHERE HeaderID=101"), c.stamp);
+    if (c.exit_code == 0) {
+      EXPECT_EQ(r.out, c.stamp + "\n");
+      EXPECT_TRUE(fs::is_regular_file(c.stamp));
+    } else {
+      EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+      EXPECT_TRUE(
+          Has(r.err, std::string("FILENAME ") + c.filename + " is not a file inside the documents folder"))
+          << r.err;
+    }
+  }
+  // Nothing beside the folder the run started in, nor above it.
+  EXPECT_EQ(Files(start), std::vector<std::string>{});
+  EXPECT_EQ(Files(dir.path()), std::vector<std::string>{"a"});
+  EXPECT_FALSE(fs::exists((data() / "documents" / "../../../outside2").lexically_normal()));
+  EXPECT_FALSE(fs::exists(data() / "z.pdf"));
+  fs::current_path(before);
+}
+
 // An unattended listing names its file in the documents folder; when that
 // folder is the data folder, the database is not one of its names, in any
 // case the writer resolves to it, and a file not written fails the run.
@@ -206,7 +251,7 @@ TEST_F(DocumentFiles, ADocumentsFolderLongerThanItsFieldIsRefused) {
        "the PDF path of the document does not fit"},
       {{"--company", "0", "--tag", "3=1,2", "--request", "OUTPUTTO=PDF;SETPRINTED=1", "run",
         "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""},
-       "document 1: its PDF path does not fit"},
+       "estimate 1001A: its PDF path does not fit"},
       {{"run", "PrintInvoiceEnquiry", "@request", "--request",
         "AUTOMATED=1;DESCRIPTION=Enquiry;STARTING=2025-04-01;ENDING=2025-04-30"},
        "fills its field and may have been cut",

@@ -99,6 +99,10 @@ TEST_F(Faults, AKeptFileIsNeverEmailed) {
                       (data() / "tolvan.db").string()});
   EXPECT_EQ(r.exit_code, 2) << r.err;
   EXPECT_TRUE(Has(tv::testing::Slurp(transcript), "a file this system keeps: not e-mailed"));
+  // The run's one line says why, not only that it was cancelled.
+  EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+  EXPECT_TRUE(Has(r.err, "EmailReport: " + (data() / "tolvan.db").string() + " is ")) << r.err;
+  EXPECT_TRUE(Has(r.err, "a file this system keeps: not e-mailed")) << r.err;
   EXPECT_EQ(FilesUnder(data() / "outbox"), 0);
 }
 
@@ -253,6 +257,9 @@ TEST_F(Faults, ADamagedLateLoadedLibraryIsOneLineAndLeavesNoTemporaryFile) {
     const auto r = tv::testing::RunProgram(host / "tolvan", args, env);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_TRUE(Has(r.err, c.said)) << r.err;
+    if (c.exit_code == 1) {  // the pdf command
+      EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+    }
     EXPECT_FALSE(fs::exists(c.out));
     std::vector<std::string> left;
     for (const auto& e : fs::recursive_directory_iterator(tmp)) left.push_back(e.path().string());

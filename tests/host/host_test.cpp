@@ -373,4 +373,17 @@ TEST_F(HostSaysWhatHappened, TheTranscriptShowsTheSaveNotACancelledChoice) {
   EXPECT_EQ(transcript.find("choose RPM_REPORTPREVIEW"), std::string::npos) << transcript;
 }
 
+// A save whose target fails is not noted as made.
+TEST_F(HostSaysWhatHappened, TheTranscriptNeverCallsAFailedSaveMade) {
+  const fs::path t = data() / "t.txt", script = data() / "s.txt";
+  std::ofstream(script) << "choose RPM_REPORTPREVIEW \"save PDF\"\nchoose RPM_REPORTPREVIEW close\n";
+  auto r = RunHost({"--data", data().string(), "--script", script.string(), "--transcript", t.string(), "run",
+                    "PrintLabour"});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(r.err, "tolvan: PrintLabour: PDF: PDF: no output file name\n");
+  const std::string transcript = tv::testing::Slurp(t);
+  EXPECT_EQ(transcript.find("note previewer: saved through"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("note previewer: not saved through PDF"), std::string::npos) << transcript;
+}
+
 }  // namespace

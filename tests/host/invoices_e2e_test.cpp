@@ -117,6 +117,51 @@ TEST_F(InvoicesThroughHost, ThePrintedRunWritesAPdfPerTaggedInvoice) {
   EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=108"), "1");
 }
 
+// A document whose record cannot be read back to be stamped (another
+// program left a date its field cannot hold once the first was stamped) is
+// written but not stamped: the run says so in one line and fails.
+TEST_F(InvoicesThroughHost, ADocumentThatCannotBeReadBackIsSaidUnstamped) {
+  Exec(
+      "CREATE TRIGGER damage AFTER UPDATE ON HEADER WHEN new.HeaderID = 101 BEGIN "
+      "UPDATE HEADER SET Date = 'not a date' WHERE HeaderID = 106; END");
+  const fs::path run = data() / "run.pdf";
+  auto r = RunRequest("PrintInvoices", "SETPRINTED=1", {"--tag", "8=101,106"},
+                      {"--to", "pdf", "--out", run.string()});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+  EXPECT_TRUE(Has(r.err, "2001.pdf could not be stamped (its record could not be read")) << r.err;
+  EXPECT_TRUE(Has(r.err, "1 written document is not stamped: " + (invoices() / "2001.pdf").string()))
+      << r.err;
+  EXPECT_TRUE(fs::is_regular_file(invoices() / "2001.pdf"));
+  EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=101"), "1");
+}
+
+// A printed twin asked for PDFs writes each invoice's own: the run made its
+// output, and does not end saying it only previewed.
+TEST_F(InvoicesThroughHost, APdfRunOfTheTaggedInvoicesEndsWithoutAWord) {
+  auto r = RunRequest("PrintInvoices", "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1", {"--tag", "8=101,106"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::is_regular_file(invoices() / "1234.pdf"));
+  EXPECT_TRUE(fs::is_regular_file(invoices() / "2001.pdf"));
+}
+
+// A tagged invoice whose lines were removed is not passed over in silence:
+// the others are issued, and the run fails naming it.
+TEST_F(InvoicesThroughHost, ATaggedInvoiceWithoutLinesIsSaid) {
+  Exec("DELETE FROM ITEMS WHERE HeaderID = 106");
+  const fs::path run = data() / "run.pdf";
+  auto r = RunRequest("PrintInvoices", "SETPRINTED=1", {"--tag", "8=101,106"},
+                      {"--to", "pdf", "--out", run.string()});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(tv::testing::CountLines(r.err), 1) << r.err;
+  EXPECT_TRUE(Has(r.err, "invoice 2001 is not issued: it has no lines")) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(invoices() / "1234.pdf"));
+  EXPECT_FALSE(fs::exists(invoices() / "2001.pdf"));
+  EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=101"), "1");
+  EXPECT_EQ(SqlText("SELECT Printed FROM HEADER WHERE HeaderID=106"), "0");
+}
+
 }  // namespace
 
 namespace {

@@ -141,12 +141,15 @@ class Invoice final : public DocumentFrame {
 
   DocumentTexts ComputeTexts() override {
     // An invoice without a line of its own (every line summed into another)
-    // is none: skipped without a word, as an unapproved one.
-    bool own_line = false;
+    // is none: skipped without a word, as an unapproved one. One without a
+    // line at all (removed since it was chosen) is said, in a batch too.
+    bool own_line = false, any_line = false;
     ForEachDocumentLine(dict::HDR.HeaderID, kInvoiceLines, [&] {
+      any_line = true;
       own_line = dict::ITM.SummaryID == 0;
       return !own_line;
     });
+    if (!any_line && !dict::Access::ITEMS.LastFailed()) RefuseIssue(InvoiceName(), "it has no lines");
     if (!own_line) return {.skip = true};
     // A stamped invoice names its PDF whole: a path HDR:Document cannot hold
     // is refused before anything is written, rather than stored cut.
@@ -221,6 +224,10 @@ class Invoice final : public DocumentFrame {
   }
 
   std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
+
+  std::string KnownName(std::int32_t id) const override {
+    return Clip(dict::HDR.Reference.view()).empty() ? DocumentFrame::KnownName(id) : InvoiceName();
+  }
 
  private:
   // The printed twin prints the lines whose ITM:PrintLine is 1 (the PDF

@@ -158,8 +158,16 @@ class Proposal final : public DocumentFrame {
                                                             "QTE:PrintedTime", "QTE:PrintedBy"};
     for (const std::int64_t quote : ProposalEstimates(row.record_id)) {
       if (!FetchOrClear(dict::Access::QUOTES, "QTE:QuoteID", static_cast<std::int32_t>(quote),
-                        dict::QTE_QuoteIDKey))
+                        dict::QTE_QuoteIDKey)) {
+        // Gone meanwhile: nothing to stamp; a read that failed otherwise
+        // leaves an estimate of the written letter unstamped.
+        if (dict::Access::QUOTES.LastFailed())
+          Errors().Throw(lvl::Program,
+                         Spec().procedure + ": " + row.file_name +
+                             " is written, but an estimate it names could not be read to be stamped: " +
+                             dict::Access::QUOTES.LastErrorText());
         continue;
+      }
       dict::QTE.Printed = 1;
       dict::QTE.PrintedDate = Today();
       dict::QTE.PrintedTime = Clock();

@@ -131,6 +131,17 @@ TEST_F(CostAnalysesTest, JobsAreMarkedAnalysedOnlyAfterACompletedOutput) {
   }
 }
 
+TEST_F(CostAnalysesTest, AJobThatCannotBeReadBackIsSaidByItsNumberAndNoneIsMarked) {
+  // A value its field cannot hold, in a field the analysis does not print:
+  // the pages are made, the mark's own read fails.
+  Change("UPDATE ORDERS SET PadsOf = 99999999999 WHERE OrderID = 13001");
+  ASSERT_EQ(Run({13001, 13003}, {"close"}), 1);
+  EXPECT_EQ(Marks(), "000");
+  EXPECT_TRUE(Noted("job 998 could not be read to be marked as analysed"))
+      << ::testing::PrintToString(MessageTexts());
+  EXPECT_TRUE(Noted("too wide")) << ::testing::PrintToString(MessageTexts());
+}
+
 TEST_F(CostAnalysesTest, KeepTagsDecidesWhetherTheSelectionStays) {
   ASSERT_EQ(Run({13001}, {"close"}, nullptr, 1), 1);
   EXPECT_EQ(dict::FstTag_PtrM(tagset::kJobs), 13001);

@@ -100,5 +100,24 @@ TEST_F(StockBatchReportTest, HeadersAreStampedOnceTheOutputCompletedAndNeverBefo
   }
 }
 
+TEST_F(StockBatchReportTest, AHeaderThatCannotBeReadBackIsSaidAndNoneIsStamped) {
+  // Once the first header is stamped, the second holds a time its field
+  // cannot hold (as another program might leave it): its stamp's read fails.
+  Change(
+      "CREATE TRIGGER damage AFTER UPDATE ON STOCKHEADER WHEN new.StockHeaderID = 14001 BEGIN "
+      "UPDATE STOCKHEADER SET Time = 'not a time' WHERE StockHeaderID = 14002; END");
+  dict::GLO::NONTHREADED.LoginUser = "ADM";
+  ui::Script s;
+  s.Window("P1$PROGRESSWINDOW").Press(30);
+  s.Choose("RPM_REPORTPREVIEW", "close");
+  for (std::int32_t id : {14001, 14006}) dict::SetTag_PtrM(tagset::kStockTransactions, id);
+  EXPECT_EQ(RunWith(std::move(s), [] { PrintStockBatchReport("SI"); }), 1);
+  EXPECT_EQ(Printed(14001), "0|0|");
+  EXPECT_EQ(Printed(14002), "0|0|");
+  EXPECT_TRUE(Noted("batch header 5002 could not be read to be stamped"))
+      << ::testing::PrintToString(MessageTexts());
+  dict::NEWTAG_PTRM(tagset::kStockTransactions);
+}
+
 }  // namespace
 }  // namespace tv::lib::testing

@@ -64,6 +64,30 @@ TEST_F(VarianceReportTest, ParametersPresetTheWindow) {
   EXPECT_NE(text.find("11.00%"), std::string::npos) << text;
 }
 
+TEST_F(VarianceReportTest, ADayNumberThatIsNoDateIsRefusedWithOneLine) {
+  const struct {
+    std::int32_t start, end;
+    const char* line;
+  } cases[] = {
+      {-5, -1, "The period's start -5 is no date"},
+      {2147483647, 2147483647, "The period's start 2147483647 is no date"},
+      {-2147483648, 2147483647, "The period's start -2147483648 is no date"},
+      {DateFromYmd(2025, 4, 1), MaxDayNumber() + 1, "The period's end 2994627 is no date"},
+      {DateFromYmd(2025, 4, 1), 0, "The period's end 0 is no date"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string text;
+    EXPECT_EQ(RunWith(
+                  Script(""), [&] { PrintVarianceReport(c.start, c.end, 0); }, &text),
+              2);
+    EXPECT_EQ(text, "");  // nothing printed, not the jobs never approved
+    const auto messages = MessageTexts();
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+    EXPECT_NE(messages.front().find(c.line), std::string::npos) << messages.front();
+  }
+}
+
 TEST_F(VarianceReportTest, ValueOrderIsTheOrderOfTheValuesPrinted) {
   // 1001 has no selling price: its value is its approved 250.00, which
   // places it between 145.00 and 420.00.

@@ -340,5 +340,33 @@ TEST_F(JobTicketRun, OneMailForTheRunToTheChosenRecipients) {
   EXPECT_EQ(Count(shell, "ticket-checklist.pdf"), 3) << shell;
 }
 
+// An answer the recipient chooser cannot read makes no message: the run
+// says which part it could not read, not that the message has no recipient.
+TEST_F(JobTicketRun, AnUnreadableRecipientsAnswerIsSaid) {
+  const struct {
+    const char* answer;
+    const char* says;
+  } cases[] = {
+      {"contacts 99999", "the recipients' answer names no contacts 99999"},
+      {"friends 1", "the recipients' answer names no list friends"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    fs::remove_all(dir_ / "outbox");
+    Tag({5001});
+    Run(std::string("choose SELECTRECIPIENTS \"") + c.answer +
+            "\"\nchoose RPM_REPORTPREVIEW close\nchoose EMAILDIALOG send\n",
+        {0, 1, 1, 1, 1, 1});
+    std::string said;
+    for (const auto& m : session_->GetTranscript().Messages()) said += m.text + "\n";
+    EXPECT_TRUE(Has(said, std::string("the run's message is not sent: ") + c.says)) << said;
+    EXPECT_FALSE(Has(said, "has no recipient")) << said;
+    int mails = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir_ / "outbox", ec)) mails += e.path().extension() == ".eml";
+    EXPECT_EQ(mails, 0);
+  }
+}
+
 }  // namespace
 }  // namespace tv::lib

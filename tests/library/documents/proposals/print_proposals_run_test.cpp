@@ -234,6 +234,31 @@ TEST_F(ProposalRun, TheHeaderAndItsEstimatesAreStampedOnlyOnceThePdfIsWritten) {
   }
 }
 
+// An estimate that cannot be read back to be stamped (another program left
+// a quantity its field cannot hold once the first was stamped) is said with
+// the letter that names it; the one that could be read is stamped.
+TEST_F(ProposalRun, AnEstimateThatCannotBeReadBackIsSaid) {
+  Sql("UPDATE QUOTES SET Printed=0 WHERE QuoteID IN (1,2)");
+  const std::string quantity = One("SELECT Quantity1 FROM QUOTES WHERE QuoteID=2");
+  Sql("CREATE TRIGGER damage AFTER UPDATE ON QUOTES WHEN new.QuoteID = 1 BEGIN "
+      "UPDATE QUOTES SET Quantity1 = 99999999999 WHERE QuoteID = 2; END");
+  Current(501);
+  Play();
+  OutputRequest request{};
+  request.OUTPUTTO = "PDF";
+  request.SETPRINTED = 1;
+  EXPECT_EQ(PDFProposals(request, 0, "Origination", 1, ""), (Letters() / "7001.pdf").string())
+      << Transcript();
+  EXPECT_EQ(Printed("QUOTES", "QuoteID", 1), "1");
+  EXPECT_EQ(Printed("QUOTES", "QuoteID", 2), "0");
+  EXPECT_NE(
+      Transcript().find("7001.pdf is written, but an estimate it names could not be read to be stamped"),
+      std::string::npos)
+      << Transcript();
+  Sql("DROP TRIGGER damage");
+  Sql("UPDATE QUOTES SET Quantity1 = " + quantity + " WHERE QuoteID = 2");
+}
+
 // A proposal's mail carries its PDF, then the attachments of every estimate
 // it names (each once, however many lines name it, the asking one asked),
 // then the standing list; without ATTACHMENTS the PDF alone.

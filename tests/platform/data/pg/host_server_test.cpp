@@ -280,6 +280,34 @@ TEST(PgHost, AConnectionLostInTheMiddleOfARunIsAFailureWithNoOutput) {
   EXPECT_EQ(std::stoi(std::string(r.Text(0, 0))), 4);  // the cut happened, once
 }
 
+// The server goes away while the written invoices are stamped: the run
+// fails with one line that leads with the documents it left unstamped,
+// not with the driver's line of each read that followed.
+TEST(PgHost, AConnectionLostWhileStampingSaysTheDocumentsLeftUnstamped) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_lost_stamping");
+  TempDir home;
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", url, "demo-data"}).exit_code, 0);
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  for (const char* sql : {
+           "CREATE FUNCTION tv_cut() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+           "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$",
+           "CREATE TRIGGER tv_cut BEFORE UPDATE ON header FOR EACH ROW WHEN (NEW.headerid = 101) "
+           "EXECUTE FUNCTION tv_cut()",
+       })
+    ASSERT_TRUE(conn->Exec(sql).ok()) << sql;
+  const auto out = home.path() / "run.pdf";
+  auto cut =
+      RunHost({"--data", home.path().string(), "--database", url, "--tag", "8=101,106", "--request",
+               "SETPRINTED=1", "run", "PrintInvoices", "@request", "--to", "pdf", "--out", out.string()});
+  EXPECT_EQ(cut.exit_code, 3) << cut.err << cut.out;
+  EXPECT_EQ(Lines(cut.err), 1) << cut.err;
+  EXPECT_EQ(cut.err.find("Database Driver Error"), std::string::npos) << cut.err;
+  EXPECT_NE(cut.err.find("2 written documents are not stamped"), std::string::npos) << cut.err;
+}
+
 // The costing analyses read the same rows on the server as in the file:
 // their pages, but for the time of the run, are the same.
 TEST(PgHost, TheCostingAnalysesPrintTheSameOnTheServerAsOnTheFile) {

@@ -66,7 +66,7 @@ const Refused kRefused[] = {
      "headerid",
      "101",
      {"--current", "HEADER=101", "--request", kMailed, "run", "PDFInvoices", "@request", "0"},
-     "of ITM:Net is too wide"},
+     "invoice 1234 is not issued: its lines could not all be read (ITEMS: record"},
     {"a tagged invoice that cannot be read",
      "UPDATE HEADER SET Net = 9999999999999999 WHERE HeaderID = 102",
      "",
@@ -92,7 +92,7 @@ const Refused kRefused[] = {
      "headerid",
      "101",
      {"--current", "HEADER=101", "--request", kMailed, "run", "PDFInvoices", "@request", "0"},
-     "document 101 is not issued: an amount is wider than its design shows"},
+     "invoice 1234 is not issued: an amount is wider than its design shows (HDR:Total "},
     {"a summary quotation without a rate",
      "UPDATE QUOTES SET Currency = 'EUR', CurrencyRate = 0 WHERE QuoteID = 20001",
      "UPDATE quotes SET currency = 'EUR', currencyrate = 0 WHERE quoteid = 20001",
@@ -101,7 +101,7 @@ const Refused kRefused[] = {
      "20001",
      {"--current", "QUOTES=20001", "--request", kPdf, "run", "PDFSummaryQuotes", "@request", "0", "", "0",
       "0", ""},
-     "document 20001 is not issued: its currency EUR has no exchange rate"},
+     "estimate 2101A is not issued: its currency EUR has no exchange rate"},
     {"a summary quotation at a rate below zero",
      "UPDATE QUOTES SET Currency = 'EUR', CurrencyRate = -2000000 WHERE QuoteID = 20001",
      "UPDATE quotes SET currency = 'EUR', currencyrate = -2 WHERE quoteid = 20001",
@@ -110,7 +110,7 @@ const Refused kRefused[] = {
      "20001",
      {"--current", "QUOTES=20001", "--request", kPdf, "run", "PDFSummaryQuotes", "@request", "0", "", "0",
       "0", ""},
-     "document 20001 is not issued: its currency EUR has no exchange rate"},
+     "estimate 2101A is not issued: its currency EUR has no exchange rate"},
     {"a detailed quotation whose converted prices overflow",
      "UPDATE QUOTES SET Currency = 'EUR', CurrencyRate = 999999999999999 WHERE QuoteID = 2",
      "UPDATE quotes SET currency = 'EUR', currencyrate = 999999999.999999 WHERE quoteid = 2",
@@ -119,7 +119,7 @@ const Refused kRefused[] = {
      "2",
      {"--current", "QUOTES=2", "--request", kPdf, "run", "PDFDetailedQuotes", "@request", "0", "Origination",
       "0", "0", "x"},
-     "document 2 is not issued: QTE:"},
+     "estimate 1002 is not issued: QTE:"},
 };
 
 void NothingIssued(bool server, const std::string& where) {
@@ -132,7 +132,10 @@ void NothingIssued(bool server, const std::string& where) {
     const auto before = Outputs(fresh);
     const auto r = fresh.Run(c.args);
     EXPECT_EQ(r.exit_code, 3) << r.err << r.out;
-    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    // The document's own line leads, not the loader's.
+    const std::string lead = r.err.substr(0, r.err.find('\n'));
+    EXPECT_NE(lead.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(lead.find("Invalid Field Value"), std::string::npos) << r.err;
     EXPECT_EQ(Outputs(fresh), before);
     EXPECT_EQ(StampOf(fresh, c.table, c.id_field, c.id), "0");
   }
