@@ -26,7 +26,7 @@ using testing::Store;
 struct Kind {
   const char* what;
   const char* tag_set;
-  const char* ids;  // the demo's documents of the kind (SQL on the database file)
+  const char* ids;  // the demo's documents of the kind that have lines (SQL on the database file)
   std::vector<std::string> run;
   bool one_pdf;  // the run's pages go to one PDF (--out)
 };
@@ -34,12 +34,14 @@ struct Kind {
 const Kind kKinds[] = {
     {"invoices",
      "8",
-     "SELECT HeaderID FROM HEADER WHERE Type IN ('SI', 'SC') ORDER BY HeaderID",
+     "SELECT HeaderID FROM HEADER h WHERE Type IN ('SI', 'SC') AND EXISTS "
+     "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintInvoices", "@request"},
      false},
     {"purchase orders",
      "33",
-     "SELECT HeaderID FROM HEADER WHERE Type = 'PO' ORDER BY HeaderID",
+     "SELECT HeaderID FROM HEADER h WHERE Type = 'PO' AND EXISTS "
+     "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintPOrders", "@request"},
      false},
     {"job tickets",
