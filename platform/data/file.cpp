@@ -76,16 +76,6 @@ std::string KeyFetchSql(const Database& db, const Schema& s, std::string_view se
   return sql + " ORDER BY " + OrderBy(db, s, k.components, false) + " LIMIT 1";
 }
 
-// A text literal for the server (our own constants only, never a value).
-std::string Literal(std::string_view utf8) {
-  std::string out = "'";
-  for (char c : utf8) {
-    if (c == '\'') out.push_back('\'');
-    out.push_back(c);
-  }
-  return out + "'";
-}
-
 // A text sort term in the runtime's order of texts: the record's
 // Windows-1252 bytes, trailing blanks ignored, upper-cased first when asked.
 // On a server without the order functions (ddl.h), the bytes themselves.
@@ -102,7 +92,7 @@ std::string TextSortExpr(const Database& db, std::string col, bool upper) {
         from += Utf8FromCp1252({&c, 1});
         to += Utf8FromCp1252({&u, 1});
       }
-      return Literal(from) + ", " + Literal(to);
+      return pg::Literal(from) + ", " + pg::Literal(to);
     }();
     col = fmt::format("translate({}, {})", col, from_to);
   }
@@ -654,6 +644,22 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
   return set;
 }
 
+// A kept row's image into the buffer: the read set's fields (the rest blank,
+// as a narrowed read leaves them), or every stored field.
+void File::TakeImage(const std::vector<std::byte>& image, const std::shared_ptr<const ReadSet>& read) {
+  if (read) {
+    if (partial_ != read) BlankUnread(*read);
+    for (const auto i : read->fields) {
+      const FieldDef& f = schema_->fields[i];
+      const std::size_t length = static_cast<std::size_t>(f.ElementSize()) * f.Elements();
+      std::memcpy(buffer_.data() + f.offset, image.data() + f.offset, length);
+    }
+  } else {
+    for (const auto& [from, length] : stored_ranges_)
+      std::memcpy(buffer_.data() + from, image.data() + from, length);
+  }
+}
+
 void File::BlankUnread(const ReadSet& read) {
   for (const auto& run : read.blanks)
     std::memset(buffer_.data() + run.offset, std::to_integer<int>(run.value), run.length);
@@ -961,17 +967,7 @@ Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
     std::vector<std::byte>& image = cache_->memo_image;
     image.resize(schema_->size);
     if (UnpackImage(a->image, image)) {
-      if (read) {
-        if (partial_ != read) BlankUnread(*read);
-        for (const auto i : read->fields) {
-          const FieldDef& f = schema_->fields[i];
-          const std::size_t length = static_cast<std::size_t>(f.ElementSize()) * f.Elements();
-          std::memcpy(buffer_.data() + f.offset, image.data() + f.offset, length);
-        }
-      } else {
-        for (const auto& [from, length] : stored_ranges_)
-          std::memcpy(buffer_.data() + from, image.data() + from, length);
-      }
+      TakeImage(image, read);
       current_row_ = a->row;
       partial_ = read;
       Remember(read);
@@ -1635,17 +1631,7 @@ Status File::StepMemo(bool backward) {
     image.resize(schema_->size);
     if (!UnpackImage(r.image, image))
       return Done(Status::Of(Err::Driver, schema_->file + ": a kept row is damaged"));
-    if (w.read) {
-      if (partial_ != w.read) BlankUnread(*w.read);
-      for (const auto i : w.read->fields) {
-        const FieldDef& f = schema_->fields[i];
-        const std::size_t length = static_cast<std::size_t>(f.ElementSize()) * f.Elements();
-        std::memcpy(buffer_.data() + f.offset, image.data() + f.offset, length);
-      }
-    } else {
-      for (const auto& [from, length] : stored_ranges_)
-        std::memcpy(buffer_.data() + from, image.data() + from, length);
-    }
+    TakeImage(image, w.read);
     current_row_ = r.row;
     partial_ = w.read;
     Remember(w.read);

@@ -333,6 +333,7 @@ class File {
   // read set's fields. A value a field cannot hold is an error naming it.
   Status LoadRow(Stmt& stmt, const std::shared_ptr<const ReadSet>& read);
   void BlankUnread(const ReadSet& read);
+  void TakeImage(const std::vector<std::byte>& image, const std::shared_ptr<const ReadSet>& read);
   Status StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr<const ReadSet> read);
   Status Step(bool backward);
   std::vector<Cell> WalkPos(const Stmt& st) const;

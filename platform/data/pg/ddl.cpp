@@ -107,9 +107,6 @@ std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, boo
   return o;
 }
 
-namespace {
-
-// A text literal of our own constants (never a value).
 std::string Literal(std::string_view utf8) {
   std::string out = "'";
   for (char c : utf8) {
@@ -118,6 +115,8 @@ std::string Literal(std::string_view utf8) {
   }
   return out + "'";
 }
+
+namespace {
 
 // translate()'s two texts taking each byte `b` of the code page for which
 // `to(b)` differs from it to `to(b)`, both as the server's UTF-8.

@@ -26,6 +26,8 @@ std::string Ident(std::string_view name);         // Name(), quoted
 std::string TableName(const Schema& s);           // Name(s.table)
 std::string IndexName(const Schema& s, int key);  // at most 63 bytes
 std::string ColumnType(const FieldDef& f);
+// A text literal of our own constants (never a value: values are bound).
+std::string Literal(std::string_view utf8);
 
 std::string TableDdl(const Schema& s);
 std::string IndexDdl(const Schema& s, int key);
