@@ -1081,6 +1081,9 @@ bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
 void View::Close() {
   for (auto& m : members_) {
     m->scan = Scan();
+    m->many.clear();
+    m->many_records = 0;
+    m->many_rows.reset();
     // The rows the run leaves in the buffers are whole again, as a procedure expects them after a view.
     if (m->file->Partial() && m->file->IsOpen()) m->file->Complete();
   }
@@ -1376,7 +1379,12 @@ bool View::Collect() {
     }
     key = {};
   }
-  for (auto& m : members_) m->scan = Scan();
+  for (auto& m : members_) {
+    m->scan = Scan();
+    m->many.clear();
+    m->many_records = 0;
+    m->many_rows.reset();
+  }
   c.primary_scan = Scan();
   if (!failed_ && !c.rows->Finish())
     Fail("Cannot sort the rows of " + members_[0]->file->schema().file + ": " + c.rows->Error());
