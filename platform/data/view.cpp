@@ -82,6 +82,21 @@ struct View::Node {
   // drops them, so that a row's record is what a fetch at that row finds.
   bool fetch_ahead = false;
   std::unordered_set<std::string> ahead;
+
+  // On a server, a join that may bring many records to a row (a currency
+  // by its code) keeps what each link found, packed, so that rows sharing a
+  // link wait on the server once, not once a row. Kept while the connection
+  // writes nothing: a write drops it all, so a row's records are what a walk
+  // at that row finds. A link with very many records is not kept.
+  bool many_kept = false;
+  using FoundList = std::vector<Found>;
+  std::unordered_map<std::string, std::shared_ptr<const FoundList>> many;
+  std::size_t many_records = 0;  // records held in `many`
+  std::uint64_t many_writes = 0;
+  std::shared_ptr<const FoundList> many_rows;  // the current row's records
+  std::size_t many_next = 0;
+  static constexpr std::size_t kMaxManyRecords = 16384;
+  static constexpr std::size_t kMaxManyPerLink = 256;
 };
 
 struct View::CompiledFilter {
@@ -141,6 +156,8 @@ struct View::Compiled {
 };
 
 namespace {
+
+std::uint64_t WritesOf(const File& f);
 
 std::string_view Trim(std::string_view s) {
   std::size_t a = s.find_first_not_of(" \t\r\n");
@@ -800,6 +817,11 @@ bool View::Open() {
     m->found.clear();
     m->ahead.clear();
     m->unpacked_from = nullptr;
+    m->many.clear();
+    m->many_records = 0;
+    m->many_rows.reset();
+    m->many_kept =
+        m != members_[0] && pf.database()->IsServer() && !m->unique_fetch && !m->to_one && !m->skipped;
     // A join taking one record by a key of its primary row's fields, or of
     // the record such a join took.
     m->fetch_ahead = m != members_[0] && pf.database()->IsServer() && (m->unique_fetch || m->to_one) &&
@@ -1059,6 +1081,9 @@ bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
 void View::Close() {
   for (auto& m : members_) {
     m->scan = Scan();
+    m->many.clear();
+    m->many_records = 0;
+    m->many_rows.reset();
     // The rows the run leaves in the buffers are whole again, as a procedure expects them after a view.
     if (m->file->Partial() && m->file->IsOpen()) m->file->Complete();
   }
@@ -1167,6 +1192,23 @@ bool View::StartMember(int k) {
     }
     return true;
   }
+  n.many_rows.reset();
+  std::string link_bytes;
+  if (n.many_kept) {
+    if (const std::uint64_t writes = WritesOf(*n.file); writes != n.many_writes) {
+      n.many.clear();
+      n.many_records = 0;
+      n.many_writes = writes;
+    }
+    const auto& link = n.Link();
+    link_bytes.assign(&link == &n.link ? 0 : 1, '\x01');
+    for (const auto& r : link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
+    if (auto hit = n.many.find(link_bytes); hit != n.many.end()) {
+      n.many_rows = hit->second;
+      n.many_next = 0;
+      return true;
+    }
+  }
   std::vector<Value> values;
   values.reserve(n.link.size());
   for (const auto& r : n.Link()) values.push_back(r.Get());
@@ -1179,6 +1221,30 @@ bool View::StartMember(int k) {
     Fail("Cannot read " + n.file->schema().file + ": " + n.scan.status().message);
     return false;
   }
+  if (!n.many_kept) return true;
+  // The link's records, read whole now: the walk hands them out in turn.
+  auto rows = std::make_shared<Node::FoundList>();
+  while (n.scan.Next()) {
+    Node::Found& kept = rows->emplace_back();
+    PackImage(n.file->buffer().first(n.file->schema().size), kept.image);
+    kept.image.shrink_to_fit();
+    kept.row = n.file->CurrentRow();
+  }
+  if (!n.scan.status().ok()) {
+    Fail("Cannot read " + n.file->schema().file + ": " + n.scan.status().message);
+    return false;
+  }
+  n.scan = Scan();
+  if (rows->size() <= Node::kMaxManyPerLink) {
+    if (n.many_records + rows->size() > Node::kMaxManyRecords || n.many.size() >= Node::kMaxFound) {
+      n.many.clear();
+      n.many_records = 0;
+    }
+    n.many_records += rows->size();
+    n.many.emplace(std::move(link_bytes), rows);
+  }
+  n.many_rows = std::move(rows);
+  n.many_next = 0;
   return true;
 }
 
@@ -1200,6 +1266,18 @@ bool View::StepMember(int k) {
   } else if (n.unique_fetch || n.to_one) {
     got = n.single_pending;
     n.single_pending = false;
+  } else if (n.many_rows) {
+    got = n.many_next < n.many_rows->size();
+    if (got) {
+      const Node::Found& row = (*n.many_rows)[n.many_next++];
+      n.unpacked.resize(n.file->schema().size);
+      n.unpacked_from = nullptr;
+      if (!UnpackImage(row.image, n.unpacked)) {
+        Fail("Cannot read back the records of " + n.file->schema().file);
+        return false;
+      }
+      n.file->Recall(n.unpacked, row.row, n.read);
+    }
   } else {
     got = n.scan.Next();
     if (!got && !n.scan.status().ok()) {
@@ -1301,7 +1379,12 @@ bool View::Collect() {
     }
     key = {};
   }
-  for (auto& m : members_) m->scan = Scan();
+  for (auto& m : members_) {
+    m->scan = Scan();
+    m->many.clear();
+    m->many_records = 0;
+    m->many_rows.reset();
+  }
   c.primary_scan = Scan();
   if (!failed_ && !c.rows->Finish())
     Fail("Cannot sort the rows of " + members_[0]->file->schema().file + ": " + c.rows->Error());

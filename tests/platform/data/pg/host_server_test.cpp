@@ -419,5 +419,78 @@ TEST(PgHost, NarrowedListingsPrintTheSameOnTheServerAsOnTheFile) {
   }
 }
 
+// The order wizard over twenty times the demo's jobs: the same pages on the
+// server as on the file, and its joins (a job's currency by its code, its
+// client, its contact) read for many rows in each statement, not a statement
+// a row.
+TEST(PgHost, TheOrderWizardOnTheServerPrintsAsOnTheFileWithFarFewerStatementsThanRows) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_order_wizard");
+  TempDir file_home, server_home;
+  auto r = RunHost({"--data", file_home.path().string(), "demo-data"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = RunHost({"--data", server_home.path().string(), "--database", url, "demo-data"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  Result names;
+  ASSERT_TRUE(conn->Query("SELECT column_name FROM information_schema.columns WHERE table_name = 'orders' "
+                          "ORDER BY ordinal_position",
+                          {}, names)
+                  .ok());
+  std::string columns, values;
+  for (int i = 0; i < names.Rows(); ++i) {
+    const std::string c(names.Text(i, 0));
+    if (c == "rowid") continue;  // each driver numbers its own rows
+    columns += (columns.empty() ? "" : ", ") + c;
+    values += (values.empty() ? "" : ", ") + c + (c == "orderid" || c == "number" ? " + 100000 * k.n" : "");
+  }
+  ASSERT_FALSE(columns.empty());
+  // Nineteen copies of every job, on both drivers.
+  const std::string copies =
+      "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 19) "
+      "INSERT INTO orders (" +
+      columns + ") SELECT " + values + " FROM orders, k";
+  auto file_db = Database::Open(file_home.path() / "tolvan.db", Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(file_db) << st.message;
+  Status made = file_db->Exec(copies);
+  ASSERT_TRUE(made.ok()) << made.message;
+  file_db.reset();
+  auto server_db = Database::Connect(url, Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(server_db) << st.message;
+  made = server_db->Exec(copies);
+  ASSERT_TRUE(made.ok()) << made.message;
+  server_db.reset();
+  Result count;
+  ASSERT_TRUE(conn->Query("SELECT count(*) FROM orders", {}, count).ok());
+  const long jobs = std::stol(std::string(count.Text(0, 0)));
+  ASSERT_GT(jobs, 400);
+
+  std::string out[2];
+  long exchanges = -1;
+  for (const TempDir* home : {&file_home, &server_home}) {
+    const bool server = home == &server_home;
+    const auto script = home->path() / "script.txt";
+    std::ofstream(script) << "window *\nchoose URBROWSE \"columns ORD:NUMBER,ORD:CODE,ORD:TITLE,ORD:STATUS,"
+                             "ORD:TOTAL,ORD:REP,ORD:QUANTITY,CLI:NAME,ORD:DATEIN,ORD:REQUIRED\"\n";
+    std::vector<std::string> args = {"--data", home->path().string()};
+    if (server) args.insert(args.end(), {"--database", url});
+    const auto text = home->path() / "out.txt";
+    args.insert(args.end(), {"--script", script.string(), "run", "PrintOrderWizard", "--to", "text", "--out",
+                             text.string()});
+    r = RunHost(args, {"TOLVAN_SERVER_STATS=1"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    out[server ? 1 : 0] = std::regex_replace(Slurp(text), std::regex("[0-9]{2}:[0-9]{2}(:[0-9]{2})?"), "");
+    std::smatch m;
+    if (server && std::regex_search(r.err, m, std::regex("server statistics: ([0-9]+) exchanges")))
+      exchanges = std::stol(m[1].str());
+  }
+  EXPECT_GT(Lines(out[0]), jobs / 2);
+  EXPECT_EQ(out[1], out[0]);
+  ASSERT_GE(exchanges, 0) << "no server statistics";
+  EXPECT_LT(exchanges, jobs / 4) << exchanges << " exchanges for " << jobs << " jobs";
+}
+
 }  // namespace
 }  // namespace tv::data::pg

@@ -128,6 +128,9 @@ struct Shape {
   bool narrow;
   bool town = false;   // the client's town, outer
   bool first = false;  // the client's first quote (to one, by a key that is not unique)
+  // Every quote of the quote's client (many a row, by a key that is not
+  // unique): rows sharing a client share its quotes.
+  bool siblings = false;
 };
 
 const Shape kShapes[] = {
@@ -145,6 +148,10 @@ const Shape kShapes[] = {
     {"by number, outer client and its first quote (streamed)", "+QTE:Number", false, false, false, false,
      true},
     {"by date, inner client and its first quote", "-QTE:Date", true, false, false, false, true},
+    {"by number, outer client and the client's quotes (streamed)", "+QTE:Number", false, false, false, false,
+     false, true},
+    {"by date, inner client and the client's quotes, narrowed", "+QTE:Date", true, false, true, false, false,
+     true},
 };
 
 // Orders neither database sorts: on both the view sorts the rows itself
@@ -158,6 +165,10 @@ const Shape kSortedOnBoth[] = {
     {"by number, outer client (streamed)", "+QTE:Number", false, false, false},
     {"by number, inner client, narrowed (streamed)", "-QTE:Number", true, false, true},
     {"by number, outer client and its first quote (streamed)", "+QTE:Number", false, false, false, false,
+     true},
+    {"by number, outer client and the client's quotes (streamed)", "+QTE:Number", false, false, false, false,
+     false, true},
+    {"by code, inner client and the client's quotes", "+CLIP(QTE:Code)", true, false, false, false, false,
      true},
 };
 
@@ -180,6 +191,9 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
     EXPECT_GT(first, 0);
     EXPECT_TRUE(v.JoinToOne(first));
   }
+  if (shape.siblings) {
+    EXPECT_GT(v.Join(*s.firsts, "ClientKey", {"QTE:ClientID"}), 0);
+  }
   v.AppendOrder(shape.order);
   if (shape.narrow) v.ReadFields({s.quotes->Field("Number"), s.clients->Field("Town")});
   Rows rows;
@@ -189,7 +203,7 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
     row.insert(row.end(), s.cli.begin(), s.cli.end());
     if (shape.specs) row.insert(row.end(), s.spec.begin(), s.spec.end());
     if (shape.town) row.insert(row.end(), s.town.begin(), s.town.end());
-    if (shape.first) row.insert(row.end(), s.first.begin(), s.first.end());
+    if (shape.first || shape.siblings) row.insert(row.end(), s.first.begin(), s.first.end());
     rows.push_back(std::move(row));
     if (static_cast<int>(rows.size()) == write_at) {
       s.writer->Clear();
@@ -265,6 +279,11 @@ TEST(ViewBatch, SortedRowsAreTheDatabaseFilesAcrossBatches) {
       // at a time (a child join's scan per quote is another matter).
       if (!shape.specs && quotes == 700) {
         EXPECT_LT(exchanges, static_cast<std::int64_t>(expected.size()) / 10);
+      }
+      // A client's quotes are read once for the rows that share the client,
+      // not once a row.
+      if (shape.siblings && quotes == 700) {
+        EXPECT_LT(exchanges, quotes / 5);
       }
     }
   }
