@@ -156,10 +156,11 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
   if (!uncommitted_.empty()) {
     const DocumentRow& first = *uncommitted_.front();
     const bool sent = first.mail == DocumentRow::Mail::WentOut;
+    const std::string cause = "the changes could not be committed: " + batch.Cause();
     ReportUndone(uncommitted_, "not stamped",
                  first.file_name + (sent ? ": its message went out, but it" : " is written, but it") +
-                     " is not stamped (the changes could not be committed: " + batch.Cause() + ")",
-                 " is not stamped: ", "s are not stamped: ");
+                     " is not stamped (" + cause + ")",
+                 cause, " is not stamped", "s are not stamped");
   }
   if (!unstamped_.empty()) {
     const DocumentRow& first = *unstamped_.front();
@@ -167,7 +168,7 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
     ReportUndone(unstamped_, "not stamped",
                  first.file_name + (sent ? ": its message went out, but it" : "") +
                      " could not be stamped (" + cause_ + ")",
-                 " is not stamped: ", "s are not stamped: ");
+                 cause_, " is not stamped", "s are not stamped");
   }
   // The portal never hears of these documents: the run did not do all it
   // says, and the user learns which to publish again.
@@ -175,14 +176,15 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
     ReportUndone(
         untasked_, "no web-portal task",
         untasked_.front()->file_name + ": its web-portal task could not be recorded (" + task_cause_ + ")",
-        " has no task: ", "s have no task: ");
+        task_cause_, " has no task", "s have no task");
 }
 
 void DocumentAfterOutput::ReportUndone(const std::vector<const DocumentRow*>& rows, std::string_view undone,
-                                       const std::string& failure, std::string_view one,
-                                       std::string_view many) {
-  // Every one goes into the transcript; the failure's one line names the
-  // first and as many more as read well.
+                                       const std::string& failure, const std::string& cause,
+                                       std::string_view one, std::string_view many) {
+  // Every one goes into the transcript. The failure's one line names the
+  // document and its cause when it is alone; when there are several, it
+  // leads with how many are left so, then the cause and the first of them.
   constexpr std::size_t kNamed = 3;
   std::string named;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -190,8 +192,11 @@ void DocumentAfterOutput::ReportUndone(const std::vector<const DocumentRow*>& ro
     if (i < kNamed) named += (i ? ", " : "") + rows[i]->path;
   }
   if (rows.size() > kNamed) named += ", ...";
-  errors_.Throw(lvl::Program, failure + "; " + std::to_string(rows.size()) + " written document" +
-                                  std::string(rows.size() == 1 ? one : many) + named);
+  if (rows.size() == 1)
+    errors_.Throw(lvl::Program, failure + "; 1 written document" + std::string(one) + ": " + named);
+  else
+    errors_.Throw(lvl::Program, std::to_string(rows.size()) + " written document" + std::string(many) + " (" +
+                                    cause + "): " + named);
 }
 
 bool DocumentAfterOutput::Stamp(const DocumentRow& row, std::string& cause) {

@@ -395,10 +395,12 @@ class DocumentAfterOutput {
   // not, `cause` says why.
   bool LogWebTask(const DocumentRow& row, const Steps& steps, std::string& cause);
   // The written documents a step left undone: each in the transcript
-  // ("written, <undone>: <path>"), and one failure line, `failure` then how
-  // many are left so (`one` or `many` before the names).
+  // ("written, <undone>: <path>"), and one failure line: for one document
+  // `failure`, then `one` before its name; for several, how many are left so
+  // (`many`), then `cause` and the first names.
   void ReportUndone(const std::vector<const DocumentRow*>& rows, std::string_view undone,
-                    const std::string& failure, std::string_view one, std::string_view many);
+                    const std::string& failure, const std::string& cause, std::string_view one,
+                    std::string_view many);
 
   const DocumentSpec& doc_;
   std::string procedure_;

@@ -128,8 +128,8 @@ TEST_F(Faults, AUserRunsOnlyInTheCompaniesTheDatabaseGrants) {
 }
 
 // A web-portal task the database refuses (here a check of its own) is said
-// once, in the document's line with the database's cause: no line of the
-// file's own comes before it.
+// once, in one line that leads with the documents left without a task and
+// gives the database's cause: no line of the file's own comes before it.
 TEST_F(Faults, ARefusedWebTaskIsTheDocumentsOneLine) {
   Exec(
       "CREATE TRIGGER no_tasks BEFORE INSERT ON WEBTASK BEGIN SELECT RAISE(ABORT, 'the portal takes no "
@@ -137,8 +137,7 @@ TEST_F(Faults, ARefusedWebTaskIsTheDocumentsOneLine) {
   const auto r = RunRequest("PrintInvoices", "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1", {"--tag", "8=101,102"});
   EXPECT_EQ(r.exit_code, 3) << r.err;
   EXPECT_EQ(r.err,
-            "tolvan: PrintInvoices: 1234.pdf: its web-portal task could not be recorded (WEBTASK: the portal "
-            "takes no tasks); 2 written documents have no task: " +
+            "tolvan: PrintInvoices: 2 written documents have no task (WEBTASK: the portal takes no tasks): " +
                 (data() / "documents" / "invoices" / "1234.pdf").string() + ", " +
                 (data() / "documents" / "invoices" / "1235.pdf").string() + "\n");
 }

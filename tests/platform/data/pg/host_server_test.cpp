@@ -305,7 +305,7 @@ TEST(PgHost, AConnectionLostWhileStampingSaysTheDocumentsLeftUnstamped) {
   EXPECT_EQ(cut.exit_code, 3) << cut.err << cut.out;
   EXPECT_EQ(Lines(cut.err), 1) << cut.err;
   EXPECT_EQ(cut.err.find("Database Driver Error"), std::string::npos) << cut.err;
-  EXPECT_NE(cut.err.find("2 written documents are not stamped"), std::string::npos) << cut.err;
+  EXPECT_EQ(cut.err.rfind("tolvan: PrintInvoices: 2 written documents are not stamped (", 0), 0u) << cut.err;
 }
 
 // The costing analyses read the same rows on the server as in the file:
