@@ -214,7 +214,8 @@ class Valuation final : public stock_reports::StockListing {
     for (const Value& v : items) balances_[static_cast<std::int32_t>(v.ToLong())];
     for (auto& row : found) {
       Recall(file, row);
-      balances_[dict::STB.MaterialID].push_back(std::move(row));
+      const std::int32_t material = dict::STB.MaterialID;  // a copy: the record's field may be unaligned
+      balances_[material].push_back(std::move(row));
     }
     return true;
   }
