@@ -645,6 +645,23 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
 }
 
 // A kept row's image into the buffer: the read set's fields (the rest blank,
+// The statement that fetches by the first `n` components of key `key`,
+// prepared once a file, a key, a length and a read set; null with `st` set
+// when the server refused it.
+Stmt* File::KeyFetchStatement(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read,
+                              Status& st) {
+  auto& slot = cache_->fetch[(read ? read->serial : 0) << 32 | static_cast<std::uint64_t>(key) << 16 |
+                             static_cast<std::uint64_t>(n)];
+  if (!slot) {
+    Status prepared;
+    slot =
+        db_->Prepare(KeyFetchSql(*db_, *schema_, read ? read->select : select_list_, schema_->keys[key], n),
+                     prepared, true);
+    if (!slot) st = In(*schema_, prepared);
+  }
+  return slot.get();
+}
+
 // as a narrowed read leaves them), or every stored field.
 void File::TakeImage(const std::vector<std::byte>& image, const std::shared_ptr<const ReadSet>& read) {
   if (read) {
@@ -843,14 +860,9 @@ Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadS
     return Done(FetchCached(*rows, key, n, bind));
   if (FetchMemo* memo = db_->fetch_memo(); memo && memo->Enabled())
     return Done(FetchMemoized(*memo, key, n, read, bind));
-  auto& slot = cache_->fetch[(read ? read->serial : 0) << 32 | static_cast<std::uint64_t>(key) << 16 |
-                             static_cast<std::uint64_t>(n)];
-  if (!slot) {
-    Status prepared;
-    slot =
-        db_->Prepare(KeyFetchSql(*db_, *schema_, read ? read->select : select_list_, k, n), prepared, true);
-    if (!slot) return Done(In(*schema_, prepared));
-  }
+  Status prepared;
+  Stmt* const slot = KeyFetchStatement(key, n, read, prepared);
+  if (!slot) return Done(prepared);
   Stmt& st = *slot;
   st.Reset();
   const bool numeric = db_->IsServer();
@@ -974,14 +986,9 @@ Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
       return {};
     }
   }
-  auto& slot = cache_->fetch[(read ? read->serial : 0) << 32 | static_cast<std::uint64_t>(key) << 16 |
-                             static_cast<std::uint64_t>(n)];
-  if (!slot) {
-    Status prepared;
-    slot =
-        db_->Prepare(KeyFetchSql(*db_, *schema_, read ? read->select : select_list_, k, n), prepared, true);
-    if (!slot) return In(*schema_, prepared);
-  }
+  Status prepared;
+  Stmt* const slot = KeyFetchStatement(key, n, read, prepared);
+  if (!slot) return prepared;
   Stmt& st = *slot;
   st.Reset();
   for (std::size_t i = 0; i < n; ++i) st.Bind(static_cast<int>(i + 1), cells[i]);

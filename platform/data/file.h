@@ -334,6 +334,7 @@ class File {
   Status LoadRow(Stmt& stmt, const std::shared_ptr<const ReadSet>& read);
   void BlankUnread(const ReadSet& read);
   void TakeImage(const std::vector<std::byte>& image, const std::shared_ptr<const ReadSet>& read);
+  Stmt* KeyFetchStatement(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Status& st);
   Status StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr<const ReadSet> read);
   Status Step(bool backward);
   std::vector<Cell> WalkPos(const Stmt& st) const;
