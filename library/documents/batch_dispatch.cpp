@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "library/documents/OrderPDFCRMLink_report.h"
 #include "library/documents/document_pdfs.h"
-#include "library/framework/OrderPDFCRMLink_report.h"
 #include "library/framework/field_labels.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/progress_appearance.h"

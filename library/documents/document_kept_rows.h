@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/framework/QuoteLineItems_report.h"
+#include "library/documents/QuoteLineItems_report.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/core/fieldref.h"
 

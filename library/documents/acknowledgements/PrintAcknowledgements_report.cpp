@@ -5,9 +5,9 @@
 #include <array>
 #include <vector>
 
+#include "library/documents/OrderPDFCRMLink_report.h"
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
-#include "library/framework/OrderPDFCRMLink_report.h"
 #include "library/framework/exports.h"
 #include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"

@@ -8,8 +8,8 @@
 #include <array>
 #include <memory>
 
+#include "library/documents/OrderPDFCRMLink_report.h"
 #include "library/documents/batch_dispatch.h"
-#include "library/framework/OrderPDFCRMLink_report.h"
 #include "library/framework/exports.h"
 #include "library/output/quote_dispatch.h"
 #include "library/output/quote_merge.h"

@@ -5,13 +5,13 @@
 #include <array>
 #include <vector>
 
+#include "library/documents/OrderPDFCRMLink_report.h"
+#include "library/documents/QuoteLineItems_report.h"
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kept_rows.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/quotes/price_lines.h"
 #include "library/documents/quotes/quotation_letter.h"
-#include "library/framework/OrderPDFCRMLink_report.h"
-#include "library/framework/QuoteLineItems_report.h"
 #include "library/framework/exports.h"
 #include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"

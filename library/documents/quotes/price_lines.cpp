@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/framework/QuoteLineItems_report.h"
+#include "library/documents/QuoteLineItems_report.h"
 #include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
 #include "modules/dictionary/gen/records.h"

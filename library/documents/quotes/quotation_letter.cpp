@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "library/framework/OrderPDFCRMLink_report.h"
+#include "library/documents/OrderPDFCRMLink_report.h"
 #include "library/framework/design_loader.h"
 #include "library/framework/kind_tools.h"
 #include "modules/dictionary/dictionary.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "library/framework/QuoteLineItems_report.h"
+#include "library/documents/QuoteLineItems_report.h"
 #include "tests/library/documents/quotes/price_lines_fixture.h"
 
 namespace tv::lib {

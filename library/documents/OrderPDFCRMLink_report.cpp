@@ -1,4 +1,4 @@
-#include "library/framework/OrderPDFCRMLink_report.h"
+#include "library/documents/OrderPDFCRMLink_report.h"
 
 #include <filesystem>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "library/framework/QuoteLineItems_report.h"
+#include "library/documents/QuoteLineItems_report.h"
 #include "platform/core/layout.h"
 #include "tests/library/documents/quotes/price_lines_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "library/framework/QuoteLineItems_report.h"
+#include "library/documents/QuoteLineItems_report.h"
 
 #include <array>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "library/framework/OrderPDFCRMLink_report.h"
+#include "library/documents/OrderPDFCRMLink_report.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/strfun.h"
 #include "tests/modules/dictionary/demo_fixture.h"
