@@ -16,7 +16,7 @@
 
 #include "bench/library/bench_run.h"
 #include "bench/library/labour_yardstick.h"
-#include "library/listings/PrintCentreAnalysis_report.h"
+#include "library/listings/costing/PrintCentreAnalysis_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/standard_designs.h"

@@ -33,7 +33,7 @@
 #include "library/framework/design_catalogue.h"
 #include "library/framework/record_catalogue.h"
 #include "library/framework/tag_sets.h"
-#include "library/listings/PrintLabour_report.h"
+#include "library/listings/master/PrintLabour_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"

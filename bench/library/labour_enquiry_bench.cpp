@@ -14,7 +14,7 @@
 #include <string>
 
 #include "bench/library/bench_run.h"
-#include "library/listings/PrintLabourEnquiry_report.h"
+#include "library/listings/enquiries/PrintLabourEnquiry_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/datetime.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/library/bench_run.h"
-#include "library/listings/PrintWorkToList_report.h"
+#include "library/listings/works/PrintWorkToList_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/datetime.h"

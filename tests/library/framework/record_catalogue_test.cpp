@@ -16,7 +16,7 @@
 
 #include "library/documents/deliveries/delivery_catalogues.h"
 #include "library/framework/design_catalogue.h"
-#include "library/listings/PrintLabour_report.h"
+#include "library/listings/master/PrintLabour_report.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/layout.h"

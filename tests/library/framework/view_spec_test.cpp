@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "library/listings/PrintLabour_report.h"
+#include "library/listings/master/PrintLabour_report.h"
 #include "modules/dictionary/registry.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/data/view.h"

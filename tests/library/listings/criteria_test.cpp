@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "library/framework/query_step.h"
-#include "library/listings/PrintRequisition_report.h"
+#include "library/listings/stock/PrintRequisition_report.h"
 #include "platform/classlib/view_manager.h"
 #include "platform/core/datetime.h"
 #include "platform/ui/session.h"

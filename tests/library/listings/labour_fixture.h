@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "library/listings/PrintLabour_report.h"
+#include "library/listings/master/PrintLabour_report.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/standard_designs.h"
