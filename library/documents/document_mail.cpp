@@ -11,8 +11,8 @@
 
 #include "library/documents/document_records.h"
 #include "library/framework/field_labels.h"
-#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
+#include "library/framework/record_fetches.h"
 #include "modules/component/file_string.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/CONTACTALIAS.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "library/framework/kind_tools.h"
+#include "library/framework/record_fetches.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/datetime.h"

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "library/documents/document_records.h"
-#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
+#include "library/framework/record_fetches.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"

@@ -14,7 +14,7 @@
 #include "library/documents/document_records.h"
 #include "library/framework/design_loader.h"
 #include "library/framework/exports.h"
-#include "library/framework/kind_tools.h"
+#include "library/framework/record_fetches.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"

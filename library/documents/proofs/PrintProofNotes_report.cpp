@@ -11,7 +11,7 @@
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
 #include "library/framework/exports.h"
-#include "library/framework/kind_tools.h"
+#include "library/framework/record_fetches.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "library/documents/QuoteLineItems_report.h"
-#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
+#include "library/framework/record_fetches.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"

@@ -6,7 +6,7 @@
 
 #include "library/documents/OrderPDFCRMLink_report.h"
 #include "library/framework/design_loader.h"
-#include "library/framework/kind_tools.h"
+#include "library/framework/record_fetches.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "library/framework/exports.h"
-#include "library/framework/kind_tools.h"
 #include "library/framework/lifecycle.h"
+#include "library/framework/record_fetches.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/costing/costing_analyses.h"

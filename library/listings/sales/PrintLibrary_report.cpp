@@ -8,8 +8,8 @@
 #include <string>
 
 #include "library/framework/exports.h"
-#include "library/framework/kind_tools.h"
 #include "library/framework/previewer_setup.h"
+#include "library/framework/record_fetches.h"
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"

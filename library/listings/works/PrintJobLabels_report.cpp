@@ -4,7 +4,7 @@
 #include "library/listings/works/PrintJobLabels_report.h"
 
 #include "library/framework/exports.h"
-#include "library/framework/kind_tools.h"
+#include "library/framework/record_fetches.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/works/label_catalogues.h"

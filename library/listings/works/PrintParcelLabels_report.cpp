@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "library/framework/exports.h"
-#include "library/framework/kind_tools.h"
+#include "library/framework/record_fetches.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/works/label_catalogues.h"

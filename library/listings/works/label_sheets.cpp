@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "library/framework/design_loader.h"
-#include "library/framework/kind_tools.h"
 #include "library/framework/previewer_setup.h"
+#include "library/framework/record_fetches.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/layout.h"
 

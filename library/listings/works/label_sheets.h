@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/framework/kind_tools.h"
+#include "library/framework/record_fetches.h"
 #include "library/listings/listing_frame.h"
 #include "platform/core/fstring.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "library/documents/acknowledgements/PrintAcknowledgements_report.h"
-#include "library/framework/kind_tools.h"
 #include "library/framework/record_catalogue.h"
+#include "library/framework/record_fetches.h"
 
 namespace tv::lib {
 namespace {

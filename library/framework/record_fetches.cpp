@@ -1,4 +1,4 @@
-#include "library/framework/kind_tools.h"
+#include "library/framework/record_fetches.h"
 
 #include <cctype>
 #include <string>

@@ -1,7 +1,7 @@
 // The steps every document kind shares: the rules on their own, then the
 // fetches on the demo database, where a record that is gone must leave a
 // clear buffer rather than the previous document's.
-#include "library/framework/kind_tools.h"
+#include "library/framework/record_fetches.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
