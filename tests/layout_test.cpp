@@ -93,8 +93,8 @@ const std::vector<std::string>& LayoutNames() {
 }
 
 // What matches the paths that end with the name `name` gives, whole
-// components: `documents/` names library/documents/, `kind_tools.*` names
-// library/framework/kind_tools.h. A '*' stands for any letters within one
+// components: `documents/` names library/documents/, `record_fetches.*` names
+// library/framework/record_fetches.h. A '*' stands for any letters within one
 // component.
 std::regex NamePattern(const std::string& name) {
   std::string pattern;

@@ -12,6 +12,7 @@
 
 #include "library/documents/document_fields.h"
 #include "library/documents/document_records.h"
+#include "library/documents/document_steps.h"
 #include "library/framework/SwitchLayout_report.h"
 #include "library/framework/batch_transaction.h"
 #include "library/framework/filter_ids.h"

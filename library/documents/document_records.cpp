@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "library/documents/document_steps.h"
 #include "library/framework/record_fetches.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"

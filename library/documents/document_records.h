@@ -32,7 +32,7 @@ inline constexpr LineKind kDeliveryLines{"DN", true};
 inline constexpr LineKind kEveryLine{"", false, true};
 
 // A walk of a document's lines (any helper below) that stops on a read error
-// reports it and refuses the document (RefuseDocument, kind_tools.h): a
+// reports it and refuses the document (RefuseDocument, document_steps.h): a
 // document short of lines it has is never issued.
 // The next line of a walk the caller started on the ITEMS buffer: false at
 // the end of the file or on a read error.
@@ -140,7 +140,7 @@ bool LoadDeliveryPoint();
 std::string RecipientAddress(Addressee to, std::string_view method);
 
 // The job's picture and proof in the ORD buffer as paths (ImagePathUnder,
-// kind_tools.h), under "orders" and "proofs".
+// record_fetches.h), under "orders" and "proofs".
 void JobPicturesUnderImages();
 
 }  // namespace tv::lib

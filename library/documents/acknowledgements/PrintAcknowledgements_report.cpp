@@ -8,6 +8,7 @@
 #include "library/documents/OrderPDFCRMLink_report.h"
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
+#include "library/documents/document_steps.h"
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_catalogue.h"

@@ -12,6 +12,7 @@
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
 #include "library/documents/document_records.h"
+#include "library/documents/document_steps.h"
 #include "library/framework/design_loader.h"
 #include "library/framework/exports.h"
 #include "library/framework/record_fetches.h"

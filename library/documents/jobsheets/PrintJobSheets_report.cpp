@@ -8,6 +8,7 @@
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
+#include "library/documents/document_steps.h"
 #include "library/documents/job_paperwork.h"
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"

@@ -10,6 +10,7 @@
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
+#include "library/documents/document_steps.h"
 #include "library/framework/exports.h"
 #include "library/framework/record_fetches.h"
 #include "library/framework/tag_sets.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/documents/QuoteLineItems_report.h"
+#include "library/documents/document_steps.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_fetches.h"
 #include "modules/dictionary/gen/records.h"

@@ -151,7 +151,7 @@ std::vector<std::pair<std::string_view, FieldRef>> PriceLineFields(PriceLineOutp
 // CLIENT row current) for printing. Shows no message; a missing currency,
 // tax rate or contact leaves what the fetch left. An estimate in a currency
 // without a rate, or with an amount its field cannot hold once converted,
-// is refused (RefuseDocument, kind_tools.h) for the document frame to leave out. Always
+// is refused (RefuseDocument, document_steps.h) for the document frame to leave out. Always
 // answers false (nothing tells the caller to stop the estimate).
 bool BuildQuotePriceLines(const PriceLineStyle& style, const PriceLineInputs& in, PriceLineOutputs& out);
 

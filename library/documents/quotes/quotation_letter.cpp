@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "library/documents/OrderPDFCRMLink_report.h"
+#include "library/documents/document_steps.h"
 #include "library/framework/design_loader.h"
 #include "library/framework/record_fetches.h"
 #include "modules/dictionary/dictionary.h"
