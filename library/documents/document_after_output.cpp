@@ -1,5 +1,7 @@
 // The document frame's steps after output: for every PDF this run wrote and
 // kept, the stamp, the web-portal task and the customer-relations link.
+#include "library/documents/document_after_output.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -10,8 +10,10 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "library/documents/document_after_output.h"
 #include "library/documents/document_fields.h"
 #include "library/documents/document_records.h"
+#include "library/documents/document_send.h"
 #include "library/documents/document_steps.h"
 #include "library/framework/SwitchLayout_report.h"
 #include "library/framework/batch_transaction.h"

@@ -24,6 +24,8 @@
 #include "library/documents/document_mail.h"
 #include "library/documents/document_pdfs.h"
 #include "library/documents/document_row_cache.h"
+#include "library/documents/document_run_pdfs.h"
+#include "library/documents/document_tags.h"
 #include "library/framework/output_request.h"
 #include "library/framework/report_frame.h"
 #include "library/output/pdf_writer.h"
@@ -251,168 +253,6 @@ struct DocumentRow {
   Mail mail = Mail::None;
 };
 
-// The run's PDFs (document_run_pdfs.cpp): each document's pages of the run
-// cut into its PDF, written while the run goes on (without a progress
-// window) or, with one, at its end.
-class DocumentPdfRun {
- public:
-  explicit DocumentPdfRun(std::string_view subject) : subject_(subject) {}
-  // From now on the rows' PDFs are written while the run goes on, into
-  // `documents` for a relative name.
-  void WriteAlong(const std::string& documents) {
-    if (!pdfs_) pdfs_ = std::make_unique<DocumentPdfs>(documents);
-  }
-  // Queues the rows not queued yet whose pages are final (`final_pages` of `pages`).
-  void QueueFinal(const std::vector<DocumentRow>& rows, const wmf::PageList& pages, int final_pages);
-  // Nothing written along is kept.
-  void Discard();
-  struct Outcome {
-    std::vector<std::string> failures;  // one line each, in the rows' order
-    bool cancelled = false;             // the user stopped the PDFs
-  };
-  // The rows' PDFs written (a declined row's not): each row marked written,
-  // or its path cleared.
-  // The first PDF put under its name engages `hold` (see DocumentPdfs::Commit).
-  Outcome Finish(std::vector<DocumentRow>& rows, const wmf::PageList& pages, const std::string& documents,
-                 std::optional<os::DeferredSignals>& hold);
-
- private:
-  DocumentPdf PdfOf(const DocumentRow& row, const wmf::PageList& pages) const;
-  std::string_view subject_;
-  // The PDFs written while the run goes on: the rows below `queued_` are queued.
-  std::unique_ptr<DocumentPdfs> pdfs_;
-  std::size_t queued_ = 0;
-  output::ReportPdfWriter writer_;  // the PDFs written at the end, one after the other
-};
-
-// The run's tag copy (document_tags.cpp): the user's tagged documents that
-// qualify become the run's own disk tag set, which the view reads.
-class DocumentTagCopy {
- public:
-  // What the copy asks of the kind, by a tagged document's id.
-  struct Reads {
-    std::function<bool(std::int32_t)> fetch;           // the document whole, into its buffer
-    std::function<bool()> qualifies;                   // the kind's rule, on the buffer
-    std::function<std::string(std::int32_t)> failure;  // why a read that failed failed; blank: not there
-    std::optional<std::vector<std::int32_t>> callers;  // the caller's rows on disk, copied first
-    // Told the tagged documents' ids before any is read, to read them ahead.
-    std::function<void(const std::vector<std::int32_t>&)> ahead;
-  };
-  // Copies the set `doc` names for `procedure` out of `fm`; false when the
-  // run cannot go on, `failure` then the line to say (blank: said already).
-  bool Copy(const DocumentSpec& doc, const std::string& procedure, classlib::FileManager& fm, Reads reads,
-            std::string& failure);
-  // The documents tagged, of the last copy.
-  std::int32_t Tagged() const { return tagged_; }
-  // The row cache's room back, then the run's own rows given up.
-  void ReleaseRows() { rows_hold_.Release(); }
-  void ReleaseSet() { run_tags_.reset(); }
-
- private:
-  std::int32_t tagged_ = 0;
-  // The run's documents kept in the row cache between printing and stamping.
-  RowCacheHold rows_hold_;
-  // The run's own disk tag rows, apart from another run of the same user.
-  std::optional<dictionary::RunTagRows> run_tags_;
-};
-
-// The stamp's flag, date, time and user (the login user's first three
-// letters) into the document's buffer; its path is the stamp's own.
-void PutStamp(const DocumentStamp& stamp);
-
-// The run's sending (document_send.cpp): whether its pages are shown, the
-// confirmation after a preview that did not complete, and each document's
-// printed attachments and mail.
-class DocumentSending {
- public:
-  // What the sending asks of the kind.
-  struct Steps {
-    // The document by id into its buffer again, with its related records.
-    std::function<bool(std::int32_t)> fetch;
-    // The files a document's mail carries besides its PDF.
-    std::function<void(DocumentMail&)> attachments;
-    // Whether a printed run prints each document's attachments with it,
-    // and those files.
-    bool prints_attachments = true;
-    std::function<void(DocumentMail&)> printed_attachments;
-  };
-  // The sending of a run of `doc` by `request`.
-  DocumentSending(const DocumentSpec& doc, const OutputRequest& request) : doc_(doc), request_(request) {}
-  // Whether the run's pages are shown: the PDF twin offers a hardcopy when
-  // the request asks for one; the printed twin previews "PRINT" always,
-  // "PDF" on a hardcopy and nothing else, unless its kind previews whatever
-  // the method.
-  bool ShowsPages(const std::vector<DocumentRow>& rows) const;
-  // After a preview that did not complete: whether the documents are still
-  // to be sent; declined ones are marked and keep the file they had.
-  void Confirm(std::vector<DocumentRow>& rows) const;
-  // Each document's printed attachments (after a completed preview), then
-  // its mail or fax, from the run's `mail`.
-  void Send(std::vector<DocumentRow>& rows, const DocumentMail& mail, const Steps& steps);
-
- private:
-  const DocumentSpec& doc_;
-  const OutputRequest& request_;
-  // The run's mail, on which each document's attachments are gathered.
-  DocumentMail mail_;
-};
-
-// The run's steps after its output (document_after_output.cpp): for every
-// document written and kept, its stamp, its web-portal task, its
-// customer-relations link and the kind's own step, in batches of writes;
-// the documents a step left undone are said once per step.
-class DocumentAfterOutput {
- public:
-  // What the steps ask of the kind, for each document.
-  struct Steps {
-    // The document by id into its buffer again, with its related records
-    // when the kind's steps read them.
-    std::function<bool(std::int32_t)> fetch;
-    // How many web tasks, all alike, it logs.
-    std::function<int(const DocumentRow&)> web_tasks;
-    // Its customer-relations link (when the system keeps them), then the
-    // kind's own step.
-    std::function<void()> link;
-    std::function<void(const DocumentRow&)> own_step;
-  };
-  // What the run settled before its steps.
-  struct Settled {
-    bool stamps = false;            // the run stamps what it writes
-    bool output_completed = false;  // the preview or the output target completed
-    bool payment_links = false;     // a mailed document's payment link is stored after its stamp
-  };
-  // The steps of a run of `doc` by `procedure`, on the document's `file`,
-  // saying what fails to `errors`.
-  DocumentAfterOutput(const DocumentSpec& doc, std::string procedure, classlib::FileManager& file,
-                      ErrorClass& errors)
-      : doc_(doc), procedure_(std::move(procedure)), file_(file), errors_(errors) {}
-  void Run(const std::vector<DocumentRow>& rows, Settled settled, const Steps& steps);
-
- private:
-  // Whether the stamp was written; if not, `cause` says why.
-  bool Stamp(const DocumentRow& row, std::string& cause);
-  // Whether the document's web-portal task was recorded (or it has none); if
-  // not, `cause` says why.
-  bool LogWebTask(const DocumentRow& row, const Steps& steps, std::string& cause);
-  // The written documents a step left undone: each in the transcript
-  // ("written, <undone>: <path>"), and one failure line: for one document
-  // `failure`, then `one` before its name; for several, how many are left so
-  // (`many`), then `cause` and the first names.
-  void ReportUndone(const std::vector<const DocumentRow*>& rows, std::string_view undone,
-                    const std::string& failure, const std::string& cause, std::string_view one,
-                    std::string_view many);
-
-  const DocumentSpec& doc_;
-  std::string procedure_;
-  classlib::FileManager& file_;
-  ErrorClass& errors_;
-  // What the steps left undone, and the first cause of each.
-  std::vector<const DocumentRow*> unstamped_, untasked_, uncommitted_;
-  std::string cause_, task_cause_;
-  // The database stayed locked past the wait, or a commit failed: the rest are not tried.
-  bool locked_ = false;
-};
-
 // The web task group and its recording live in the dictionary module.
 using dictionary::WEBTASK;
 using dictionary::WebTaskGroup;
@@ -444,6 +284,8 @@ struct DocumentMailChoice {
   bool use_alternative = false;   // the kind's alternative e-mail template
   bool supplier_request = false;  // a request for quotation: the supplier's address, wording, attachments
 };
+
+class DocumentSending;
 
 class DocumentFrame : public ReportFrame {
  public:

@@ -1,5 +1,7 @@
 // The document frame's PDFs: each document's pages of the run cut into its
 // PDF, written while the run goes on or, with a progress window, at its end.
+#include "library/documents/document_run_pdfs.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -1,5 +1,7 @@
 // The document frame's sending: the hardcopy or preview, the confirmation
 // after a cancelled preview, and each document's mail or printed attachments.
+#include "library/documents/document_send.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -1,5 +1,7 @@
 // The document frame's tag copy: the user's tagged documents that qualify
 // become the run's own disk tag set, which the view reads.
+#include "library/documents/document_tags.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -1,0 +1,79 @@
+#pragma once
+// One part of the document frame: the run's steps after its output, and
+// the stamp they write.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/classlib/error_class.h"
+#include "platform/classlib/file_manager.h"
+
+namespace tv::lib {
+
+struct DocumentSpec;
+struct DocumentRow;
+struct DocumentStamp;
+
+// The stamp's flag, date, time and user (the login user's first three
+// letters) into the document's buffer; its path is the stamp's own.
+void PutStamp(const DocumentStamp& stamp);
+
+// The run's steps after its output (document_after_output.cpp): for every
+// document written and kept, its stamp, its web-portal task, its
+// customer-relations link and the kind's own step, in batches of writes;
+// the documents a step left undone are said once per step.
+class DocumentAfterOutput {
+ public:
+  // What the steps ask of the kind, for each document.
+  struct Steps {
+    // The document by id into its buffer again, with its related records
+    // when the kind's steps read them.
+    std::function<bool(std::int32_t)> fetch;
+    // How many web tasks, all alike, it logs.
+    std::function<int(const DocumentRow&)> web_tasks;
+    // Its customer-relations link (when the system keeps them), then the
+    // kind's own step.
+    std::function<void()> link;
+    std::function<void(const DocumentRow&)> own_step;
+  };
+  // What the run settled before its steps.
+  struct Settled {
+    bool stamps = false;            // the run stamps what it writes
+    bool output_completed = false;  // the preview or the output target completed
+    bool payment_links = false;     // a mailed document's payment link is stored after its stamp
+  };
+  // The steps of a run of `doc` by `procedure`, on the document's `file`,
+  // saying what fails to `errors`.
+  DocumentAfterOutput(const DocumentSpec& doc, std::string procedure, classlib::FileManager& file,
+                      ErrorClass& errors)
+      : doc_(doc), procedure_(std::move(procedure)), file_(file), errors_(errors) {}
+  void Run(const std::vector<DocumentRow>& rows, Settled settled, const Steps& steps);
+
+ private:
+  // Whether the stamp was written; if not, `cause` says why.
+  bool Stamp(const DocumentRow& row, std::string& cause);
+  // Whether the document's web-portal task was recorded (or it has none); if
+  // not, `cause` says why.
+  bool LogWebTask(const DocumentRow& row, const Steps& steps, std::string& cause);
+  // The written documents a step left undone: each in the transcript
+  // ("written, <undone>: <path>"), and one failure line: for one document
+  // `failure`, then `one` before its name; for several, how many are left so
+  // (`many`), then `cause` and the first names.
+  void ReportUndone(const std::vector<const DocumentRow*>& rows, std::string_view undone,
+                    const std::string& failure, const std::string& cause, std::string_view one,
+                    std::string_view many);
+
+  const DocumentSpec& doc_;
+  std::string procedure_;
+  classlib::FileManager& file_;
+  ErrorClass& errors_;
+  // What the steps left undone, and the first cause of each.
+  std::vector<const DocumentRow*> unstamped_, untasked_, uncommitted_;
+  std::string cause_, task_cause_;
+  // The database stayed locked past the wait, or a commit failed: the rest are not tried.
+  bool locked_ = false;
+};
+
+}  // namespace tv::lib
