@@ -19,6 +19,10 @@
 
 namespace tv::host {
 
+// Exit codes: 0 completed, 1 the host refused (bad option, missing file or
+// record), 2 the user cancelled, 3 the library reported a failure.
+inline constexpr int kCompleted = 0, kCancelled = 2, kFailed = 3;
+
 class Session {
  public:
   explicit Session(Options options);
