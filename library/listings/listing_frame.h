@@ -23,85 +23,16 @@
 #include "library/framework/report_frame.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/criteria.h"
+#include "library/listings/group_run.h"
 #include "library/listings/list_kinds.h"
+#include "library/listings/unattended.h"
 #include "modules/dictionary/window_resize.h"
 #include "platform/core/decimal.h"
 
 namespace tv::lib {
 
 // ---------------------------------------------------------------------------
-// Counts and sums of a run and of its open group, exact to the last digit.
-
-struct GroupTotals {
-  std::int64_t count = 0;
-  std::vector<Decimal> sums;
-};
-
-// part / whole * 100, half away from zero to two places; 0 for a zero whole.
-Decimal Rate(const Decimal& part, const Decimal& whole);
-
-class GroupRun {
- public:
-  explicit GroupRun(std::size_t measures = 1);
-
-  // A new run: everything to zero.
-  void Start();
-  // One record into the open group: one value per measure (missing ones add 0).
-  void Add(std::span<const Decimal> values);
-  void Add(std::initializer_list<Decimal> values) {
-    Add(std::span<const Decimal>(values.begin(), values.size()));
-  }
-  // A group change: the closing group is folded into the run first, then
-  // handed back as what its footer shows; the next group starts at zero.
-  GroupTotals Break();
-  // The open group.
-  const GroupTotals& Group() const { return group_; }
-  // The run so far, the open group included.
-  GroupTotals Run() const;
-  // Rates of a group's or of the run's totals: sums[part] over sums[whole].
-  static Decimal RateOf(const GroupTotals& t, std::size_t part, std::size_t whole);
-
- private:
-  std::size_t measures_;
-  GroupTotals group_, run_;
-};
-
-// ---------------------------------------------------------------------------
 // The listing's specification.
-
-// An output-request field that becomes a window variable in an unattended run.
-struct RequestCriterion {
-  std::string field;  // "CLIENT_FILTER"
-  std::string use;    // "LOC:Client"
-};
-
-// An output-request field holding a code that narrows an unattended run to
-// the records of that code: every record of the current company (or of
-// none) with the code is tagged in `set`. A code that names none ends the
-// run empty, saying so: the caller asked for that record's lines alone.
-struct RequestTag {
-  std::string field;  // "CLIENT_FILTER"
-  std::string file;   // "CLIENT"
-  std::string key;    // "CodeKey": the code its first component
-  std::string code;   // "CLI:Code"
-  std::string id;     // "CLI:ClientID"
-  std::string what;   // "client": how the refusal names it
-  std::int32_t set = 0;
-};
-
-struct UnattendedProfile {
-  std::string folder;  // "reports\\orders": under the documents folder
-  std::string stem;    // "orderenquiry_": + date + "_" + time + ".pdf"
-  // Request fields taken into window variables; a value its variable cannot
-  // hold whole is refused rather than cut into another code.
-  std::vector<RequestCriterion> criteria;
-  // Window variables an unattended run sets whatever the user last chose.
-  std::vector<std::pair<std::string, std::int64_t>> fixed;  // {"LOC:Summary", 0}
-  // A request field holding a job-type code: the job type is tagged in the
-  // criteria's job-type set and counted; a code that names none tags nothing.
-  std::string job_type_field;  // "JOBTYPE_FILTER"
-  std::vector<RequestTag> tags = {};
-};
 
 // A window variable the frame holds for the procedure: its label, its type
 // (the field kinds of records) and its value when the window opens.
@@ -215,57 +146,6 @@ FrameSpec DesignedListDefaults(std::string procedure, std::string type_name, std
 // The same with the report type's whole catalogue (master_catalogues.h).
 FrameSpec DesignedListDefaults(std::string procedure, std::string type_name, std::string primary_file,
                                std::string company_prefix, const CatalogueSpec& catalogue);
-
-// What the fixed enquiries share: their own window and report (the resource
-// "report$<procedure>_report"), no user design, no notice of an empty or
-// cancelled run, the detail band 2, the previewer's "PageNumber##" texts and
-// help file, printer memory, and the PDF texts "KQ Report" by "report" with
-// the procedure as subject and keywords. A spec sets only what differs.
-FrameSpec EnquiryDefaults(const std::string& procedure, std::string primary_file, std::string company_prefix,
-                          std::string spreadsheet_stem, std::array<std::uint8_t, 6> previewer_options,
-                          std::int64_t estimate = 50);
-
-// The query step of an enquiry's window: a 4,096-character query text, its
-// description of `description_size` bytes, the Query and Reset buttons.
-QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::string definitions,
-                       int query_button, int reset_button);
-
-// The window variables behind an enquiry's sorting; most enquiries use these.
-struct SortingNames {
-  std::string sort = "LOC:SortBy";
-  std::string subtotal = "LOC:Subtotal";
-  std::string summary = "LOC:Summary";
-  std::string group_label = "LOC:GroupHeader";
-};
-
-// An enquiry's sort list, subtotal box and (when it has one) summary box
-// over its variables, its groups in the report's break 40 headed by the
-// group-label variable, and the total band 50.
-void EnquirySorting(CriteriaSpec& c, int sort_list, int subtotals_box, int summary_box = 0,
-                    const SortingNames& names = {});
-
-// The value of an output-request field (texts clipped, dates as day numbers).
-Value RequestValue(const OutputRequest& group, std::string_view field);
-
-// The unattended profile of the dated enquiries: a PDF in `folder` named
-// `stem` + date and time, the range from STARTING and ENDING, the client
-// from CLIENT_FILTER.
-UnattendedProfile EnquiryProfile(std::string folder, std::string stem);
-
-// The job-number entry of an enquiry with its look-up in the job list: a
-// job's number narrows the run to `field` equal to it, 0 lists every job.
-LookupRow JobLookup(int number, int entry, int button, const std::string& use, std::string filter_id,
-                    const std::string& field);
-
-// Where an unattended run writes: FILENAME when given (it must lie inside the
-// documents folder, else nullopt), otherwise the profile's folder and stem
-// with the date and time of the run; a generated name already taken (a run
-// of the same minute) gains "_2", "_3" ... so that no run replaces another's.
-// With `reserve` a generated name is taken by creating it, empty, where no
-// file is (runs started at once each take their own), for the PDF to replace.
-std::optional<std::string> UnattendedPath(const OutputRequest& group, const UnattendedProfile& profile,
-                                          std::string_view documents, std::int32_t today, std::int32_t clock,
-                                          bool reserve = false);
 
 // ---------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
+#include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/query_definitions.h"
 

@@ -1,6 +1,7 @@
 #include "library/listings/master/account_listing.h"
 
 #include "library/framework/lifecycle.h"
+#include "library/listings/enquiry_defaults.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"

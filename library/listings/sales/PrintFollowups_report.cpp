@@ -9,6 +9,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
+#include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "library/framework/filter_ids.h"
+#include "library/listings/enquiry_defaults.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/strfun.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "library/listings/costing/costing_analyses.h"
+#include "library/listings/enquiry_defaults.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/strfun.h"
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "library/framework/exports.h"
+#include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"

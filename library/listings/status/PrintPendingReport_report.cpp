@@ -6,6 +6,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
+#include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/status/job_criteria.h"
 #include "modules/dictionary/dictionary.h"

@@ -8,6 +8,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
+#include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/status/PrintStatusReport_report.h"
 #include "library/listings/status/job_criteria.h"

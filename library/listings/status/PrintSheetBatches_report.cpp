@@ -8,6 +8,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiries/productivity_run.h"
+#include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"

@@ -10,6 +10,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
+#include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/dictionary.h"

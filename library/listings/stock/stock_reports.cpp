@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/framework/filter_ids.h"
+#include "library/listings/enquiry_defaults.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"

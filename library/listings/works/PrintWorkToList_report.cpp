@@ -5,6 +5,7 @@
 #include "library/listings/works/PrintWorkToList_report.h"
 
 #include "library/framework/exports.h"
+#include "library/listings/enquiry_defaults.h"
 
 namespace tv::lib {
 namespace print_work_to_list {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "library/listings/enquiry_defaults.h"
+
 namespace tv::lib {
 namespace {
 
