@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -124,19 +125,65 @@ bool IsPathName(const std::string& name) {
   return std::regex_match(name, file) && !std::regex_match(name, built);
 }
 
-TEST(Layout, NamesEveryFolderOfTheTree) {
-  std::vector<std::regex> folder_names;
-  for (const std::string& name : LayoutNames()) {
-    if (IsPathName(name) && name.back() == '/') folder_names.push_back(NamePattern(name));
+// A folder the layout names by a placeholder (`documents/<kind>/`,
+// `listings/<family>/`): what the name gives with one component, any, where
+// the placeholder stands. Such a folder is named when it holds a procedure
+// file of its own, so that a new kind's or family's folder needs no line
+// here; a folder of anything else still does.
+std::optional<std::regex> PlaceholderPattern(const std::string& name) {
+  static const std::regex placeholder(R"(([A-Za-z0-9_/]*)<[a-z]+>/)");
+  std::smatch m;
+  if (!std::regex_match(name, m, placeholder)) return std::nullopt;
+  return std::regex("(.*/)?" + m[1].str() + "[^/]+/", std::regex::optimize);
+}
+
+// Whether `folder` ("library/documents/labels/") directly holds a procedure
+// file among `files`.
+bool HoldsProcedureFile(const std::string& folder, const std::set<std::string>& files);
+
+// Whether the layout's names (`names`) name `folder` of a tree whose files
+// are `files`: by its path, or by a placeholder when it holds a procedure file.
+bool FolderNamed(const std::string& folder, const std::vector<std::string>& names,
+                 const std::set<std::string>& files) {
+  for (const std::string& name : names) {
+    if (IsPathName(name) && name.back() == '/' && std::regex_match(folder, NamePattern(name))) return true;
+    const auto pattern = PlaceholderPattern(name);
+    if (pattern && std::regex_match(folder, *pattern) && HoldsProcedureFile(folder, files)) return true;
   }
+  return false;
+}
+
+TEST(Layout, APlaceholderNamesAFolderThatHoldsAProcedureFile) {
+  const std::vector<std::string> names = {"documents/", "documents/<kind>/", "listings/<family>/",
+                                          "documents/quotes/"};
+  const std::set<std::string> files = {"library/documents/labels/PrintLabels_report.cpp",
+                                       "library/documents/labels/PrintLabels_report.h",
+                                       "library/documents/scraps/notes.txt",
+                                       "library/listings/tools/PrintTools_report.cpp",
+                                       "library/documents/labels/more/PrintMore_report.cpp",
+                                       "library/wizards/odd/PrintOdd_report.cpp"};
+  struct Case {
+    const char* folder;
+    bool named;
+  } cases[] = {
+      {"library/documents/", true},               // by its path
+      {"library/documents/quotes/", true},        // by its path, whatever it holds
+      {"library/documents/labels/", true},        // a new kind's folder with its procedure file
+      {"library/listings/tools/", true},          // a new family's folder
+      {"library/documents/scraps/", false},       // no procedure file: not a kind's folder
+      {"library/documents/labels/more/", false},  // the placeholder is one component
+      {"library/wizards/odd/", false},            // no placeholder names it
+  };
+  for (const auto& c : cases) EXPECT_EQ(FolderNamed(c.folder, names, files), c.named) << c.folder;
+}
+
+TEST(Layout, NamesEveryFolderOfTheTree) {
   for (const std::string& folder : SourceTree().folders) {
     // tests/ mirrors the tree: tests/library/listings/ holds the tests of
     // library/listings/. Its other folders are named.
     const bool mirrors = folder.rfind("tests/", 0) == 0 &&
                          SourceTree().folders.contains(folder.substr(std::string("tests/").size()));
-    const bool named =
-        mirrors || std::any_of(folder_names.begin(), folder_names.end(),
-                               [&](const std::regex& name) { return std::regex_match(folder, name); });
+    const bool named = mirrors || FolderNamed(folder, LayoutNames(), SourceTree().files);
     EXPECT_TRUE(named) << "docs/layout.md does not name the folder " << folder;
   }
 }
@@ -187,6 +234,16 @@ bool LayoutNamesOne(const std::string& name) {
 
 // A procedure's file: `<Procedure>_report.cpp`, its name beginning with a capital.
 const std::regex kProcedureFile(R"(([A-Z][A-Za-z0-9_]*)_report\.(cpp|h))");
+
+bool HoldsProcedureFile(const std::string& folder, const std::set<std::string>& files) {
+  for (auto it = files.lower_bound(folder); it != files.end() && it->rfind(folder, 0) == 0; ++it) {
+    const std::string rest = it->substr(folder.size());
+    std::smatch m;
+    if (rest.find('/') == std::string::npos && std::regex_match(rest, m, kProcedureFile) && m[2] == "cpp")
+      return true;
+  }
+  return false;
+}
 
 TEST(Layout, EveryProcedureFileHasItsHeaderAndRegistersItsProcedure) {
   int procedure_files = 0;

@@ -23,21 +23,35 @@ namespace {
 using testing::Count;
 using testing::TempDb;
 
-// The report types the designed reports of the system ask for.
-const std::set<std::string> kSystemTypes = {
-    "Acknowledgements", "Change orders",     "Delivery notes", "Detailed quotes", "Invoices",
-    "Purchase orders",  "Proof notes",       "Proposals",      "Estimates",       "Client reports",
-    "Cost centre list", "Production labels", "Job sheets",     "Labour list",     "Estimate reports",
-    "Machine list",     "Material list",     "Outwork list",   "Parcel labels",   "Stock labels",
-    "Supplier reports", "Timesheets",        "Work sheets"};
+// The report types of the standard designs the system ships, as the designs
+// folder holds them (one file each, the type in its "design"): a type added
+// there is held to the same rules without a line here.
+std::set<std::string> ShippedTypes() {
+  const char* source = std::getenv("TOLVAN_SOURCE_DIR");
+  if (!source) source = DICTIONARY_SOURCE_DIR;
+  std::set<std::string> types;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(source) /
+                                                           "modules/dictionary/demo/designs")) {
+    if (e.path().extension() != ".json") continue;
+    std::ifstream in(e.path());
+    const auto j = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << e.path();
+    if (j.is_discarded()) continue;
+    EXPECT_TRUE(types.insert(j.at("design").at("type").get<std::string>()).second)
+        << e.path() << ": a second design of its type";
+  }
+  return types;
+}
 
 TEST(StandardDesigns, EveryTypeGetsAStandardDesignOnce) {
+  const std::set<std::string> shipped = ShippedTypes();
+  ASSERT_FALSE(shipped.empty());
   TempDb t;
   int installed = 0;
   auto st = dictionary::InstallStandardDesigns(t.db(), &installed);
   ASSERT_TRUE(st.ok()) << st.message;
-  EXPECT_EQ(installed, static_cast<int>(kSystemTypes.size()));
-  for (const auto& name : kSystemTypes) {
+  EXPECT_EQ(installed, static_cast<int>(shipped.size()));
+  for (const auto& name : shipped) {
     auto type = FindType(t.db(), name);
     ASSERT_TRUE(type) << name;
     auto standard = StandardDesignOf(t.db(), type->number);
@@ -52,7 +66,7 @@ TEST(StandardDesigns, EveryTypeGetsAStandardDesignOnce) {
         << name;
   }
   // "Change Orders" is the same type: no second one was made.
-  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_TYPES"), static_cast<int>(kSystemTypes.size()));
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_TYPES"), static_cast<int>(shipped.size()));
 
   // Installing again adds nothing and keeps what users changed.
   ASSERT_TRUE(
@@ -60,7 +74,7 @@ TEST(StandardDesigns, EveryTypeGetsAStandardDesignOnce) {
   ASSERT_TRUE(dictionary::InstallStandardDesigns(t.db(), &installed).ok());
   EXPECT_EQ(installed, 0);
   EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL WHERE ControlText = 'Mine'"),
-            static_cast<int>(kSystemTypes.size()));
+            static_cast<int>(shipped.size()));
 }
 
 // A standard design may only name fields that exist: a misspelt use-name
