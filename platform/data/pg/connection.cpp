@@ -235,19 +235,26 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
   PQsetNoticeProcessor(
       c->conn_, [](void*, const char*) {}, nullptr);
   // The order functions are asked for in the same exchange.
-  const std::string setup = fmt::format("PREPARE {} AS {};SET lc_messages TO 'C';{}", kCatalogueName,
-                                        kCatalogue, kOrderFunctionsAsk);
+  // The statements prepared on the connection are planned once, for any
+  // values, and the plan kept: a walk run again for each row or document
+  // costs the server its execution alone. Left to itself the server plans a
+  // key walk afresh at every run (its row limit, a parameter, makes the
+  // plan for any values look dearer than one for the values at hand). A
+  // cursor's query is still planned for its values as it is declared.
+  const std::string setup =
+      fmt::format("PREPARE {} AS {};SET plan_cache_mode TO force_generic_plan;SET lc_messages TO 'C';{}",
+                  kCatalogueName, kCatalogue, kOrderFunctionsAsk);
   if (PQsendQuery(c->conn_, setup.c_str())) {
     for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
       if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
-      if (i == 2 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1)
+      if (i == 3 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1)
         c->order_functions_ = std::string_view(PQgetvalue(raw, 0, 0)) == "6" ? 1 : 0;
       PQclear(raw);
     }
   }
   // The catalogue question only reads.
   if (c->catalogue_kept_) c->text_of_.emplace(kCatalogueName, fmt::format("2\n{}", kCatalogue));
-  if (!c->catalogue_kept_) c->Exec("SET lc_messages TO 'C'");
+  if (!c->catalogue_kept_) c->Exec("SET plan_cache_mode TO force_generic_plan;SET lc_messages TO 'C'");
   status = {};
   return c;
 }
@@ -315,13 +322,58 @@ void Connection::FreeStatement(const std::string& name) {
 void Connection::FreeIdleStatements() {
   for (const auto& name : idle_) FreeStatement(name);
   idle_.clear();
+  // The kept declarations the same way; one whose cursor is open goes as
+  // it closes.
+  for (auto k = kept_cursors_.begin(); k != kept_cursors_.end();) {
+    if (k->open) {
+      k->stale = true;
+      ++k;
+    } else {
+      released_.push_back(std::move(k->statement));
+      k = kept_cursors_.erase(k);
+    }
+  }
+}
+
+void Connection::KeptCursorClosed(const std::string& cursor) {
+  for (auto k = kept_cursors_.begin(); k != kept_cursors_.end(); ++k) {
+    if (k->cursor != cursor) continue;
+    k->open = false;
+    if (k->stale) {
+      released_.push_back(std::move(k->statement));
+      kept_cursors_.erase(k);
+    }
+    return;
+  }
+}
+
+void Connection::TrimKeptCursors() {
+  std::size_t closed = 0;
+  for (const auto& k : kept_cursors_) closed += k.open ? 0 : 1;
+  for (auto k = kept_cursors_.end(); closed > kKeptCursors && k != kept_cursors_.begin();) {
+    --k;
+    if (k->open) continue;
+    released_.push_back(std::move(k->statement));
+    k = kept_cursors_.erase(k);
+    --closed;
+  }
 }
 
 void Connection::CloseCursor(std::string name) {
   if (name.empty()) return;
+  // Its CLOSE goes before the next command, so its declaration may serve the
+  // next walk of its text (whose DECLARE comes after).
+  KeptCursorClosed(name);
+  // Rows asked for ahead of it are no one's (a cursor declared again under
+  // its name never takes them); on their way, they are dropped as they come.
+  if (ahead_.cursor == name) {
+    if (ahead_.on_the_way)
+      ahead_.cursor.clear();
+    else
+      ahead_ = {};
+  }
   // A cursor its failed transaction took with it is no longer on the server.
   if (failed_cursors_.erase(name)) return;
-  if (ahead_.cursor == name) ahead_.cursor.clear();
   closing_.push_back(std::move(name));
 }
 
@@ -451,59 +503,128 @@ std::vector<Result> Connection::TakePipeline(int count) {
 }
 
 Status Connection::DeclareCursor(const std::string& sql, int n, const char* const* values, const int* lengths,
-                                 const int* formats, std::string& name, int first_rows, Result* first) {
+                                 const int* formats, std::string& name, int first_rows, Result* first,
+                                 bool keep) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
   const bool own = !InTransaction();
   // The connection's own transaction begins in the exchange that declares,
-  // unless there is something to settle first.
+  // unless there is something to settle first (closes of cursors, among
+  // them one whose declaration this takes, before it is declared again).
   const bool settled = !own_tx_ && released_.empty() && closing_.empty() && !ahead_.on_the_way;
-  const bool pipeline = first && Pipelines() && settled;
-  if (!pipeline) Settle(own);
-  name = fmt::format("tvc{}", ++next_cursor_);
+  const bool pipeline = Pipelines() && (settled || keep || first);
+  const bool begin = own && pipeline && settled;
+  if (!begin) Settle(own);
+  // The declaration kept for the text whose cursor is closed, or a new one.
+  std::list<KeptCursor>::iterator kept = kept_cursors_.end();
+  bool fresh = false;
+  if (keep) {
+    const std::string key = fmt::format("{}\n{}", n, sql);
+    for (auto k = kept_cursors_.begin(); k != kept_cursors_.end(); ++k)
+      if (!k->open && !k->stale && k->key == key) {
+        kept = k;
+        break;
+      }
+    if (kept == kept_cursors_.end()) {
+      kept_cursors_.push_front(KeptCursor{key, fmt::format("tv{}", ++next_statement_),
+                                          fmt::format("tvc{}", ++next_cursor_), false, false});
+      kept = kept_cursors_.begin();
+      fresh = true;
+    } else {
+      kept_cursors_.splice(kept_cursors_.begin(), kept_cursors_, kept);
+    }
+    name = kept->cursor;
+  } else {
+    name = fmt::format("tvc{}", ++next_cursor_);
+  }
   const std::string declare = fmt::format("DECLARE \"{}\" NO SCROLL CURSOR WITH HOLD FOR {}", name, sql);
   const std::string fetch = fmt::format("FETCH {} FROM \"{}\"", first_rows, name);
   Status st;
   ++exchanges_;
+  // A declaration prepared now that the server refused is no declaration;
+  // one that failed to run stays prepared for the next walk.
+  auto forget = [&](bool prepared) {
+    if (!keep) return;
+    if (fresh && !prepared)
+      kept_cursors_.erase(kept);
+    else
+      kept->open = false;
+    TrimKeptCursors();
+  };
   if (pipeline && PQenterPipelineMode(conn_)) {
-    const bool sent = (!own || PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
-                      PQsendQueryParams(conn_, declare.c_str(), n, nullptr, values, lengths, formats, 0) &&
-                      PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    int count = 0;
+    bool sent = true;
+    int began = -1, prepared = -1, declared = -1, fetched = -1;
+    if (begin) {
+      sent = sent && PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+      began = count++;
+    }
+    if (fresh) {
+      sent = sent && PQsendPrepare(conn_, kept->statement.c_str(), declare.c_str(), n, nullptr);
+      prepared = count++;
+    }
+    sent =
+        sent && (keep ? PQsendQueryPrepared(conn_, kept->statement.c_str(), n, values, lengths, formats, 0)
+                      : PQsendQueryParams(conn_, declare.c_str(), n, nullptr, values, lengths, formats, 0));
+    declared = count++;
+    if (first) {
+      sent = sent && PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+      fetched = count++;
+    }
     const bool synced = PQpipelineSync(conn_);
-    std::vector<Result> r = TakePipeline(own ? 3 : 2);
-    if (own) own_tx_ = r[0].get() && PQresultStatus(r[0].get()) == PGRES_COMMAND_OK;
-    Result& declared = r[own ? 1 : 0];
-    st = FromResult(declared.get());
-    if (st.ok()) {
-      *first = std::move(r[own ? 2 : 1]);
+    std::vector<Result> r = TakePipeline(count);
+    auto ok = [&](int i) { return i >= 0 && r[i].get() && PQresultStatus(r[i].get()) == PGRES_COMMAND_OK; };
+    if (begin) own_tx_ = ok(began);
+    const bool was_prepared = prepared >= 0 && ok(prepared);
+    st = prepared >= 0 && !was_prepared ? FromResult(r[prepared].get()) : Status{};
+    if (st.ok()) st = FromResult(r[declared].get());
+    if (st.ok() && first) {
+      *first = std::move(r[fetched]);
       st = FromResult(first->get());
     }
     if (st.ok() && (!sent || !synced))
       st = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
     if (st.ok()) {
       if (own_tx_) own_cursors_.push_back(name);
+      if (keep) kept->open = true;
+      TrimKeptCursors();
       return {};
     }
     // The declared cursor goes with the failed transaction; one held outside
     // a transaction is closed.
+    const bool declared_ok = ok(declared);
     if (own_tx_) {
       own_cursors_.push_back(name);
       EndFailedOwn(st);
       failed_cursors_.erase(name);
-    } else if (declared.get() && PQresultStatus(declared.get()) == PGRES_COMMAND_OK) {
+    } else if (declared_ok) {
       closing_.push_back(name);
     }
+    forget(was_prepared || !fresh);
     name.clear();
     return st;
   }
-  if (pipeline) Settle(own);  // no pipeline after all: the plain way
-  Result r(PQexecParams(conn_, declare.c_str(), n, nullptr, values, lengths, formats, 0));
-  st = FromResult(r.get());
+  if (begin) Settle(own);  // no pipeline after all: the plain way
+  if (fresh) {
+    Result p(PQprepare(conn_, kept->statement.c_str(), declare.c_str(), n, nullptr));
+    st = FromResult(p.get());
+    if (st.ok()) ++exchanges_;
+  }
+  if (st.ok()) {
+    Result r(keep ? PQexecPrepared(conn_, kept->statement.c_str(), n, values, lengths, formats, 0)
+                  : PQexecParams(conn_, declare.c_str(), n, nullptr, values, lengths, formats, 0));
+    st = FromResult(r.get());
+    if (!st.ok()) forget(true);
+  } else {
+    forget(false);
+  }
   if (!st.ok()) {
     EndFailedOwn(st);
     name.clear();
     return st;
   }
   if (own_tx_) own_cursors_.push_back(name);
+  if (keep) kept->open = true;
+  TrimKeptCursors();
   if (first) {
     st = Fetch(name, first_rows, *first);
     if (!st.ok()) {

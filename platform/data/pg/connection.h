@@ -100,8 +100,20 @@ class Connection {
   // remaining rows for it. Either way the rows are what they were when the
   // cursor was declared, whatever the run commits or rolls back meanwhile.
   // With `first`, its first `first_rows` rows come in the same exchange.
+  // With `keep`, the declaration is prepared once a connection (in the same
+  // exchange as its first use) and kept with the cursor name it declares:
+  // a walk repeated per row or per document then costs the server its
+  // execution, not parsing its text again. A declaration whose cursor is
+  // still open (a walk of the same statement nested in another) has a second
+  // one prepared beside it. Past the most kept, the longest unused is freed;
+  // a statement that may change the schema frees those not in use, and the
+  // others once their cursors close.
   Status DeclareCursor(const std::string& sql, int n, const char* const* values, const int* lengths,
-                       const int* formats, std::string& name, int first_rows = 0, Result* first = nullptr);
+                       const int* formats, std::string& name, int first_rows = 0, Result* first = nullptr,
+                       bool keep = true);
+  static constexpr std::size_t kKeptCursors = 64;
+  // Declarations kept prepared (with their cursors open or not).
+  std::size_t KeptCursors() const { return kept_cursors_.size(); }
   // A cursor's next `rows` rows.
   Status Fetch(const std::string& cursor, int rows, Result& out);
   // Asks for a cursor's next `rows` rows now, for its next Fetch:
@@ -265,6 +277,23 @@ class Connection {
   // Statements no user holds, kept prepared: most recently released first.
   std::list<std::string> idle_;
   void FreeStatement(const std::string& name);
+  // The declarations of cursors prepared once: by text (and parameter
+  // count) the prepared statement, the cursor it declares, whether that is
+  // open, and whether the schema may have changed since (freed as it
+  // closes). Most recently used first.
+  struct KeptCursor {
+    std::string key;
+    std::string statement;
+    std::string cursor;
+    bool open = false;
+    bool stale = false;
+  };
+  std::list<KeptCursor> kept_cursors_;
+  // A cursor closed (or gone with its transaction): its declaration may
+  // serve again, or is freed when stale.
+  void KeptCursorClosed(const std::string& cursor);
+  // Frees the declarations past the most kept whose cursors are closed.
+  void TrimKeptCursors();
 };
 
 }  // namespace tv::data::pg

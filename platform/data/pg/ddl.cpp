@@ -226,43 +226,39 @@ std::string DayOrder(std::string_view expr) { return fmt::format("tv_record_day(
 
 std::string TimeOrder(std::string_view expr) { return fmt::format("tv_record_time({}) COLLATE \"C\"", expr); }
 
-namespace {
-
-// The fields listings sort or range by in the record order, by the file
-// and the field's label: a run that sorts by one streams it from the index.
-struct OrderIndex {
-  const char* file;
-  const char* label;
-  bool upper;
-};
-constexpr OrderIndex kOrderIndexes[] = {
-    {"ORDERS", "ORD:Number", true},   {"ORDERS", "ORD:Code", true}, {"ORDERS", "ORD:Required", false},
-    {"ITEMS", "ITM:Reference", true}, {"HEADER", "HDR:Code", true}, {"MATERIAL", "MTL:Code", true},
-};
-
-}  // namespace
-
 std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s) {
+  return OrderIndexesDdl(s, ReportOrderTerms());
+}
+
+std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s,
+                                                                 std::span<const OrderTerm> terms) {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& x : kOrderIndexes) {
-    if (s.file != x.file) continue;
-    const int fi = s.FindField(x.label);
+  const std::string& file = s.alias_of.empty() ? s.file : s.alias_of;
+  for (const auto& x : terms) {
+    if (file != x.file) continue;
+    const int fi = s.FindField(x.field);
     if (fi < 0) continue;
     const FieldDef& f = s.fields[static_cast<std::size_t>(fi)];
-    if (f.columns.size() != 1) continue;
+    if (f.columns.size() != 1 || f.dim > 1) continue;
     const std::string col = Ident(f.columns[0]);
     std::string term;
-    if (f.storage == Storage::Text)
+    // Upper-cased text, a day and a time keep the names the first of these
+    // indexes had; a text in its own case is told apart.
+    const char* kind = "order";
+    if (f.storage == Storage::Text) {
       term = TextOrder(col, x.upper);
-    else if (f.storage == Storage::DateText)
+      if (!x.upper) kind = "ordertext";
+    } else if (f.storage == Storage::DateText) {
       term = DayOrder(col);
-    else if (f.storage == Storage::TimeText)
+    } else if (f.storage == Storage::TimeText) {
       term = TimeOrder(col);
-    else
+    } else {
       continue;
-    std::string name = Name(s.table + "_order_" + f.name);
+    }
+    std::string name = Name(fmt::format("{}_{}_{}", s.table, kind, f.name));
     if (name.size() > 63)
       name = fmt::format("{}_{:08x}", name.substr(0, 54), std::hash<std::string>{}(name)&0xFFFFFFFFu);
+    if (std::any_of(out.begin(), out.end(), [&](const auto& o) { return o.first == name; })) continue;
     out.emplace_back(name, fmt::format("CREATE INDEX IF NOT EXISTS {} ON {} (({}), rowid)", Ident(name),
                                        Ident(s.table), term));
   }

@@ -12,6 +12,7 @@
 // under "C" folds A-Z alone, as the embedded database's NOCASE does. Every
 // walk breaks ties by the row id, so both drivers give the same rows in the
 // same order.
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,9 +63,28 @@ std::string TextOrder(std::string_view expr, bool upper);
 std::string DayOrder(std::string_view expr);
 std::string TimeOrder(std::string_view expr);
 
-// Expression indexes on the record orders of the fields listings sort or
-// range by, beyond the keys' own: (name, statement) of those of `s`, each
-// made with IF NOT EXISTS.
+// A field the reports sort by, as the first term of an order: the file
+// whose table holds it (an alias's base), its name and whether the order
+// takes it upper-cased.
+struct OrderTerm {
+  const char* file;
+  const char* field;
+  bool upper;
+};
+// The first terms of every order the library's code and the query wizard's
+// sort tables write, read from them as the library is built
+// (cmake/record_order_terms.py).
+std::span<const OrderTerm> ReportOrderTerms();
+
+// Expression indexes on the record orders of the fields the reports sort
+// by (ReportOrderTerms): a text in the record order (upper-cased or not),
+// a date or a time by its day or time, each with the row id after it as
+// every walk orders; a field of numbers sorts by its column and needs none.
+// (name, statement) of those of `s` or of the file it is an alias of (one
+// for each expression), each made with IF NOT EXISTS.
 std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s);
+// The same of `terms`.
+std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s,
+                                                                 std::span<const OrderTerm> terms);
 
 }  // namespace tv::data::pg

@@ -190,7 +190,7 @@ class ServerStmt final : public Stmt {
     std::string name;
     wanted_ = kFirstBatch;
     status = conn_.DeclareCursor(sql_, static_cast<int>(values_.size()), values.data(), lengths.data(),
-                                 formats_.data(), name, wanted_, &result_);
+                                 formats_.data(), name, wanted_, &result_, keep_);
     if (!status.ok()) {
       result_ = Result();
       return false;

@@ -128,9 +128,12 @@ void Table::MakeOrderIndexes(const std::set<std::string>& has_index) {
   // A database made before them gets them once, by the first run that
   // opens the table; one that refuses (a user who may not make indexes) is
   // not asked again on the connection.
+  // They go together, in one statement: all of them or (refused) none.
   if (!lacking || conn_.OptionalRefused() || !conn_.OrderFunctions()) return;
+  std::string all;
   for (const auto& [name, sql] : wanted)
-    if (!has_index.count(name) && !conn_.ExecOptional(sql).ok()) return;
+    if (!has_index.count(name)) all += sql + ";";
+  conn_.ExecOptional(all);
 }
 
 namespace {

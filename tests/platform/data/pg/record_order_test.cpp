@@ -272,5 +272,65 @@ TEST(RecordOrder, ADatabaseMadeBeforeTheFunctionsGetsThemAndSortsAsTheFile) {
     EXPECT_TRUE(old->server()->HasIndex(name, st)) << name;
 }
 
+// The order indexes follow the reports' orders: the first term of an order
+// a listing writes (an alias's field as its base's), upper-cased, in its own
+// case, a date, has an index of its expression on a new database, and the
+// server walks the table in that order from it.
+TEST(RecordOrder, AReportsFirstSortTermHasAnIndexTheServerWalksItsOrderFrom) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("t_record_order_indexes");
+  Status st;
+  std::shared_ptr<Database> db(Database::Connect(url, Database::Mode::Create, st).release());
+  ASSERT_TRUE(db) << st.message;
+  auto schema = [](const char* name) {
+    return dictionary::SchemaOf(static_cast<std::size_t>(dictionary::FindFile(name)));
+  };
+  struct Case {
+    const char* file;   // as the report opens it
+    const char* field;  // the first term of one of its orders
+    bool upper;
+    const char* index;
+  };
+  const Case cases[] = {
+      {"HEADER", "Code", true, "header_order_code"},           // the sales report's "+UPPER(HDR:Code),..."
+      {"ITEMS", "Reference", true, "items_order_reference"},   // "+UPPER(ITM:Reference),+ITM:Date,..."
+      {"CLIENT", "Name", false, "client_ordertext_name"},      // "+CLI:Name,+HDR:ReferenceNo"
+      {"ORDERS", "Required", false, "orders_order_required"},  // "+ORD:Required,..." (a date)
+      {"SUPPLIER", "Name", true, "supplier_order_name"},       // "+UPPER(SUP:Name)"
+  };
+  for (const auto& c : cases) {
+    bool read = false;
+    for (const auto& t : ReportOrderTerms())
+      read = read || (std::string_view(t.file) == c.file && std::string_view(t.field) == c.field &&
+                      t.upper == c.upper);
+    EXPECT_TRUE(read) << c.file << " " << c.field << ": not read from the library's orders";
+    auto s = schema(c.file);
+    std::vector<std::byte> buffer(s->size);
+    File file(s, buffer);
+    ASSERT_TRUE(file.Open(db).ok()) << c.file;
+    EXPECT_TRUE(db->server()->HasIndex(c.index, st)) << c.index;
+    const FieldDef& f = s->fields[static_cast<std::size_t>(s->FindField(c.field))];
+    const std::string col = Ident(f.columns[0]);
+    const std::string order = f.storage == Storage::DateText ? DayOrder(col) : TextOrder(col, c.upper);
+    Result plan;
+    ASSERT_TRUE(db->server()->Exec("SET enable_seqscan TO off").ok());
+    ASSERT_TRUE(db->server()
+                    ->Query(fmt::format("EXPLAIN SELECT rowid FROM {} ORDER BY {}, rowid LIMIT 5",
+                                        Ident(s->table), order),
+                            {}, plan)
+                    .ok());
+    std::string text;
+    for (int i = 0; i < plan.Rows(); ++i) text += std::string(plan.Text(i, 0)) + "\n";
+    EXPECT_NE(text.find(fmt::format("Index Scan using {}", c.index)), std::string::npos) << text;
+    EXPECT_EQ(text.find("Sort"), std::string::npos) << text;
+  }
+  // An alias's table has its base's indexes, under the same names.
+  const int alias = dictionary::FindFile("HEADERALIAS");
+  if (alias >= 0) {
+    const auto a = dictionary::SchemaOf(static_cast<std::size_t>(alias));
+    EXPECT_EQ(OrderIndexesDdl(*a), OrderIndexesDdl(*schema("HEADER")));
+  }
+}
+
 }  // namespace
 }  // namespace tv::data::pg
