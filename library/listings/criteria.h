@@ -271,6 +271,9 @@ struct TagListSpec {
   // Further orders after `key`'s, numbered from 2 ({key, order text}); the
   // procedure's TagListOrder chooses among them.
   std::vector<std::pair<std::string, std::string>> more_orders = {};
+  // The fields of the list's file the procedure's TagListTest reads: the
+  // list reads only these, its columns, its id and its filter's fields.
+  std::vector<std::string> test_reads = {};
 };
 
 // Controls of the criteria window registered with the window-resize class,

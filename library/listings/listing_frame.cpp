@@ -334,6 +334,15 @@ void ListingFrame::CriteriaReady() {
     b.AddOrder(criteria_.tag_list->key, criteria_.tag_list_order);
     for (const auto& [key, order] : criteria_.tag_list->more_orders) b.AddOrder(key, order);
     if (!criteria_.tag_list->filter.empty()) b.SetFilter(criteria_.tag_list->filter);
+    // The list reads what it shows, its ids and what its test reads (its
+    // filter's and order's fields the view adds), not whole records: on a
+    // server each row it reads crosses the wire.
+    std::vector<FieldRef> shown;
+    for (const auto* labels : {&criteria_.tag_list->columns, &criteria_.tag_list->test_reads})
+      for (const auto& label : *labels)
+        if (FieldRef r = dict::FindFieldRef(label); r.valid()) shown.push_back(r);
+    if (FieldRef id = dict::FindFieldRef(criteria_.tag_list->id_field); id.valid()) shown.push_back(id);
+    criteria_.tag_view->ReadFields(std::move(shown));
     RereadTagList();
     for (const int k : {ui::key::Shift, ui::key::Ctrl, ui::key::Ctrl + ui::key::Space,
                         ui::key::Ctrl + kBackspace, ui::key::Ctrl + 'A'})

@@ -95,6 +95,14 @@ struct View::Node {
   std::uint64_t many_writes = 0;
   std::shared_ptr<const FoundList> many_rows;  // the current row's records
   std::size_t many_next = 0;
+  // Of those, a join from the primary file by one whole number that leads
+  // its key (a job's sections): its records for the primary rows read ahead
+  // come into `many` in one statement (File::FetchAllWithLeading), where a
+  // walk per row waits on the server once a row.
+  bool many_ahead = false;
+  // Where `read` leaves the key's leading field out: the set it reads those
+  // records through, the field then blanked as `read` leaves it.
+  std::shared_ptr<const ReadSet> many_read;
   static constexpr std::size_t kMaxManyRecords = 16384;
   static constexpr std::size_t kMaxManyPerLink = 256;
 };
@@ -773,7 +781,10 @@ bool View::Open() {
   }
   // What the run reads of each member: the caller's fields and every field
   // the filters, orders, ranges and join links name.
-  for (auto& m : members_) m->read.reset();
+  for (auto& m : members_) {
+    m->read.reset();
+    m->many_read.reset();
+  }
   if (narrow_) {
     std::vector<FieldRef> used = used_;
     used.insert(used.end(), pushed_fields.begin(), pushed_fields.end());
@@ -788,7 +799,22 @@ bool View::Open() {
         used.insert(used.end(), m->link.begin(), m->link.end());
         used.insert(used.end(), m->link_else.begin(), m->link_else.end());
       }
-    for (auto& m : members_) m->read = m->file->ReadSetFor(used);
+    for (auto& m : members_) {
+      m->read = m->file->ReadSetFor(used);
+      // A join of many records a row from the primary file reads its key's
+      // leading field too when it reads records for a batch of rows
+      // (ReadManyAhead): they go to their rows by it.
+      const auto& comps = m->file->schema().keys[static_cast<std::size_t>(m->key)].components;
+      if (m == members_[0] || !pf.database()->IsServer() || m->skipped || m->unique_fetch || m->to_one ||
+          m->parent != kPrimary || comps.empty())
+        continue;
+      const FieldRef lead = m->file->Field(static_cast<int>(comps[0].field));
+      if (std::none_of(used.begin(), used.end(), [&](const FieldRef& r) { return r.addr == lead.addr; })) {
+        std::vector<FieldRef> with = used;
+        with.push_back(lead);
+        m->many_read = m->file->ReadSetFor(with);
+      }
+    }
     spec.read = members_[0]->read;
   } else {
     for (auto& m : members_) m->skipped = false;
@@ -827,7 +853,9 @@ bool View::Open() {
     m->fetch_ahead = m != members_[0] && pf.database()->IsServer() && (m->unique_fetch || m->to_one) &&
                      m->link_else.empty() && !m->skipped &&
                      (m->parent == kPrimary || members_[static_cast<std::size_t>(m->parent)]->fetch_ahead);
-    compiled_->primary_ahead = compiled_->primary_ahead || m->fetch_ahead;
+    m->many_ahead = m->many_kept && m->parent == kPrimary && m->link_else.empty() && m->link.size() == 1 &&
+                    LinksByWholeNumber(pf, *m);
+    compiled_->primary_ahead = compiled_->primary_ahead || m->fetch_ahead || m->many_ahead;
   }
   if ((!compiled_->order.Empty() && !sql_sort) || read_ahead_) return Collect();
   return true;
@@ -1457,6 +1485,90 @@ bool View::PlaceAhead(int k) {
   return UnpackImage(hit->second.image, m.file->buffer().first(m.file->schema().size));
 }
 
+bool View::LinksByWholeNumber(const File& parent, const Node& n) {
+  const Schema& s = parent.schema();
+  const auto& comps = n.file->schema().keys[static_cast<std::size_t>(n.key)].components;
+  if (comps.empty() || !WholeNumber(n.file->schema().fields[comps[0].field])) return false;
+  for (int i = 0; i < static_cast<int>(s.fields.size()); ++i) {
+    const FieldRef x = parent.Field(i);
+    if (x.valid() && x.addr == n.link[0].addr && x.size == n.link[0].size && x.kind == n.link[0].kind)
+      return WholeNumber(s.fields[static_cast<std::size_t>(i)]);
+  }
+  return false;
+}
+
+bool View::ReadManyAhead(Node& n) {
+  auto& c = *compiled_;
+  File& pf = *members_[0]->file;
+  // The links of the rows not yet kept, by value, with the bytes StartMember
+  // keys them by.
+  std::vector<Value> leading;
+  std::unordered_map<std::int64_t, std::string> bytes_of;
+  for (const auto& row : c.primary_rows) {
+    if (!RecallPacked(pf, row, members_[0]->read)) return false;
+    const FieldRef& r = n.link[0];
+    std::string link_bytes(static_cast<const char*>(r.addr), r.size);
+    if (n.many.count(link_bytes)) continue;
+    const Value v = r.Get();
+    if (bytes_of.emplace(v.ToLong(), link_bytes).second) leading.push_back(v);
+  }
+  if (leading.empty()) return true;
+  std::vector<File::Fetched> found;
+  Status st;
+  if (!n.file->FetchAllWithLeading(n.key, leading, n.many_read ? n.many_read : n.read, found, st)) {
+    n.many_ahead = false;
+    return true;
+  }
+  if (!st.ok()) {
+    Fail("Cannot read " + n.file->schema().file + ": " + st.message);
+    return false;
+  }
+  // What each link found, in the key's order as a walk of the link finds it.
+  std::unordered_map<std::int64_t, std::shared_ptr<Node::FoundList>> lists;
+  for (const auto& [value, link_bytes] : bytes_of) lists[value] = std::make_shared<Node::FoundList>();
+  const auto& comps = n.file->schema().keys[static_cast<std::size_t>(n.key)].components;
+  const FieldRef lead = n.file->Field(static_cast<int>(comps[0].field));
+  std::vector<std::byte> image(n.file->schema().size);
+  for (auto& row : found) {
+    if (!UnpackImage(row.image, image)) {
+      Fail("Cannot read back the records of " + n.file->schema().file);
+      return false;
+    }
+    FieldRef at = lead;
+    at.addr = image.data() + (static_cast<const std::byte*>(lead.addr) - n.file->buffer().data());
+    auto it = lists.find(at.Get().ToLong());
+    if (it == lists.end()) {
+      // Not a link asked for: the read left the field out. Each row walks
+      // its own link.
+      n.many_ahead = false;
+      return true;
+    }
+    if (n.many_read) {
+      std::fill_n(static_cast<std::byte*>(at.addr), at.size, std::byte{0});
+      PackImage(image, row.image);
+      row.image.shrink_to_fit();
+    }
+    it->second->push_back(Node::Found{std::move(row.image), row.row});
+  }
+  if (const std::uint64_t writes = WritesOf(*n.file); writes != n.many_writes) {
+    n.many.clear();
+    n.many_records = 0;
+    n.many_writes = writes;
+  }
+  if (n.many_records + found.size() > Node::kMaxManyRecords ||
+      n.many.size() + lists.size() > Node::kMaxFound) {
+    n.many.clear();
+    n.many_records = 0;
+  }
+  for (auto& [value, list] : lists) {
+    // A link with very many records is walked at its row, as it is not kept.
+    if (list->size() > Node::kMaxManyPerLink) continue;
+    n.many_records += list->size();
+    n.many.emplace(bytes_of[value], std::move(list));
+  }
+  return true;
+}
+
 bool View::ReadPrimaryAhead() {
   auto& c = *compiled_;
   File& pf = *members_[0]->file;
@@ -1523,6 +1635,8 @@ bool View::ReadPrimaryAhead() {
       n.ahead.insert(std::move(bytes[i]));
     }
   }
+  for (std::size_t k = 1; k < members_.size(); ++k)
+    if (members_[k]->many_ahead && !ReadManyAhead(*members_[k])) return false;
   c.primary_writes = WritesOf(pf);
   return true;
 }

@@ -191,6 +191,12 @@ class View {
   // Puts into member k's buffer (and its parents') the record fetched
   // ahead for the primary row in the buffer; false when there is none.
   bool PlaceAhead(int k);
+  // Whether a join links by one field of whole numbers of its parent to a
+  // key whose leading field holds whole numbers.
+  static bool LinksByWholeNumber(const File& parent, const Node& n);
+  // Into a join's kept records (Node::many_ahead), what each primary row read
+  // ahead links to; false on a failed read.
+  bool ReadManyAhead(Node& n);
   // Puts back a row kept packed (File::FetchMany's form) into its file.
   bool RecallPacked(File& f, const File::Fetched& row, const std::shared_ptr<const ReadSet>& read);
   std::vector<std::byte> unpacked_;

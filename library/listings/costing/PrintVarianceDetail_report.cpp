@@ -140,7 +140,8 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
       kTagAll,
       kUntagAll,
       true,
-      {{"ApprovedOnKey", "-ORD:Number"}}};
+      {{"ApprovedOnKey", "-ORD:Number"}},
+      {"ORD:VarianceRate", "ORD:JobTypeID"}};
   l.tag_tests = {{tagset::kJobs, "ORD:OrderID", 0, "", false, ""}};
   l.composed = {{"LOC:ClientLabel", {"ORD:Code", "ORD:Name"}}};
   l.relate_files = {"CLIENT"};

@@ -119,6 +119,14 @@ class WorkInProgress final : public ListingFrame {
     Local("LOC:Ending").Set(Value(std::int64_t{Today()}));
   }
 
+  void RunBegins() override { entries_.Clear(); }
+
+  void ApplyOwnFilters(classlib::ProcessClass& process) override {
+    ListingFrame::ApplyOwnFilters(process);
+    // The jobs read ahead name the entries read with the next job's.
+    if (data::View* view = process.View()) view->LooksAhead(true);
+  }
+
   // What the job's qualifying entries have cost by the cut-off; only the
   // window variables change.
   void RecordStep() override {
@@ -130,7 +138,7 @@ class WorkInProgress final : public ListingFrame {
     walk.read_set = read_set_;
     const std::int32_t job = dict::ORD.OrderID;
     costing::EntryCosts costs;
-    costing::WalkJobEntries(job, walk, [&] { costs.Add(); });
+    entries_.Walk(job, walk, Process().View(), [&] { costs.Add(); });
     read_set_ = walk.read_set;
     Local("LOC:TotalHours").Set(Value(costs.Hours()));
     Local("LOC:WagesCost").Set(Value(costs.wages));
@@ -142,6 +150,7 @@ class WorkInProgress final : public ListingFrame {
 
  private:
   std::shared_ptr<const data::ReadSet> read_set_;  // the entries' fields the walk loads, made once a run
+  costing::JobEntriesAhead entries_;
 };
 
 }  // namespace print_work_in_progress

@@ -1,12 +1,16 @@
 #include "library/listings/costing/costing_analyses.h"
 
 #include <set>
+#include <stdexcept>
 
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/core/strfun.h"
+#include "platform/data/database.h"
+#include "platform/data/packed_image.h"
+#include "platform/data/pg/connection.h"
 
 namespace tv::lib::costing {
 
@@ -118,19 +122,34 @@ bool Skipped(const EntryWalk& walk) {
   return false;
 }
 
+namespace {
+
+// The walk's read set, made at its first job: besides what `take` reads, the
+// key and the fields the walk's own skips test, so that the others' are not
+// loaded for every entry.
+void PrepareReads(const EntryWalk& walk) {
+  auto& fm = dict::Access::ENTRIES;
+  if (walk.reads.empty() || walk.read_set || fm.Connect(false) != 0) return;
+  std::vector<std::string> labels = walk.reads;
+  labels.push_back("ENT:OrderID");
+  for (const EntrySkip skip : walk.skips) labels.push_back(std::string(SkipField(skip)));
+  std::vector<FieldRef> used;
+  for (const auto& label : labels)
+    if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
+  walk.read_set = fm.File().ReadSetFor(used);
+}
+
+// The writes the connection has sent (0 on the file).
+std::uint64_t WritesOf(const data::File& f) {
+  const data::Database* db = f.database();
+  return db && db->server() ? db->server()->Writes() : 0;
+}
+
+}  // namespace
+
 bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::function<void()>& take) {
   auto& fm = dict::Access::ENTRIES;
-  if (!walk.reads.empty() && !walk.read_set && fm.Connect(false) == 0) {
-    // Besides what `take` reads, the key and the fields the walk's own skips
-    // test: the others' are not loaded for every entry.
-    std::vector<std::string> labels = walk.reads;
-    labels.push_back("ENT:OrderID");
-    for (const EntrySkip skip : walk.skips) labels.push_back(std::string(SkipField(skip)));
-    std::vector<FieldRef> used;
-    for (const auto& label : labels)
-      if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
-    walk.read_set = fm.File().ReadSetFor(used);
-  }
+  PrepareReads(walk);
   fm.Clear();
   dict::ENT.OrderID = order;
   if ((walk.read_set ? fm.SetKeyFrom(dict::ENT_OrderIDKey, walk.read_set)
@@ -138,6 +157,61 @@ bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::functi
     return false;
   while (fm.Next() == 0 && dict::ENT.OrderID == order)
     if (!Skipped(walk)) take();
+  return true;
+}
+
+bool JobEntriesAhead::Walk(std::int32_t order, const EntryWalk& walk, const data::View* view,
+                           const std::function<void()>& take) {
+  auto& fm = dict::Access::ENTRIES;
+  PrepareReads(walk);
+  if (!unserved_ && fm.Connect(false) == 0) {
+    data::File& file = fm.File();
+    if (WritesOf(file) != writes_) jobs_.clear();
+    auto it = jobs_.find(order);
+    if (it == jobs_.end() && Read(order, walk, view)) it = jobs_.find(order);
+    if (it != jobs_.end()) {
+      const std::vector<data::File::Fetched> rows = std::move(it->second);
+      jobs_.erase(it);
+      fm.Clear();
+      for (const auto& row : rows) {
+        unpacked_.resize(file.schema().size);
+        if (!data::UnpackImage(row.image, unpacked_))
+          throw std::runtime_error("a job's entries read ahead cannot be read back");
+        file.Recall(unpacked_, row.row, walk.read_set);
+        if (!Skipped(walk)) take();
+      }
+      return true;
+    }
+  }
+  return WalkJobEntries(order, walk, take);
+}
+
+bool JobEntriesAhead::Read(std::int32_t order, const EntryWalk& walk, const data::View* view) {
+  // What is left of the last batch belongs to jobs the listing did not take.
+  jobs_.clear();
+  std::vector<Value> orders{Value(std::int64_t{order})};
+  if (view)
+    for (const auto& key : view->PrimaryKeysAhead(kBatch - 1))
+      if (!key.empty()) orders.push_back(key[0]);
+  data::File& file = dict::Access::ENTRIES.File();
+  std::vector<data::File::Fetched> found;
+  data::Status st;
+  if (!file.FetchAllWithLeading(dict::ENT_OrderIDKey.index, orders, walk.read_set, found, st)) {
+    unserved_ = true;
+    return false;
+  }
+  if (!st.ok()) throw std::runtime_error("the jobs' entries cannot be read: " + st.message);
+  writes_ = WritesOf(file);
+  for (const Value& v : orders) jobs_[static_cast<std::int32_t>(v.ToLong())];
+  const FieldRef job = file.Field("ENT:OrderID");
+  for (auto& row : found) {
+    unpacked_.resize(file.schema().size);
+    if (!data::UnpackImage(row.image, unpacked_))
+      throw std::runtime_error("a job's entries read ahead cannot be read back");
+    FieldRef at = job;
+    at.addr = unpacked_.data() + (static_cast<const std::byte*>(job.addr) - file.buffer().data());
+    jobs_[static_cast<std::int32_t>(at.Get().ToLong())].push_back(std::move(row));
+  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "library/listings/criteria.h"
@@ -18,6 +19,8 @@
 #include "modules/dictionary/gen/records.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/core/decimal.h"
+#include "platform/data/file.h"
+#include "platform/data/view.h"
 
 namespace tv::lib::costing {
 
@@ -78,6 +81,28 @@ bool Skipped(const EntryWalk& walk);
 // handed to `take` in the ENTRIES buffer. Answers false when the file could
 // not be positioned.
 bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::function<void()>& take);
+
+// The same walk for the jobs of a listing's rows, in turn: on a server the
+// entries of a job and of the jobs its view has read ahead (up to a batch)
+// are read in one statement and kept until their job's walk, where a walk
+// per job waits on the server once a job. A job the batch did not take, a
+// write since the batch was read, or a database where one statement does not
+// serve (the file) walks as WalkJobEntries does.
+class JobEntriesAhead {
+ public:
+  bool Walk(std::int32_t order, const EntryWalk& walk, const data::View* view,
+            const std::function<void()>& take);
+  void Clear() { jobs_.clear(); }
+
+ private:
+  bool Read(std::int32_t order, const EntryWalk& walk, const data::View* view);
+
+  static constexpr std::size_t kBatch = 256;
+  bool unserved_ = false;  // one statement does not serve: every job walks
+  std::uint64_t writes_ = 0;
+  std::vector<std::byte> unpacked_;
+  std::unordered_map<std::int32_t, std::vector<data::File::Fetched>> jobs_;
+};
 
 // The entries of one type booked by operator `op` on the operator's key,
 // from the first booked on `walk.first` up to the last booked on `walk.last`,

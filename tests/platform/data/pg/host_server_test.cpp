@@ -2,6 +2,7 @@
 // server's URL, where demo-data builds the demo.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/datetime.h"
 #include "platform/data/database.h"
 #include "platform/data/pg/connection.h"
 #include "tests/platform/data/pg/cluster.h"
@@ -368,6 +370,83 @@ TEST(PgHost, TheCostingAnalysesPrintTheSameOnTheServerAsOnTheFile) {
     EXPECT_NE(out[0].find(c.shows), std::string::npos) << out[0];
     EXPECT_EQ(out[1], out[0]);
   }
+}
+
+// Work in progress over more jobs than one batch of entries: on the server
+// the entries of a batch of jobs come in one statement, and every job's
+// sums, the first and last of each batch's included, are those the file
+// gives; jobs without entries and jobs with many sit on the batches' edges.
+TEST(PgHost, WorkInProgressSumsEveryJobsEntriesAcrossBatchesAsTheFileDoes) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_wip_batches");
+  TempDir file_home, server_home;
+  auto r = RunHost({"--data", file_home.path().string(), "demo-data"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = RunHost({"--data", server_home.path().string(), "--database", url, "demo-data"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  constexpr int kJobs = 700;  // past two batches of 256 jobs
+  for (const std::string& setting : {(file_home.path() / "tolvan.db").string(), url}) {
+    Status st;
+    std::shared_ptr<Database> db = Database::OpenSetting(setting, Database::Mode::OpenExisting, st);
+    ASSERT_TRUE(db) << st.message;
+    dictionary::demo::Writer w(db);
+    int entry = 900000;
+    for (int j = 0; j < kJobs; ++j) {
+      const int job = 700000 + j;
+      ASSERT_TRUE(w.Row("ORDERS", {{"OrderID", Value(job)},
+                                   {"Number", Value(50000 + j)},
+                                   {"Code", Value("WIPB")},
+                                   {"Title", Value("Batch job " + std::to_string(j))},
+                                   {"Status", Value("Live")},
+                                   {"Costed", Value(1)},
+                                   {"CompanyNo", Value(1)},
+                                   {"DateIn", Value(std::int64_t{DateFromYmd(2025, 4, 1)})}}))
+          << w.error();
+      // None, one, then up to 40 entries a job; one after the cut-off.
+      const int entries = j % 7 == 0 ? 0 : j % 13 == 0 ? 40 : 1 + j % 3;
+      for (int e = 0; e < entries; ++e)
+        ASSERT_TRUE(w.Row(
+            "ENTRIES", {{"EntryID", Value(++entry)},
+                        {"OrderID", Value(job)},
+                        {"Type", Value(e % 3 == 0   ? "L"
+                                       : e % 3 == 1 ? "M"
+                                                    : "O")},
+                        {"CostingType", Value("D")},
+                        {"Posted", Value(1)},
+                        {"Cost", dictionary::demo::Dec((std::to_string(1 + (j + e) % 97) + ".25").c_str())},
+                        {"Wages", dictionary::demo::Dec("1.50")},
+                        {"Quantity", dictionary::demo::Dec("0.5")},
+                        {"Date", Value(std::int64_t{DateFromYmd(2025, 4, e == 5 ? 30 : 10)})}}))
+            << w.error();
+    }
+  }
+  const auto pages = [](const std::string& text) {
+    return std::regex_replace(text, std::regex("Time: +[0-9:]+"), "");
+  };
+  ::setenv("TOLVAN_SERVER_STATS", "1", 1);
+  std::string out[2], err[2];
+  int i = 0;
+  for (const TempDir* home : {&file_home, &server_home}) {
+    const auto script = home->path() / "script.txt";
+    std::ofstream(script) << "window *\npress 11\nchoose SELECTDATE 2025-04-29\npress \"&Print\"\n";
+    std::vector<std::string> args = {"--data", home->path().string()};
+    if (home == &server_home) args.insert(args.end(), {"--database", url});
+    const auto text = home->path() / "out.txt";
+    args.insert(args.end(), {"--script", script.string(), "run", "PrintWorkInProgress", "--to", "text",
+                             "--out", text.string()});
+    r = RunHost(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    err[i] = r.err;
+    out[i++] = pages(Slurp(text));
+  }
+  ::unsetenv("TOLVAN_SERVER_STATS");
+  for (const char* shown : {"Batch job 0 ", "Batch job 256 ", "Batch job 699 "})
+    EXPECT_NE(out[0].find(shown), std::string::npos) << shown;
+  EXPECT_EQ(out[1], out[0]);
+  // Far fewer exchanges than jobs: not a walk of the entries per job.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(err[1], m, std::regex("server statistics: ([0-9]+) exchanges"))) << err[1];
+  EXPECT_LT(std::stoi(m[1].str()), kJobs / 4) << err[1];
 }
 
 // The listings that read only what they print: the sales report (the view

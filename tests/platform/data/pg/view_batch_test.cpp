@@ -276,8 +276,8 @@ TEST(ViewBatch, SortedRowsAreTheDatabaseFilesAcrossBatches) {
       const std::int64_t exchanges = server.Exchanges() - before;
       EXPECT_EQ(Parting(got, expected), "");
       // The sorted rows' records come a batch of rows at a time, not a row
-      // at a time (a child join's scan per quote is another matter).
-      if (!shape.specs && quotes == 700) {
+      // at a time, a quote's texts (many a row) included.
+      if (quotes == 700) {
         EXPECT_LT(exchanges, static_cast<std::int64_t>(expected.size()) / 10);
       }
       // A client's quotes are read once for the rows that share the client,
