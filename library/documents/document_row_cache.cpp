@@ -41,6 +41,7 @@ void DocumentsAhead::Set(std::vector<std::int32_t> ids) {
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   ids_ = std::move(ids);
   from_ = to_ = 0;
+  reads_from_ = reads_to_ = 0;
   read_ = nullptr;
   held_.reset();
 }
@@ -64,6 +65,25 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   // A window that could not be asked leaves each fetch to ask for itself.
   data::Status status;
   fm.File().Prefetch(key, keys, read, status);
+  if (window_reads_ && (from_ != reads_from_ || to_ != reads_to_)) {
+    reads_from_ = from_;
+    reads_to_ = to_;
+    window_reads_(std::span<const std::int32_t>(ids_).subspan(from_, to_ - from_));
+  }
+}
+
+void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key) {
+  if (ids.size() < 2 || key < 0) return;
+  // The file joins the run's connection without counting as opened.
+  if (fm.Connect(false) != 0) return;
+  const data::FetchMemo* memo = fm.File().database() ? fm.File().database()->fetch_memo() : nullptr;
+  if (!memo || !memo->Enabled()) return;
+  std::vector<Value> leading;
+  leading.reserve(ids.size());
+  for (const std::int32_t id : ids) leading.push_back(Value(std::int64_t{id}));
+  // A window that could not be asked leaves each walk to ask for itself.
+  data::Status status;
+  fm.File().PrefetchWalks(key, leading, nullptr, status, unique_key);
 }
 
 }  // namespace tv::lib

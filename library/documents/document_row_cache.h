@@ -8,7 +8,9 @@
 // reads (a currency, a sender, a client, read for document after document).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/classlib/file_manager.h"
@@ -48,6 +50,11 @@ class DocumentsAhead {
   // Before `id` is fetched by `key` through `read` (null: whole).
   void Before(classlib::FileManager& fm, int key, std::int32_t id,
               const std::shared_ptr<const data::ReadSet>& read);
+  // What the run reads of each document besides it (its lines, its
+  // attachments: WalksAhead), asked for a window's documents as the window
+  // is read ahead, once a window.
+  using WindowReads = std::function<void(std::span<const std::int32_t> ids)>;
+  void SetWindowReads(WindowReads reads) { window_reads_ = std::move(reads); }
 
  private:
   std::vector<std::int32_t> ids_;  // sorted, each once
@@ -55,6 +62,16 @@ class DocumentsAhead {
   std::size_t from_ = 0, to_ = 0;
   const data::ReadSet* read_ = nullptr;
   std::shared_ptr<const data::ReadSet> held_;  // keeps read_ from naming another set
+  WindowReads window_reads_;
+  std::size_t reads_from_ = 0, reads_to_ = 0;  // the window whose other reads were asked
 };
+
+// The walks of `fm` along `key` from each of `ids` in its first component
+// (a document's lines, its attachments: a walk from a blank record holding
+// the document's id) asked of the server at once, so that each document's
+// walk reads its rows from the connection's fetch memo (File::PrefetchWalks).
+// Nothing is asked where the memo is not held. With `unique_key`, each
+// record read also answers its fetch by that key.
+void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key = -1);
 
 }  // namespace tv::lib

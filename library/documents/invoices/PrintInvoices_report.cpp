@@ -6,12 +6,14 @@
 
 #include <array>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
 #include "library/documents/document_records.h"
+#include "library/documents/document_row_cache.h"
 #include "library/framework/design_loader.h"
 #include "library/framework/exports.h"
 #include "library/framework/kind_tools.h"
@@ -93,6 +95,11 @@ class Invoice final : public DocumentFrame {
   }
 
  protected:
+  void ReadAhead(std::span<const std::int32_t> ids) override {
+    DocumentFrame::ReadAhead(ids);
+    WalksAhead(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, ids);
+  }
+
   void FetchRelated() override {
     refusal_.clear();
     // One invoice's records only: nothing of the invoice before stays.

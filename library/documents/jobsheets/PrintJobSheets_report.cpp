@@ -3,11 +3,13 @@
 // delivery points) and the run's one mail. Everything else is the frame's.
 #include "library/documents/jobsheets/PrintJobSheets_report.h"
 
+#include <span>
 #include <vector>
 
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
+#include "library/documents/document_row_cache.h"
 #include "library/documents/job_paperwork.h"
 #include "library/framework/exports.h"
 #include "library/framework/kind_tools.h"
@@ -99,6 +101,17 @@ class JobSheet final : public JobPaperwork {
   // The standing list is printed with each job's files only when asked;
   // the request's own switch has no say here.
   std::uint8_t AttachmentsAsked(std::uint8_t) override { return options_.print_list == 1 ? 1 : 0; }
+  void ReadAhead(std::span<const std::int32_t> ids) override {
+    JobPaperwork::ReadAhead(ids);
+    // Each job's layers, items and delivery points, walked by the job and
+    // then fetched one by one by their own ids.
+    WalksAhead(dict::Access::LAYERS, dict::LYR_OrderIDSeqKey.index, ids, dict::LYR_LayerIDKey.index);
+    WalksAhead(dict::Access::ORDERITEMS, dict::ORDI_OrderIDSequenceKey.index, ids,
+               dict::ORDI_ItemIDKey.index);
+    WalksAhead(dict::Access::ORDERPOINTS, dict::ORDP_OrderIDRequiredKey.index, ids,
+               dict::ORDP_OrderPointIDKey.index);
+  }
+
   void FetchRelated() override {
     const auto& o = dict::ORD;
     FetchJobRecords();

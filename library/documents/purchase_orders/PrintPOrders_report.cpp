@@ -5,10 +5,12 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
+#include "library/documents/document_row_cache.h"
 #include "library/framework/exports.h"
 #include "library/framework/kind_tools.h"
 #include "library/framework/tab_spec.h"
@@ -103,6 +105,11 @@ class POrder final : public DocumentFrame {
   }
 
  protected:
+  void ReadAhead(std::span<const std::int32_t> ids) override {
+    DocumentFrame::ReadAhead(ids);
+    WalksAhead(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, ids);
+  }
+
   void FetchRelated() override {
     const auto& h = dict::HDR;
     // One order's records only: the client of an earlier order never shows
