@@ -470,9 +470,10 @@ class DocumentFrame : public ReportFrame {
   // caller's rows and the in-memory set as they are.
   virtual bool CallerTaggedOnDisk() { return false; }
   // On a server, as a window of the run's documents is read ahead: what the
-  // run walks of each of them, asked for the window at once (WalksAhead).
-  // The frame asks for their attachment records; a kind adds its lines.
-  virtual void ReadAhead(std::span<const std::int32_t> ids);
+  // run walks and looks up for each of them, asked for the window at once
+  // (WalksAhead, FetchesAhead). The frame asks for their attachment records;
+  // a kind adds its lines and the records its documents name.
+  virtual void ReadAhead(const WindowDocuments& window);
   // Fetches the rows the design shows, before the file name is made.
   virtual void FetchRelated() {}
   // The layout set of the document's owner and the design it names.

@@ -101,8 +101,9 @@ class JobSheet final : public JobPaperwork {
   // The standing list is printed with each job's files only when asked;
   // the request's own switch has no say here.
   std::uint8_t AttachmentsAsked(std::uint8_t) override { return options_.print_list == 1 ? 1 : 0; }
-  void ReadAhead(std::span<const std::int32_t> ids) override {
-    JobPaperwork::ReadAhead(ids);
+  void ReadAhead(const WindowDocuments& window) override {
+    JobPaperwork::ReadAhead(window);
+    const std::span<const std::int32_t> ids = window.ids();
     // Each job's layers, items and delivery points, walked by the job and
     // then fetched one by one by their own ids.
     WalksAhead(dict::Access::LAYERS, dict::LYR_OrderIDSeqKey.index, ids, dict::LYR_LayerIDKey.index);
@@ -110,6 +111,19 @@ class JobSheet final : public JobPaperwork {
                dict::ORDI_ItemIDKey.index);
     WalksAhead(dict::Access::ORDERPOINTS, dict::ORDP_OrderIDRequiredKey.index, ids,
                dict::ORDP_OrderPointIDKey.index);
+    // The job's parties, specification and primary delivery point; its
+    // layers' notes and sections.
+    FetchesAhead(dict::Access::CLIENT, dict::CLI_ClientIDKey.index, window.Numbers("ORD:ClientID"));
+    FetchesAhead(dict::Access::CONTACT, dict::CON_ContactIDKey.index, window.Numbers("ORD:ContactID"));
+    FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, ids);
+    std::vector<std::vector<std::int32_t>> primary;
+    for (const std::int32_t id : ids) primary.push_back({id, 1});
+    FetchesAhead(dict::Access::ORDERPOINTS, dict::ORDP_OrderIDPrimaryKey.index, primary);
+    const auto layers = [&](std::string_view label) {
+      return WalkNumbers(dict::Access::LAYERS, dict::LYR_OrderIDSeqKey.index, ids, label);
+    };
+    FetchesAhead(dict::Access::NOTES, dict::NTE_LayerIDKey.index, layers("LYR:LayerID"));
+    FetchesAhead(dict::Access::SECTIONS, dict::QTS_SectionIDKey.index, layers("LYR:SectionID"));
   }
 
   void FetchRelated() override {

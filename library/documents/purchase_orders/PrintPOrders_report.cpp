@@ -105,9 +105,22 @@ class POrder final : public DocumentFrame {
   }
 
  protected:
-  void ReadAhead(std::span<const std::int32_t> ids) override {
-    DocumentFrame::ReadAhead(ids);
-    WalksAhead(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, ids);
+  void ReadAhead(const WindowDocuments& window) override {
+    DocumentFrame::ReadAhead(window);
+    WalksAhead(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, window.ids());
+    FetchesAhead(dict::Access::CLIENT, dict::CLI_ClientIDKey.index, window.Numbers("HDR:ClientID"));
+    FetchesAhead(dict::Access::SUPPLIER, dict::SUP_SupplierIDKey.index, window.Numbers("HDR:SupplierID"));
+    FetchesAhead(dict::Access::CONTACT, dict::CON_ContactIDKey.index, window.Numbers("HDR:ContactID"));
+    // The lines' notes, materials, outwork and jobs with their specifications.
+    const auto lines = [&](std::string_view label) {
+      return WalkNumbers(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, window.ids(), label);
+    };
+    FetchesAhead(dict::Access::NOTES, dict::NTE_ItemIDKey.index, lines("ITM:ItemID"));
+    FetchesAhead(dict::Access::MATERIAL, dict::MTL_MaterialIDKey.index, lines("ITM:MaterialID"));
+    FetchesAhead(dict::Access::OUTWORK, dict::OW_OutworkIDKey.index, lines("ITM:OutworkID"));
+    const std::vector<std::int32_t> jobs = lines("ITM:OrderID");
+    FetchesAhead(dict::Access::ORDERS, dict::ORD_OrderIDKey.index, jobs);
+    FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, jobs);
   }
 
   void FetchRelated() override {
