@@ -1031,28 +1031,39 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   const std::shared_ptr<const ReadSet> partial = partial_, image_read = image_read_;
   const std::vector<std::byte> image = image_;
   memo->Sync(db_->server()->RowChanges());
+  // Only what the memo does not answer yet is asked (the same client for
+  // window after window of documents).
+  const std::size_t n = k.components.size();
+  const std::string asking = fmt::format("{}/{}/{}", key, n, read ? read->serial : 0);
+  std::vector<std::vector<Value>> ask;
+  std::vector<std::string> questions;
+  for (const auto& values : keys) {
+    if (values.size() != n) return false;
+    std::string question = asking;
+    for (std::size_t c = 0; c < n; ++c)
+      QuestionValue(question, EncodeValue(schema_->fields[k.components[c].field], values[c], true));
+    if (const FetchMemo::Answer* a = memo->Find(schema_->table, question); a && a->read == read) continue;
+    ask.push_back(values);
+    questions.push_back(std::move(question));
+  }
+  if (ask.empty()) return true;
   std::vector<Fetched> out;
-  const bool asked = FetchMany(key, keys, read, out, status);
+  const bool asked = FetchMany(key, ask, read, out, status);
   std::memcpy(buffer_.data(), buffer.data(), buffer.size());
   current_row_ = row;
   partial_ = partial;
   image_read_ = image_read;
   image_ = image;
-  if (!asked || !status.ok() || out.size() != keys.size()) return false;
+  if (!asked || !status.ok() || out.size() != ask.size()) return false;
   if (db_->server()->RowChanges() != memo->Seen()) return false;
-  const std::size_t n = k.components.size();
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    std::string values;
-    for (std::size_t c = 0; c < n; ++c)
-      QuestionValue(values, EncodeValue(schema_->fields[k.components[c].field], keys[i][c], true));
+  for (std::size_t i = 0; i < ask.size(); ++i) {
     FetchMemo::Answer answer;
     answer.read = read;
     answer.unique = k.unique;
     answer.found = !out[i].image.empty();
     answer.row = out[i].row;
     answer.image = std::move(out[i].image);
-    memo->Keep(schema_->table, fmt::format("{}/{}/{}", key, n, read ? read->serial : 0) + values,
-               std::move(answer));
+    memo->Keep(schema_->table, questions[i], std::move(answer));
   }
   return true;
 }
