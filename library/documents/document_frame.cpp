@@ -90,6 +90,7 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request, Do
       request_(request),
       pdfs_(doc_.pdf_subject) {
   mail_.kind = FindDocumentKind(doc_.mail_kind);
+  ahead_.SetWindowReads([this](const WindowDocuments& window) { ReadAhead(window); });
   mail_.use_alternative = mail.use_alternative;
   mail_.supplier_request = mail.supplier_request;
   if (!doc_.reads_file_name) request_.FILENAME = "";
@@ -110,6 +111,12 @@ std::int32_t DocumentFrame::CurrentId() const {
 }
 
 classlib::FileManager* DocumentFrame::DocumentFile() const { return DocumentFileOf(doc_); }
+
+void DocumentFrame::ReadAhead(const WindowDocuments& window) {
+  if (!mail_.kind || mail_.kind->attachment_key.empty()) return;
+  auto& attachments = dict::Access::ATTACHMENTS;
+  WalksAhead(attachments, attachments.File().FindKey(mail_.kind->attachment_key), window.ids());
+}
 
 bool DocumentFrame::FetchDocument(std::int32_t id) {
   classlib::FileManager* fm = DocumentFile();

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -310,6 +311,11 @@ class DocumentFrame : public ReportFrame {
   // request for quotation): the printed twin prints those, leaving the
   // caller's rows and the in-memory set as they are.
   virtual bool CallerTaggedOnDisk() { return false; }
+  // On a server, as a window of the run's documents is read ahead: what the
+  // run walks and looks up for each of them, asked for the window at once
+  // (WalksAhead, FetchesAhead). The frame asks for their attachment records;
+  // a kind adds its lines and the records its documents name.
+  virtual void ReadAhead(const WindowDocuments& window);
   // Fetches the rows the design shows, before the file name is made.
   virtual void FetchRelated() {}
   // The layout set of the document's owner and the design it names.

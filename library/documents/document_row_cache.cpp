@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/data/convert.h"
 #include "platform/data/fetch_memo.h"
 #include "platform/data/row_cache.h"
 
@@ -41,6 +42,7 @@ void DocumentsAhead::Set(std::vector<std::int32_t> ids) {
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   ids_ = std::move(ids);
   from_ = to_ = 0;
+  reads_from_ = reads_to_ = 0;
   read_ = nullptr;
   held_.reset();
 }
@@ -63,7 +65,111 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   for (std::size_t k = from_; k < to_; ++k) keys.push_back({Value(std::int64_t{ids_[k]})});
   // A window that could not be asked leaves each fetch to ask for itself.
   data::Status status;
-  fm.File().Prefetch(key, keys, read, status);
+  const bool asked = fm.File().Prefetch(key, keys, read, status);
+  if (!window_reads_ || (from_ == reads_from_ && to_ == reads_to_)) return;
+  reads_from_ = from_;
+  reads_to_ = to_;
+  WindowDocuments window(std::span<const std::int32_t>(ids_).subspan(from_, to_ - from_),
+                         fm.File().schema_ptr());
+  // Each document as the window's statement brought it, from the memo.
+  const std::shared_ptr<data::Database>& db = fm.File().shared_database();
+  if (scratch_ && scratch_->database() != db.get()) scratch_.reset();
+  if (!scratch_) {
+    scratch_buffer_.assign(fm.File().schema().size, std::byte{0});
+    scratch_ = std::make_unique<data::File>(fm.File().schema_ptr(), scratch_buffer_);
+    if (!scratch_->Open(db).ok()) scratch_.reset();
+  }
+  // Read only where the memo holds them: else each would be a round trip.
+  if (scratch_ && asked)
+    for (const std::int32_t id : window.ids()) {
+      const Value value{std::int64_t{id}};
+      if (scratch_->Fetch(key, {&value, 1}, read).ok()) window.Add(scratch_buffer_);
+    }
+  window_reads_(window);
+}
+
+std::vector<std::int32_t> WindowDocuments::Numbers(std::string_view label) const {
+  std::vector<std::int32_t> out;
+  const int field = schema_->FindField(label);
+  if (field < 0) return out;
+  const data::FieldDef& f = schema_->fields[static_cast<std::size_t>(field)];
+  if (f.storage != data::Storage::Integer) return out;
+  for (const auto& image : images_)
+    if (const data::Cell c = data::EncodeElement(f, image.data() + f.offset, true); c.i != 0)
+      out.push_back(static_cast<std::int32_t>(c.i));
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key) {
+  if (ids.size() < 2 || key < 0) return;
+  // The file joins the run's connection without counting as opened.
+  if (fm.Connect(false) != 0) return;
+  const data::FetchMemo* memo = fm.File().database() ? fm.File().database()->fetch_memo() : nullptr;
+  if (!memo || !memo->Enabled()) return;
+  std::vector<Value> leading;
+  leading.reserve(ids.size());
+  for (const std::int32_t id : ids) leading.push_back(Value(std::int64_t{id}));
+  // A window that could not be asked leaves each walk to ask for itself.
+  data::Status status;
+  fm.File().PrefetchWalks(key, leading, nullptr, status, unique_key);
+}
+
+}  // namespace tv::lib
+
+namespace tv::lib {
+
+std::vector<std::int32_t> WalkNumbers(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids,
+                                      std::string_view label) {
+  std::vector<std::int32_t> out;
+  if (key < 0 || ids.empty() || !fm.File().database()) return out;
+  const data::FetchMemo* memo = fm.File().database()->fetch_memo();
+  if (!memo || !memo->Enabled()) return out;
+  const auto& schema = fm.File().schema_ptr();
+  const int field = schema->FindField(label);
+  if (field < 0 || static_cast<std::size_t>(key) >= schema->keys.size()) return out;
+  // A file of its own walks as the run's walks will, from the memo.
+  std::vector<std::byte> buffer(schema->size, std::byte{0});
+  data::File walk(schema, buffer);
+  if (!walk.Open(fm.File().shared_database()).ok()) return out;
+  const auto lead =
+      walk.Field(static_cast<int>(schema->keys[static_cast<std::size_t>(key)].components[0].field));
+  const auto wanted = walk.Field(field);
+  for (const std::int32_t id : ids) {
+    walk.Clear();
+    lead.Set(Value(std::int64_t{id}));
+    if (!walk.SetFrom(key).ok()) continue;
+    while (walk.Next().ok() && lead.Get().ToLong() == id)
+      if (const std::int64_t v = wanted.Get().ToLong(); v != 0) out.push_back(static_cast<std::int32_t>(v));
+  }
+  walk.Close();
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+void FetchesAhead(classlib::FileManager& fm, int key, const std::vector<std::vector<std::int32_t>>& keys) {
+  if (keys.size() < 2 || key < 0) return;
+  if (fm.Connect(false) != 0) return;
+  const data::FetchMemo* memo = fm.File().database() ? fm.File().database()->fetch_memo() : nullptr;
+  if (!memo || !memo->Enabled()) return;
+  std::vector<std::vector<Value>> values;
+  values.reserve(keys.size());
+  for (const auto& k : keys) {
+    auto& v = values.emplace_back();
+    for (const std::int32_t n : k) v.push_back(Value(std::int64_t{n}));
+  }
+  // Keys not asked leave each fetch to ask for itself.
+  data::Status status;
+  fm.File().Prefetch(key, values, nullptr, status);
+}
+
+void FetchesAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> values) {
+  std::vector<std::vector<std::int32_t>> keys;
+  keys.reserve(values.size());
+  for (const std::int32_t v : values) keys.push_back({v});
+  FetchesAhead(fm, key, keys);
 }
 
 }  // namespace tv::lib

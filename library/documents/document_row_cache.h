@@ -8,11 +8,15 @@
 // reads (a currency, a sender, a client, read for document after document).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/classlib/file_manager.h"
 #include "platform/data/database.h"
+#include "platform/data/file.h"
 
 namespace tv::lib {
 
@@ -35,6 +39,25 @@ class RowCacheHold {
   bool memo_ = false;  // the fetch memo is held, not the row cache
 };
 
+// A window of the run's documents as the connection's fetch memo keeps them
+// (DocumentsAhead), for what the run looks up by their fields: each read
+// through a file of its own, the run's buffers left as they are.
+class WindowDocuments {
+ public:
+  WindowDocuments(std::span<const std::int32_t> ids, std::shared_ptr<const data::Schema> schema)
+      : ids_(ids), schema_(std::move(schema)) {}
+  std::span<const std::int32_t> ids() const { return ids_; }
+  // The whole numbers the field of `label` holds in the window's documents,
+  // each once, no zero.
+  std::vector<std::int32_t> Numbers(std::string_view label) const;
+  void Add(std::vector<std::byte> image) { images_.push_back(std::move(image)); }
+
+ private:
+  std::span<const std::int32_t> ids_;
+  std::shared_ptr<const data::Schema> schema_;
+  std::vector<std::vector<std::byte>> images_;  // each document's record, unpacked
+};
+
 // The run's documents read ahead a window at a time: before a document is
 // fetched, the documents that follow it in the run are asked of the server
 // in one statement (File::Prefetch), through the same read, so that their
@@ -48,6 +71,11 @@ class DocumentsAhead {
   // Before `id` is fetched by `key` through `read` (null: whole).
   void Before(classlib::FileManager& fm, int key, std::int32_t id,
               const std::shared_ptr<const data::ReadSet>& read);
+  // What the run reads of each document besides it (its lines, its
+  // attachments: WalksAhead), asked for a window's documents as the window
+  // is read ahead, once a window.
+  using WindowReads = std::function<void(const WindowDocuments& window)>;
+  void SetWindowReads(WindowReads reads) { window_reads_ = std::move(reads); }
 
  private:
   std::vector<std::int32_t> ids_;  // sorted, each once
@@ -55,6 +83,32 @@ class DocumentsAhead {
   std::size_t from_ = 0, to_ = 0;
   const data::ReadSet* read_ = nullptr;
   std::shared_ptr<const data::ReadSet> held_;  // keeps read_ from naming another set
+  WindowReads window_reads_;
+  // The run's documents' file of the window's reads, opened on the run's connection once.
+  std::vector<std::byte> scratch_buffer_;
+  std::unique_ptr<data::File> scratch_;
+  std::size_t reads_from_ = 0, reads_to_ = 0;  // the window whose other reads were asked
 };
+
+// The walks of `fm` along `key` from each of `ids` in its first component
+// (a document's lines, its attachments: a walk from a blank record holding
+// the document's id) asked of the server at once, so that each document's
+// walk reads its rows from the connection's fetch memo (File::PrefetchWalks).
+// Nothing is asked where the memo is not held. With `unique_key`, each
+// record read also answers its fetch by that key.
+void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key = -1);
+
+// The whole numbers the field of `label` holds in the records of those walks
+// (WalksAhead's, from the memo), each once, no zero: what the run looks up
+// by the documents' lines (a line's job).
+std::vector<std::int32_t> WalkNumbers(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids,
+                                      std::string_view label);
+
+// The records of `fm` by `key` (all of its components whole numbers) for
+// each of `keys`, asked of the server at once and kept in the memo
+// (File::Prefetch): the look-ups the window's documents will make, one by one.
+void FetchesAhead(classlib::FileManager& fm, int key, const std::vector<std::vector<std::int32_t>>& keys);
+// The same for a key of one component.
+void FetchesAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> values);
 
 }  // namespace tv::lib

@@ -53,6 +53,9 @@ class FetchMemo {
     // A walk's batch: its rows from one position (a walk repeated per
     // document, over a table the run does not change, asks once).
     std::shared_ptr<const std::vector<WalkRow>> walk;
+    // The walk's rows are the first of its batch, not all: past them the
+    // walk asks the server (a batch kept ahead of the walk, as far as known).
+    bool more = false;
     std::size_t cost = 0;  // the bytes it holds, as the budget counts them
   };
 

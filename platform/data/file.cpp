@@ -335,6 +335,7 @@ struct File::Walk {
   // keeps them, handed out from `at`; then `failure`, when a row of the
   // batch could not be read.
   std::shared_ptr<const std::vector<WalkRow>> rows;
+  bool more = false;  // the rows are the batch's first, not all (FetchMemo::Answer::more)
   std::size_t at = 0;
   Status failure;
   std::shared_ptr<const ReadSet> read;  // null: rows load whole
@@ -1030,28 +1031,139 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   const std::shared_ptr<const ReadSet> partial = partial_, image_read = image_read_;
   const std::vector<std::byte> image = image_;
   memo->Sync(db_->server()->RowChanges());
+  // Only what the memo does not answer yet is asked (the same client for
+  // window after window of documents).
+  const std::size_t n = k.components.size();
+  const std::string asking = fmt::format("{}/{}/{}", key, n, read ? read->serial : 0);
+  std::vector<std::vector<Value>> ask;
+  std::vector<std::string> questions;
+  for (const auto& values : keys) {
+    if (values.size() != n) return false;
+    std::string question = asking;
+    for (std::size_t c = 0; c < n; ++c)
+      QuestionValue(question, EncodeValue(schema_->fields[k.components[c].field], values[c], true));
+    if (const FetchMemo::Answer* a = memo->Find(schema_->table, question); a && a->read == read) continue;
+    ask.push_back(values);
+    questions.push_back(std::move(question));
+  }
+  if (ask.empty()) return true;
   std::vector<Fetched> out;
-  const bool asked = FetchMany(key, keys, read, out, status);
+  const bool asked = FetchMany(key, ask, read, out, status);
   std::memcpy(buffer_.data(), buffer.data(), buffer.size());
   current_row_ = row;
   partial_ = partial;
   image_read_ = image_read;
   image_ = image;
-  if (!asked || !status.ok() || out.size() != keys.size()) return false;
+  if (!asked || !status.ok() || out.size() != ask.size()) return false;
   if (db_->server()->RowChanges() != memo->Seen()) return false;
-  const std::size_t n = k.components.size();
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    std::string values;
-    for (std::size_t c = 0; c < n; ++c)
-      QuestionValue(values, EncodeValue(schema_->fields[k.components[c].field], keys[i][c], true));
+  for (std::size_t i = 0; i < ask.size(); ++i) {
     FetchMemo::Answer answer;
     answer.read = read;
     answer.unique = k.unique;
     answer.found = !out[i].image.empty();
     answer.row = out[i].row;
     answer.image = std::move(out[i].image);
-    memo->Keep(schema_->table, fmt::format("{}/{}/{}", key, n, read ? read->serial : 0) + values,
-               std::move(answer));
+    memo->Keep(schema_->table, questions[i], std::move(answer));
+  }
+  return true;
+}
+
+bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& read,
+                         Status& status, int unique_key) {
+  status = {};
+  FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
+  if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
+  const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
+  // The read a walk takes: one that lacks a field of the key is not used.
+  std::shared_ptr<const ReadSet> walk_read = read;
+  if (read)
+    for (const auto& c : comps)
+      if (!std::binary_search(read->fields.begin(), read->fields.end(), static_cast<std::uint16_t>(c.field)))
+        walk_read.reset();
+  // The buffer as the caller left it: the statement loads each row into it.
+  const std::vector<std::byte> buffer(buffer_.begin(), buffer_.begin() + schema_->size);
+  const std::int64_t row = current_row_;
+  const std::shared_ptr<const ReadSet> partial = partial_, image_read = image_read_;
+  const std::vector<std::byte> image = image_;
+  memo->Sync(db_->server()->RowChanges());
+  std::vector<Fetched> out;
+  const bool asked = FetchAllWithLeading(key, leading, walk_read, out, status, true);
+  std::memcpy(buffer_.data(), buffer.data(), buffer.size());
+  current_row_ = row;
+  partial_ = partial;
+  image_read_ = image_read;
+  image_ = image;
+  if (!asked || !status.ok() || db_->server()->RowChanges() != memo->Seen()) return false;
+  // Each record's key values, as a walk keeps its position.
+  std::vector<std::byte> scratch(schema_->size);
+  std::vector<std::vector<Cell>> keys(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!UnpackImage(out[i].image, scratch)) return false;
+    for (const auto& c : comps)
+      keys[i].push_back(
+          EncodeElement(schema_->fields[c.field], scratch.data() + schema_->fields[c.field].offset, true));
+  }
+  // Each record by its unique key, as a fetch of it asks (whole rows only:
+  // a fetch through a read set asks with that set).
+  if (!walk_read && unique_key >= 0 && unique_key < static_cast<int>(schema_->keys.size()) &&
+      schema_->keys[static_cast<std::size_t>(unique_key)].unique) {
+    const auto& ucomps = schema_->keys[static_cast<std::size_t>(unique_key)].components;
+    bool whole_numbers = true;
+    for (const auto& c : ucomps)
+      whole_numbers = whole_numbers && schema_->fields[c.field].storage == Storage::Integer;
+    for (std::size_t i = 0; whole_numbers && i < out.size(); ++i) {
+      if (!UnpackImage(out[i].image, scratch)) return false;
+      std::string values;
+      for (const auto& c : ucomps)
+        QuestionValue(values, EncodeElement(schema_->fields[c.field],
+                                            scratch.data() + schema_->fields[c.field].offset, true));
+      FetchMemo::Answer answer;
+      answer.found = true;
+      answer.unique = true;
+      answer.row = out[i].row;
+      answer.image = out[i].image;
+      memo->Keep(schema_->table, fmt::format("{}/{}/0", unique_key, ucomps.size()) + values,
+                 std::move(answer));
+    }
+  }
+  std::vector<std::int64_t> values;
+  for (const Value& v : leading) values.push_back(EncodeValue(schema_->fields[comps[0].field], v, true).i);
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  // A walk from a blank buffer holding the value: its position is the value
+  // and zeros, the position's own row included; its first batch is the
+  // first rows at or after it.
+  std::size_t at = 0;
+  for (const std::int64_t v : values) {
+    std::vector<Cell> pos;
+    for (std::size_t c = 0; c < comps.size(); ++c)
+      pos.push_back(Cell{ColumnKind::Int, c == 0 ? v : 0, 0, {}});
+    while (at < out.size() && keys[at][0].i < v) ++at;
+    auto rows = std::make_shared<std::vector<WalkRow>>();
+    bool more = false;
+    for (std::size_t i = at; i < out.size(); ++i) {
+      bool before = false;  // the row comes before the position
+      for (std::size_t c = 0; c < comps.size(); ++c)
+        if (keys[i][c].i != pos[c].i) {
+          before = keys[i][c].i < pos[c].i;
+          break;
+        }
+      if (before) continue;
+      rows->push_back({out[i].image, out[i].row, keys[i]});
+      // The first row past the value's ends what is known of the batch.
+      if (keys[i][0].i != v) {
+        more = true;
+        break;
+      }
+    }
+    std::string question = fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1,
+                                       walk_read ? walk_read->serial : 0, kWalkFirst, std::int64_t{0});
+    for (const Cell& c : pos) QuestionValue(question, c);
+    FetchMemo::Answer answer;
+    answer.read = walk_read;
+    answer.walk = std::move(rows);
+    answer.more = more;
+    memo->Keep(schema_->table, question, std::move(answer));
   }
   return true;
 }
@@ -1145,7 +1257,7 @@ bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
 
 bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
                                const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
-                               Status& status) {
+                               Status& status, bool following) {
   status = {};
   out.clear();
   if (!db_ || !db_->IsServer() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
@@ -1153,6 +1265,13 @@ bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
   if (comps.empty()) return false;
   const FieldDef& lead = schema_->fields[comps[0].field];
   if (lead.storage != Storage::Integer || lead.columns.size() != 1) return false;
+  // The records after a value's are those of a greater one: the order is
+  // the components' own, each a whole number rising.
+  if (following)
+    for (const auto& c : comps)
+      if (c.descending || schema_->fields[c.field].storage != Storage::Integer ||
+          schema_->fields[c.field].columns.size() != 1)
+        return false;
   std::string array = "{";
   for (const Value& v : leading) {
     Cell c = EncodeValue(lead, v, true);
@@ -1161,9 +1280,18 @@ bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
     array += fmt::format("{}", c.i);
   }
   if (leading.empty()) return true;
-  const std::string sql = fmt::format("SELECT {} FROM {} WHERE {} = ANY(?1::bigint[]) ORDER BY {}",
-                                      read ? read->select : select_list_, Ident(schema_->table),
-                                      Ident(lead.columns[0]), OrderBy(*db_, *schema_, comps, false));
+  const std::string& select = read ? read->select : select_list_;
+  const std::string order = OrderBy(*db_, *schema_, comps, false);
+  std::string sql = fmt::format("SELECT {} FROM {} WHERE {} = ANY(?1::bigint[])", select,
+                                Ident(schema_->table), Ident(lead.columns[0]));
+  if (following)
+    // Each value's next record, found through the key's index; a record that
+    // is both one value's own and another's next comes twice, side by side.
+    sql = fmt::format(
+        "SELECT * FROM ({} UNION ALL SELECT n.* FROM unnest(?1::bigint[]) AS l(v) CROSS JOIN LATERAL "
+        "(SELECT {} FROM {} WHERE {} > l.v ORDER BY {} LIMIT 1) AS n) AS u",
+        sql, select, Ident(schema_->table), Ident(lead.columns[0]), order);
+  sql += " ORDER BY " + order;
   Stmt* st = cache_->Get(*db_, sql, status);
   if (!st) {
     status = In(*schema_, status);
@@ -1178,6 +1306,7 @@ bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
       status = Done(ls);
       return true;
     }
+    if (following && !out.empty() && out.back().row == current_row_) continue;
     Fetched& kept = out.emplace_back();
     PackImage({buffer_.data(), schema_->size}, kept.image);
     kept.image.shrink_to_fit();
@@ -1598,6 +1727,7 @@ void File::BatchFromMemo(FetchMemo& memo) {
   memo.Sync(db_->server()->RowChanges());
   if (const FetchMemo::Answer* a = memo.Find(schema_->table, question); a && a->walk && a->read == w.read) {
     w.rows = a->walk;
+    w.more = a->more;
     w.at = 0;
     w.failure = {};
     return;
@@ -1619,6 +1749,7 @@ void File::BatchFromMemo(FetchMemo& memo) {
   if (failure.ok() && !stepped.ok()) failure = In(*schema_, stepped);
   w.stmt->Reset();
   w.rows = rows;
+  w.more = false;
   w.at = 0;
   w.failure = failure;
   if (failure.ok() && db_->server()->RowChanges() == memo.Seen()) {
@@ -1655,9 +1786,10 @@ Status File::StepMemo(bool backward) {
     w.started = false;
     return Done(failure);
   }
-  if (w.batch && w.taken == w.batch) {
+  if (w.more || (w.batch && w.taken == w.batch)) {
     // The batch is used up, not the rows: the next one after the last row read.
     w.rows.reset();
+    w.more = false;
     w.stmt = nullptr;
     w.started = false;
     w.inclusive = false;

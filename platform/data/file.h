@@ -215,9 +215,15 @@ class File {
   // as FetchMany gives it. False, with nothing read, where one statement
   // does not serve (an embedded database, a key that does not lead with a
   // whole number, a value that is not one); `status` holds a failed read.
+  // With `following`, the same statement also brings, for each of
+  // `leading`, the first record after its records in the key's order (a
+  // record of the next leading value the table holds, whichever it is), each
+  // record once, all in the key's order: a walk of one leading value's
+  // records reads that one last, as it ends at it. That asks a key whose
+  // components are all whole numbers in rising order; else false, nothing read.
   bool FetchAllWithLeading(int key, std::span<const Value> leading,
                            const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
-                           Status& status);
+                           Status& status, bool following = false);
 
   // On a server whose fetch memo a run holds (fetch_memo.h): asks once, as
   // FetchMany does, for what Fetch(key, values, read) finds for each of
@@ -228,6 +234,21 @@ class File {
   // serve; `status` holds a failed read (the fetches then ask themselves).
   bool Prefetch(int key, std::span<const std::vector<Value>> keys, const std::shared_ptr<const ReadSet>& read,
                 Status& status);
+  // On a server whose fetch memo a run holds: the key walks that start at
+  // each of `leading` (SetFrom on a blank buffer holding the value in the
+  // key's first component, through `read`) are asked at once, as
+  // FetchAllWithLeading does with the records that follow, and each walk's
+  // first batch is kept in the memo as far as it is known: the value's
+  // records and the one after them. Such a walk (a document's lines, its
+  // attachments, walked document after document) then reads those without
+  // a round trip, and asks the server only for rows past them. The buffer and
+  // the current row stay as they were. False, with nothing kept, where the
+  // memo is not held or one statement does not serve. With `unique_key` (a
+  // unique key of whole numbers) and whole rows, each record read also
+  // answers its fetch by that key (a walk that collects ids, then fetches
+  // each record by its id).
+  bool PrefetchWalks(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& read,
+                     Status& status, int unique_key = -1);
 
   // Key walks. Set positions before the first row in key order (or after the
   // last for Previous); SetFrom positions at the key values in the buffer, so

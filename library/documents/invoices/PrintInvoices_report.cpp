@@ -6,12 +6,14 @@
 
 #include <array>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
 #include "library/documents/document_records.h"
+#include "library/documents/document_row_cache.h"
 #include "library/documents/document_steps.h"
 #include "library/framework/design_loader.h"
 #include "library/framework/exports.h"
@@ -94,6 +96,20 @@ class Invoice final : public DocumentFrame {
   }
 
  protected:
+  void ReadAhead(const WindowDocuments& window) override {
+    DocumentFrame::ReadAhead(window);
+    WalksAhead(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, window.ids());
+    FetchesAhead(dict::Access::CLIENT, dict::CLI_ClientIDKey.index, window.Numbers("HDR:ClientID"));
+    FetchesAhead(dict::Access::CONTACT, dict::CON_ContactIDKey.index, window.Numbers("HDR:ContactID"));
+    FetchesAhead(dict::Access::OFFICE, dict::OFF_OfficeIDKey.index, window.Numbers("HDR:OfficeID"));
+    FetchesAhead(dict::Access::OFFICEALIAS, dict::OFFA_OfficeIDKey.index, window.Numbers("HDR:DOfficeID"));
+    // The lines' jobs, each with its specification.
+    const std::vector<std::int32_t> jobs =
+        WalkNumbers(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, window.ids(), "ITM:OrderID");
+    FetchesAhead(dict::Access::ORDERS, dict::ORD_OrderIDKey.index, jobs);
+    FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, jobs);
+  }
+
   void FetchRelated() override {
     refusal_.clear();
     // One invoice's records only: nothing of the invoice before stays.

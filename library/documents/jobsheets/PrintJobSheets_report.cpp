@@ -3,11 +3,13 @@
 // delivery points) and the run's one mail. Everything else is the frame's.
 #include "library/documents/jobsheets/PrintJobSheets_report.h"
 
+#include <span>
 #include <vector>
 
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
+#include "library/documents/document_row_cache.h"
 #include "library/documents/document_steps.h"
 #include "library/documents/job_paperwork.h"
 #include "library/framework/exports.h"
@@ -100,6 +102,31 @@ class JobSheet final : public JobPaperwork {
   // The standing list is printed with each job's files only when asked;
   // the request's own switch has no say here.
   std::uint8_t AttachmentsAsked(std::uint8_t) override { return options_.print_list == 1 ? 1 : 0; }
+  void ReadAhead(const WindowDocuments& window) override {
+    JobPaperwork::ReadAhead(window);
+    const std::span<const std::int32_t> ids = window.ids();
+    // Each job's layers, items and delivery points, walked by the job and
+    // then fetched one by one by their own ids.
+    WalksAhead(dict::Access::LAYERS, dict::LYR_OrderIDSeqKey.index, ids, dict::LYR_LayerIDKey.index);
+    WalksAhead(dict::Access::ORDERITEMS, dict::ORDI_OrderIDSequenceKey.index, ids,
+               dict::ORDI_ItemIDKey.index);
+    WalksAhead(dict::Access::ORDERPOINTS, dict::ORDP_OrderIDRequiredKey.index, ids,
+               dict::ORDP_OrderPointIDKey.index);
+    // The job's parties, specification and primary delivery point; its
+    // layers' notes and sections.
+    FetchesAhead(dict::Access::CLIENT, dict::CLI_ClientIDKey.index, window.Numbers("ORD:ClientID"));
+    FetchesAhead(dict::Access::CONTACT, dict::CON_ContactIDKey.index, window.Numbers("ORD:ContactID"));
+    FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, ids);
+    std::vector<std::vector<std::int32_t>> primary;
+    for (const std::int32_t id : ids) primary.push_back({id, 1});
+    FetchesAhead(dict::Access::ORDERPOINTS, dict::ORDP_OrderIDPrimaryKey.index, primary);
+    const auto layers = [&](std::string_view label) {
+      return WalkNumbers(dict::Access::LAYERS, dict::LYR_OrderIDSeqKey.index, ids, label);
+    };
+    FetchesAhead(dict::Access::NOTES, dict::NTE_LayerIDKey.index, layers("LYR:LayerID"));
+    FetchesAhead(dict::Access::SECTIONS, dict::QTS_SectionIDKey.index, layers("LYR:SectionID"));
+  }
+
   void FetchRelated() override {
     const auto& o = dict::ORD;
     FetchJobRecords();

@@ -5,10 +5,12 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_records.h"
+#include "library/documents/document_row_cache.h"
 #include "library/documents/document_steps.h"
 #include "library/framework/exports.h"
 #include "library/framework/record_fetches.h"
@@ -104,6 +106,24 @@ class POrder final : public DocumentFrame {
   }
 
  protected:
+  void ReadAhead(const WindowDocuments& window) override {
+    DocumentFrame::ReadAhead(window);
+    WalksAhead(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, window.ids());
+    FetchesAhead(dict::Access::CLIENT, dict::CLI_ClientIDKey.index, window.Numbers("HDR:ClientID"));
+    FetchesAhead(dict::Access::SUPPLIER, dict::SUP_SupplierIDKey.index, window.Numbers("HDR:SupplierID"));
+    FetchesAhead(dict::Access::CONTACT, dict::CON_ContactIDKey.index, window.Numbers("HDR:ContactID"));
+    // The lines' notes, materials, outwork and jobs with their specifications.
+    const auto lines = [&](std::string_view label) {
+      return WalkNumbers(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, window.ids(), label);
+    };
+    FetchesAhead(dict::Access::NOTES, dict::NTE_ItemIDKey.index, lines("ITM:ItemID"));
+    FetchesAhead(dict::Access::MATERIAL, dict::MTL_MaterialIDKey.index, lines("ITM:MaterialID"));
+    FetchesAhead(dict::Access::OUTWORK, dict::OW_OutworkIDKey.index, lines("ITM:OutworkID"));
+    const std::vector<std::int32_t> jobs = lines("ITM:OrderID");
+    FetchesAhead(dict::Access::ORDERS, dict::ORD_OrderIDKey.index, jobs);
+    FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, jobs);
+  }
+
   void FetchRelated() override {
     const auto& h = dict::HDR;
     // One order's records only: the client of an earlier order never shows

@@ -1,7 +1,8 @@
 // Runs of many documents on the server print what the database file prints,
 // byte for byte (the PDFs' creation dates aside), stamping them across the
 // stamps' batches of fifty, while each document costs the run a few round
-// trips to the server, not one a record it reads.
+// trips to the server, not one a record it reads: its lines, attachments
+// and the records it names are read for many documents at once.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -29,6 +30,10 @@ struct Kind {
   const char* ids;  // the demo's documents of the kind that have lines (SQL on the database file)
   std::vector<std::string> run;
   bool one_pdf;  // the run's pages go to one PDF (--out)
+  // Most round trips a document may add to a run: its lines, attachments
+  // and look-ups come for a window of documents at once; what is left is
+  // its stamp, its task and the texts of its job's tabs.
+  double most_per_document;
 };
 
 const Kind kKinds[] = {
@@ -37,22 +42,22 @@ const Kind kKinds[] = {
      "SELECT HeaderID FROM HEADER h WHERE Type IN ('SI', 'SC') AND EXISTS "
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintInvoices", "@request"},
-     false},
+     false,
+     6},
     {"purchase orders",
      "33",
      "SELECT HeaderID FROM HEADER h WHERE Type = 'PO' AND EXISTS "
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintPOrders", "@request"},
-     false},
+     false,
+     6},
     {"job tickets",
      "4",
      "SELECT OrderID FROM ORDERS ORDER BY OrderID",
      {"PrintJobSheets", "@request", "0", "0", "0", "0", "1", "0"},
-     true},
+     true,
+     6},
 };
-
-// Most round trips a document may add to a run, whatever it reads.
-constexpr double kMostExchangesPerDocument = 16;
 
 std::vector<std::string> Ids(const Store& file, const char* sql) {
   std::vector<std::string> ids;
@@ -141,8 +146,8 @@ TEST(DocumentBatches, ManyDocumentsOnTheServerPrintAsOnTheFileAndCostAFewRoundTr
     ASSERT_GT(one.exchanges, 0);
     const double per_document =
         static_cast<double>(all.exchanges - one.exchanges) / static_cast<double>(ids.size() - 1);
-    EXPECT_LE(per_document, kMostExchangesPerDocument) << all.exchanges << " round trips for " << ids.size()
-                                                       << " documents, " << one.exchanges << " for one";
+    EXPECT_LE(per_document, kind.most_per_document) << all.exchanges << " round trips for " << ids.size()
+                                                    << " documents, " << one.exchanges << " for one";
   }
 }
 

@@ -1,7 +1,8 @@
 // The fetch memo a run holds on a server: a fetch by key it made before is
 // answered without the server, with the bytes the server's answer gave, and
 // never once the connection may have changed the row (a file's write, raw
-// SQL, a rollback); a window of fetches asked at once answers each of them.
+// SQL, a rollback); a window of fetches asked at once answers each of them,
+// and so do the walks of many records' lines asked at once.
 #include "platform/data/fetch_memo.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,101 @@ TEST_F(FetchMemoTest, ARepeatedWalkIsAnsweredBatchByBatchUntilItsTableIsWritten)
   EXPECT_TRUE(asked);
   ASSERT_EQ(after.size(), plain.size());
   EXPECT_NE(after, plain);
+}
+
+constexpr const char* kLineJson = R"({
+  "file": "LINE", "prefix": "LIN", "alias_of": null, "layout": "given", "size": 23,
+  "fields": [
+    {"name": "Header", "type": "LONG", "offset": 0, "size": 4},
+    {"name": "No", "type": "LONG", "offset": 4, "size": 4},
+    {"name": "Id", "type": "LONG", "offset": 8, "size": 4},
+    {"name": "Text", "type": "CSTRING", "offset": 12, "size": 11}
+  ],
+  "keys": [
+    {"name": "IdKey", "components": [{"field": "Id"}], "unique": true, "primary": true},
+    {"name": "HeaderNoKey", "components": [{"field": "Header"}, {"field": "No"}], "unique": false}
+  ]
+})";
+
+// The walks of many records' lines asked at once (a window of documents):
+// each walk from a record's id reads what it read without them, row for
+// row and byte for byte, its lines and the line of the next record it ends
+// at, across the walk's first batch and past the rows kept, without the
+// server; and each line read also answers its fetch by its own id.
+TEST_F(FetchMemoTest, WalksAskedAtOnceReadTheSameRowsWithoutTheServer) {
+  std::string err;
+  const auto schema = LoadSchemaJson(kLineJson, err);
+  ASSERT_TRUE(schema) << err;
+  std::array<std::byte, 23> buf{}, wbuf{};
+  File lines(schema, buf), writer(schema, wbuf);
+  ASSERT_TRUE(lines.Open(db_).ok());
+  ASSERT_TRUE(writer.Open(db_).ok());
+  // Record 3 has more lines than a walk's first batch and one numbered
+  // before where a walk from the record starts; 2, 4, 6 and 8 have none;
+  // 7 is not asked for; 9 ends the table.
+  int id = 0;
+  for (const auto& [header, count, first] :
+       {std::tuple{1, 3, 0}, {3, 21, -1}, {5, 1, 1}, {7, 2, 1}, {9, 2, 1}, {1, 1, 7}})
+    for (int n = 0; n < count; ++n) {
+      writer.Clear();
+      writer.Field("Header").Set(Value(header));
+      writer.Field("No").Set(Value(first + (n * 5) % count));
+      writer.Field("Id").Set(Value(++id));
+      writer.Field("Text").Set(Value("L" + std::to_string(id)));
+      ASSERT_TRUE(writer.Insert().ok());
+    }
+  const int key = schema->FindKey("HeaderNoKey");
+  using Rows = std::vector<std::pair<std::vector<std::byte>, std::int64_t>>;
+  // The walk from a record's id: its lines and the row it ends at (`to_end`:
+  // every row to the end of the table).
+  auto walk = [&](int header, bool to_end) {
+    Rows rows;
+    lines.Clear();
+    lines.Field("Header").Set(Value(header));
+    EXPECT_TRUE(lines.SetFrom(key).ok());
+    while (lines.Next().ok()) {
+      rows.emplace_back(std::vector<std::byte>(buf.begin(), buf.end()), lines.CurrentRow());
+      if (!to_end && lines.Field("Header").Get().ToLong() != header) break;
+    }
+    return rows;
+  };
+  struct Case {
+    int header;
+    bool to_end;
+  };
+  const Case cases[] = {{1, false}, {2, false}, {3, false}, {4, false}, {5, false},
+                        {6, false}, {8, false}, {9, false}, {1, true},  {3, true}};
+  memo_->Release();
+  std::vector<Rows> plain;
+  for (const Case& c : cases) plain.push_back(walk(c.header, c.to_end));
+  ASSERT_EQ(plain[2].size(), 21u);  // record 3's twenty lines from number 0, and record 5's
+  memo_->Hold();
+  const std::vector<Value> asked{Value(1), Value(2), Value(3), Value(4),
+                                 Value(5), Value(6), Value(8), Value(9)};
+  const auto held = buf;
+  std::int64_t before = db_->server()->Exchanges();
+  Status st;
+  ASSERT_TRUE(lines.PrefetchWalks(key, asked, nullptr, st, schema->FindKey("IdKey")));
+  ASSERT_TRUE(st.ok()) << st.message;
+  EXPECT_EQ(db_->server()->Exchanges(), before + 1);
+  EXPECT_EQ(buf, held);
+  before = db_->server()->Exchanges();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].header);
+    EXPECT_EQ(walk(cases[i].header, cases[i].to_end), plain[i]);
+    // A record's own walk never asks; one read to the end asks for the rows past those kept.
+    if (!cases[i].to_end) {
+      EXPECT_EQ(db_->server()->Exchanges(), before);
+    }
+  }
+  // A line by its id, as a walk that collects ids then fetches each.
+  before = db_->server()->Exchanges();
+  const Value line(Value(5));
+  ASSERT_TRUE(lines.Fetch(schema->FindKey("IdKey"), {&line, 1}).ok());
+  EXPECT_EQ(lines.Field("Text").Get().ToString().substr(0, 2), "L5");
+  EXPECT_EQ(db_->server()->Exchanges(), before);
+  // A key that is not whole numbers rising throughout is not asked at once.
+  EXPECT_FALSE(reader_->PrefetchWalks(schema_->FindKey("NameKey"), asked, nullptr, st));
 }
 
 }  // namespace
