@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "library/output/file_name_parts.h"
 #include "library/output/pdf_writer.h"
@@ -47,7 +49,14 @@ struct ReportPdfWriter::Run {
     std::string FILENAME;
     double PWIDTH = 0, PHEIGHT = 0;
     std::uint8_t ISLANDSCAPE = 0;
+    // The file as its scan read it, for the page's loader; empty when the
+    // batch keeps too much already (it is read again then).
+    std::vector<std::uint8_t> bytes;
   };
+  // What a batch keeps of its pages' files at most: a document's pages all,
+  // a long listing's first few.
+  static constexpr std::size_t kKeptBytes = 4u << 20;
+  std::size_t kept_bytes = 0;
 
   ReportPdfWriter& w;
   const std::vector<std::string>& queue;
@@ -108,6 +117,7 @@ struct ReportPdfWriter::Run {
   // The pages of the next output file; false when none are left.
   bool NextBatch() {
     batch.clear();
+    kept_bytes = 0;
     w.WPAR.WMFOBJQ.clear();
     if (pending_page) {
       // The page that opened this file in the last batch, with its markers.
@@ -131,7 +141,8 @@ struct ReportPdfWriter::Run {
       const std::size_t objects_before = w.WPAR.WMFOBJQ.size();
       double mx = 0, my = 0;
       w.WPAR.ScanPage(page.FILENAME, static_cast<std::int32_t>(batch.size() + 1), page.PWIDTH, page.PHEIGHT,
-                      mx, my);
+                      mx, my, kept_bytes < kKeptBytes ? &page.bytes : nullptr);
+      kept_bytes += page.bytes.size();
       ++taken;
       if (w.EMBEDFILENAMES) {
         const std::string name = ResolveGroup(w.WPAR.LastFileText());
@@ -256,7 +267,7 @@ struct ReportPdfWriter::Run {
 
   // Page `index` (1-based) of the batch.
   bool AddPage(std::int32_t index) {
-    const Page& p = batch[index - 1];
+    Page& p = batch[index - 1];
     if (index == 1) direct = !NeedsFinishing();
     if (direct) {
       if (index == 1 && !StartDirect()) return false;
@@ -264,7 +275,9 @@ struct ReportPdfWriter::Run {
       const bool start = index == 1 || per_part == 1 || (per_part > 0 && index % per_part == 1);
       if (start && !StartPart()) return false;
     }
-    if (page_doc.AddImages(p.FILENAME) != 0) {
+    const int added = p.bytes.empty() ? page_doc.AddImages(p.FILENAME)
+                                      : page_doc.AddImages(p.FILENAME, std::exchange(p.bytes, {}));
+    if (added != 0) {
       Failed(os::IsRegularFile(p.FILENAME) ? "the page file " + p.FILENAME + " is damaged or not a page file"
                                            : "there is no page file " + p.FILENAME);
       return false;

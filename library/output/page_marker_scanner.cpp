@@ -1,10 +1,15 @@
 #include "library/output/page_marker_scanner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <vector>
 
 #include "platform/wmf/format.h"
+#include "platform/wmf/reader.h"
 
 namespace tv::lib::output {
 namespace {
@@ -14,6 +19,34 @@ std::string Clip(std::string_view s) {
   return std::string(s);
 }
 
+struct FileCloser {
+  int fd;
+  ~FileCloser() { ::close(fd); }
+};
+
+// The whole of `bytes` from the file's start; false when it is shorter.
+bool ReadAll(int fd, std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 void PageMarkerScanner::AddMarker(std::int32_t type, std::int32_t user, std::string_view marker) {
@@ -21,22 +54,26 @@ void PageMarkerScanner::AddMarker(std::int32_t type, std::int32_t user, std::str
 }
 
 int PageMarkerScanner::ScanPage(const std::string& file, std::int32_t page, double& width, double& height,
-                                double& margin_x, double& margin_y) {
+                                double& margin_x, double& margin_y, std::vector<std::uint8_t>* keep) {
   const bool markers = PARSEALL || !WMFMARKQ.empty();
-  // With no markers to look for only the page's size is read, from its head.
-  std::fstream f(file,
-                 markers ? std::ios::in | std::ios::out | std::ios::binary : std::ios::in | std::ios::binary);
-  if (!f) return -1;
-  std::streamoff size = wmf::kPlaceableSize;
-  if (markers) {
-    // One read of the whole file, not a character at a time.
-    f.seekg(0, std::ios::end);
-    size = f.tellg();
-    if (size < 0) return -1;
-    f.seekg(0);
+  // With no markers to look for and no one to hand the page to, only the
+  // page's size is read, from its head. Plain reads: a run scans thousands.
+  const bool whole = markers || keep;
+  const int fd = ::open(file.c_str(), (markers ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const FileCloser closer{fd};
+  std::size_t size = wmf::kPlaceableSize;
+  if (whole) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 0 ||
+        static_cast<std::uint64_t>(st.st_size) > wmf::PageFile::kMaxFileSize)
+      return -1;
+    size = static_cast<std::size_t>(st.st_size);
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (size > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), size)) return -1;
+  std::vector<std::uint8_t> bytes;
+  if (keep) bytes.swap(*keep);  // its room is reused
+  bytes.resize(size);
+  if (!ReadAll(fd, bytes)) return -1;
   std::span<const std::uint8_t> b(bytes);
   if (b.size() < wmf::kPlaceableSize || wmf::GetU32(b, 0) != wmf::kPlaceableKey) return -1;
   const std::int16_t left = wmf::GetS16(b, 6), top = wmf::GetS16(b, 8);
@@ -46,7 +83,10 @@ int PageMarkerScanner::ScanPage(const std::string& file, std::int32_t page, doub
   if (width == 0) width = (right - left) * 72.0 / scale;
   if (height == 0) height = (bottom - top) * 72.0 / scale;
   margin_x = margin_y = 0;
-  if (!markers) return 0;
+  if (!markers) {
+    if (keep) keep->swap(bytes);
+    return 0;
+  }
 
   bool changed = false;
   std::size_t pos = wmf::kFirstRecord;
@@ -106,12 +146,8 @@ int PageMarkerScanner::ScanPage(const std::string& file, std::int32_t page, doub
     }
     pos += length;
   }
-  if (changed) {
-    f.clear();
-    f.seekp(0);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!f) return -1;
-  }
+  if (changed && !WriteAll(fd, bytes)) return -1;
+  if (keep) keep->swap(bytes);
   return 0;
 }
 

@@ -40,9 +40,11 @@ class PageMarkerScanner {
 
   void AddMarker(std::int32_t type, std::int32_t user, std::string_view marker);
   // Width and height (points) are filled from the header when 0. Answers 0,
-  // or -1 when the file is no placeable page file.
+  // or -1 when the file is no placeable page file. Given `keep`, the whole
+  // file is read and left there as it now stands on disk (markers rubbed
+  // out): its loader need not read it again.
   int ScanPage(const std::string& file, std::int32_t page, double& width, double& height, double& margin_x,
-               double& margin_y);
+               double& margin_y, std::vector<std::uint8_t>* keep = nullptr);
   std::int32_t ObjectCount() const { return static_cast<std::int32_t>(WMFOBJQ.size()); }
   int GetObject(std::int32_t n, std::int32_t& type, std::int32_t& page, std::string& text,
                 std::size_t text_size, std::int32_t& user, double& y, double& x);

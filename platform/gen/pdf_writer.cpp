@@ -775,6 +775,32 @@ void PdfStreamWriter::WriteEmbeddedFont(int index, std::uint32_t font_id) {
   file_.Write(s);
 }
 
+namespace {
+
+// The body of face i's object (a standard font by name, with its widths):
+// the same in every file, made once per run.
+const std::string& StandardFontObject(int i) {
+  static const std::array<std::string, 12> objects = [] {
+    std::array<std::string, 12> out;
+    for (int f = 0; f < 12; ++f) {
+      const FontMetrics& m = MetricsFor(static_cast<FontFamily>(f / 4), (f & 2) != 0, (f & 1) != 0);
+      std::string& s = out[static_cast<std::size_t>(f)];
+      s += "<</Type/Font/Subtype/Type1/BaseFont/";
+      s += m.pdf_base_font;
+      s += "/Encoding/WinAnsiEncoding/FirstChar 32/LastChar 255/Widths[";
+      for (int c = 32; c < 256; ++c) {
+        AppendInt(s, m.widths[c]);
+        s.push_back(c % 16 == 15 ? '\n' : ' ');
+      }
+      s += "]>>\nendobj\n";
+    }
+    return out;
+  }();
+  return objects[static_cast<std::size_t>(i)];
+}
+
+}  // namespace
+
 void PdfStreamWriter::Finish() {
   if (finished_) return;
   if (in_page_) EndPage();
@@ -788,18 +814,8 @@ void PdfStreamWriter::Finish() {
       WriteEmbeddedFont(i, font_ids_[i]);
       continue;
     }
-    const FontMetrics& m = MetricsFor(static_cast<FontFamily>(i / 4), (i & 2) != 0, (i & 1) != 0);
-    s.clear();
-    s += "<</Type/Font/Subtype/Type1/BaseFont/";
-    s += m.pdf_base_font;
-    s += "/Encoding/WinAnsiEncoding/FirstChar 32/LastChar 255/Widths[";
-    for (int c = 32; c < 256; ++c) {
-      AppendInt(s, m.widths[c]);
-      s.push_back(c % 16 == 15 ? '\n' : ' ');
-    }
-    s += "]>>\nendobj\n";
     BeginObject(font_ids_[i]);
-    file_.Write(s);
+    file_.Write(StandardFontObject(i));
   }
   s.clear();
   s += "<</Type/Pages/Count ";

@@ -72,8 +72,9 @@ class BlockArray {
   T& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
   const T& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
   void push_back(const T& v) { resize(size_ + 1, v); }
+  // A block is not cleared as it comes: every entry below the size is set here.
   void resize(std::size_t n, const T& v) {
-    while (blocks_.size() * kBlock < n) blocks_.push_back(std::make_unique<T[]>(kBlock));
+    while (blocks_.size() * kBlock < n) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
     for (std::size_t i = size_; i < n; ++i) (*this)[i] = v;
     size_ = n;
   }

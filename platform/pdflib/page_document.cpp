@@ -124,13 +124,20 @@ int PDFPageDocument::SetViewer(std::int32_t version, std::int32_t layout, std::i
   return 0;
 }
 
-int PDFPageDocument::AddImages(std::string_view file) {
+int PDFPageDocument::AddImages(std::string_view file) { return TakeImage(file, nullptr); }
+
+int PDFPageDocument::AddImages(std::string_view file, std::vector<std::uint8_t> bytes) {
+  return TakeImage(file, &bytes);
+}
+
+int PDFPageDocument::TakeImage(std::string_view file, std::vector<std::uint8_t>* bytes) {
   Begin();
   if (!NeedDocument()) return -1;
   image_.reset();
   IMAGECOUNT = 0;
   try {
-    image_.emplace(wmf::PageFile::Load(std::string(file)));
+    image_.emplace(bytes ? wmf::PageFile::Parse(std::move(*bytes), std::string(file))
+                         : wmf::PageFile::Load(std::string(file)));
   } catch (const std::exception&) {
     return Fail(status::BadPageFile);
   }

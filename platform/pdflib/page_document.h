@@ -69,7 +69,10 @@ class PDFPageDocument : public PDFLibraryObject {
   int SetViewer(std::int32_t version, std::int32_t layout, std::int32_t mode, std::int32_t preferences);
 
   // Loads a page file as the document's image(s): one image per page file.
+  // Given the file's bytes as read already, they are taken instead of the
+  // file's (`file` names it in a failure).
   int AddImages(std::string_view file);
+  int AddImages(std::string_view file, std::vector<std::uint8_t> bytes);
   std::int32_t ImageId(int i) const;
   int NewPage(int landscape, std::int32_t unit, double width, double height);
   int SetupPage(int landscape, std::int32_t unit, double width, double height);
@@ -87,6 +90,7 @@ class PDFPageDocument : public PDFLibraryObject {
 
  private:
   bool StartWriter();
+  int TakeImage(std::string_view file, std::vector<std::uint8_t>* bytes);
 
   AnnotationAppearance appearance_;
   gen::PdfOptions options_;

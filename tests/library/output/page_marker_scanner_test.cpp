@@ -100,6 +100,30 @@ TEST(PageMarkerScanner, FirstRegisteredMarkerWinsAndIsRubbedOut) {
   }
 }
 
+// The page handed on is the file as the scan leaves it: with its markers
+// rubbed out, or untouched when none is looked for; a file that is no page
+// hands on nothing.
+TEST(PageMarkerScanner, KeptPageIsTheFileAsLeft) {
+  ScratchDir dir;
+  for (const bool markers : {false, true}) {
+    const auto file = Save(dir, "k.wmf", PageBytes({{1440, 2880, "#BChapter"}, {720, 720, "plain"}}));
+    PageMarkerScanner s;
+    if (markers) s.AddMarker(1, 1, "#B");
+    std::vector<std::uint8_t> kept(3, 9);  // what it held before goes
+    double w = 0, h = 0, mx, my;
+    ASSERT_EQ(s.ScanPage(file, 1, w, h, mx, my, &kept), 0);
+    EXPECT_EQ(kept, Load(file)) << markers;
+    EXPECT_EQ(Texts(file)[0], markers ? std::string(9, ' ') : "#BChapter");
+    EXPECT_DOUBLE_EQ(w, 612);
+  }
+  const auto other = Save(dir, "x.wmf", std::vector<std::uint8_t>(64, 7));
+  PageMarkerScanner s;
+  std::vector<std::uint8_t> kept(3, 9);
+  double w = 0, h = 0, mx, my;
+  EXPECT_EQ(s.ScanPage(other, 1, w, h, mx, my, &kept), -1);
+  EXPECT_TRUE(kept.empty());
+}
+
 TEST(PageMarkerScanner, FileNameMarkerAddsNoObject) {
   ScratchDir dir;
   const auto file = Save(dir, "f.wmf", PageBytes({{720, 720, "@@Fout.pdf  "}}));
