@@ -213,11 +213,13 @@ int Dispatcher::Run() {
   return dict::GlobalResponse;
 }
 
-std::vector<std::string> Dispatcher::Arguments(bool with_args) const {
-  std::vector<std::string> a{RequestBytes(group_)};
+std::vector<std::string> Dispatcher::Arguments(const OutputRequest& request, bool with_args) const {
+  std::vector<std::string> a{RequestBytes(request)};
   if (with_args) a.insert(a.end(), args_.begin() + 1, args_.end());
   return a;
 }
+
+void Dispatcher::Cancel() { window_.Response = classlib::response::Cancelled; }
 
 void Dispatcher::Failed(const std::string& text) {
   ++failures_;
@@ -243,7 +245,8 @@ bool Dispatcher::CallDocument(std::string_view procedure, bool with_args, const 
   // One file name for the documents of a batch would leave one file for all
   // of them, each stamped as if it had its own: the first takes it, the
   // others are refused.
-  const std::string named(Trim(group_.FILENAME.view()));
+  const OutputRequest request = path ? DocumentRequest(group_) : group_;
+  const std::string named(Trim(request.FILENAME.view()));
   if (path && !named.empty() && named_file_written_) {
     Failed(
         document + ": FILENAME " + named +
@@ -251,7 +254,7 @@ bool Dispatcher::CallDocument(std::string_view procedure, bool with_args, const 
         "has its own");
     return false;
   }
-  DocumentCall call{std::string(procedure), Arguments(with_args), {}};
+  DocumentCall call{std::string(procedure), Arguments(request, with_args), {}};
   const std::int32_t response = dict::GlobalResponse;
   const std::size_t errors_before = errors_->History().size();
   const bool found = CallProcedure(call);
