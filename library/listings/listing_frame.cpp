@@ -687,25 +687,27 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   const std::vector<std::string> pages(page_list.begin(), page_list.end());
   const report::Report& report = *Structure();
   output::ReportPdfWriter writer;
-  writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path_);
   const auto size = report.PageSize();
-  writer.ApplyDocumentPreset(
-      {std::string(request_.DESCRIPTION.clipped()),
-       "Report",
-       {static_cast<std::int16_t>(report.paper), 0, size.width, size.height, report.landscape}});
   os::MakeFolders(os::FolderOf(path_));
-  const bool written = writer.GeneratePDF(pages, false, 0, 0) == 1;
+  const output::PagesPdfResult result = output::WritePagesPdf(
+      writer, pages,
+      {.landscape = report.landscape,
+       .folder = dict::INI.DocumentsFolder.view(),
+       .path = path_,
+       .preset = {std::string(request_.DESCRIPTION.clipped()),
+                  "Report",
+                  {static_cast<std::int16_t>(report.paper), 0, size.width, size.height, report.landscape}}});
+  const bool written = result.written;
   if (!written) {
     // The caller gets no path for a PDF that was not written, and the run
     // fails aloud: a notice alone would end an unattended run as if it had
     // written its file.
-    Errors().Throw(level::Program, writer.LastFailure());  // captioned with the procedure
+    Errors().Throw(level::Program, result.failure);  // captioned with the procedure
     path_.clear();
   } else {
     // The file as written: a name given without an extension gains ".pdf".
-    path_ = writer.FILENAME;
+    path_ = result.file;
   }
-  writer.Reset();
   // A caller that reads only the answer must not take a run without its
   // file for a completed one.
   const int answer = written ? classlib::response::Completed : classlib::response::Cancelled;
