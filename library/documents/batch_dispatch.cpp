@@ -21,6 +21,7 @@
 #include "platform/core/strfun.h"
 #include "platform/data/view.h"
 #include "platform/ini/translator.h"
+#include "platform/os/os.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
 
@@ -234,11 +235,7 @@ std::string Dispatcher::DocumentName() const {
   return name;
 }
 
-bool Dispatcher::Written(const std::string& path) {
-  std::error_code ec;
-  const std::string clipped(Trim(path));
-  return !clipped.empty() && std::filesystem::is_regular_file(clipped, ec);
-}
+bool Dispatcher::Written(const std::string& path) { return os::IsRegularFileAsNamed(Trim(path)); }
 
 bool Dispatcher::CallDocument(std::string_view procedure, bool with_args, const std::string& document,
                               std::string* path) {

@@ -34,6 +34,7 @@
 #include "platform/data/view.h"
 #include "platform/designer/runtime.h"
 #include "platform/os/kept_files.h"
+#include "platform/os/os.h"
 #include "platform/previewer/previewer.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
@@ -285,7 +286,7 @@ int DocumentFrame::InitOwn() {
     }
     const std::string path(mail_.pdf_path.view());
     if (doc_.twin == DocumentTwin::Pdf && WritesPdfs() && request_.OVERWRITE == 0 &&
-        document_frame::IsRegularFile(path)) {
+        os::IsRegularFileAsNamed(path)) {
       path_ = path;
       nothing_run_ = true;
       // The PDF asked for is there: the call is answered, not cancelled.
