@@ -91,6 +91,7 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request, Do
   mail_.use_alternative = mail.use_alternative;
   mail_.supplier_request = mail.supplier_request;
   if (!doc_.reads_file_name) request_.FILENAME = "";
+  if (doc_.tab_columns) FindTabColumns();
 }
 
 std::string DocumentFrame::Run() {
