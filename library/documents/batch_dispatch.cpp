@@ -21,6 +21,7 @@
 #include "platform/core/strfun.h"
 #include "platform/data/view.h"
 #include "platform/ini/translator.h"
+#include "platform/os/os.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
 
@@ -213,11 +214,13 @@ int Dispatcher::Run() {
   return dict::GlobalResponse;
 }
 
-std::vector<std::string> Dispatcher::Arguments(bool with_args) const {
-  std::vector<std::string> a{RequestBytes(group_)};
+std::vector<std::string> Dispatcher::Arguments(const OutputRequest& request, bool with_args) const {
+  std::vector<std::string> a{RequestBytes(request)};
   if (with_args) a.insert(a.end(), args_.begin() + 1, args_.end());
   return a;
 }
+
+void Dispatcher::Cancel() { window_.Response = classlib::response::Cancelled; }
 
 void Dispatcher::Failed(const std::string& text) {
   ++failures_;
@@ -232,18 +235,15 @@ std::string Dispatcher::DocumentName() const {
   return name;
 }
 
-bool Dispatcher::Written(const std::string& path) {
-  std::error_code ec;
-  const std::string clipped(Trim(path));
-  return !clipped.empty() && std::filesystem::is_regular_file(clipped, ec);
-}
+bool Dispatcher::Written(const std::string& path) { return os::IsRegularFileAsNamed(Trim(path)); }
 
 bool Dispatcher::CallDocument(std::string_view procedure, bool with_args, const std::string& document,
                               std::string* path) {
   // One file name for the documents of a batch would leave one file for all
   // of them, each stamped as if it had its own: the first takes it, the
   // others are refused.
-  const std::string named(Trim(group_.FILENAME.view()));
+  const OutputRequest request = path ? DocumentRequest(group_) : group_;
+  const std::string named(Trim(request.FILENAME.view()));
   if (path && !named.empty() && named_file_written_) {
     Failed(
         document + ": FILENAME " + named +
@@ -251,7 +251,7 @@ bool Dispatcher::CallDocument(std::string_view procedure, bool with_args, const 
         "has its own");
     return false;
   }
-  DocumentCall call{std::string(procedure), Arguments(with_args), {}};
+  DocumentCall call{std::string(procedure), Arguments(request, with_args), {}};
   const std::int32_t response = dict::GlobalResponse;
   const std::size_t errors_before = errors_->History().size();
   const bool found = CallProcedure(call);

@@ -172,9 +172,6 @@ class Dispatcher {
   const std::vector<int>& Toolbar() const { return toolbar_; }
 
  protected:
-  friend class DispatchWindow;
-  friend class DispatchProcess;
-
   // The record step of one row after the process's own; answers its level.
   virtual int TakeDocument();
   // The end of a completed walk, before the window goes: the gathered prints.
@@ -183,9 +180,20 @@ class Dispatcher {
   virtual void Closing() {}
   // The progress window is not shown.
   virtual bool Hidden() const { return false; }
-  // The further arguments as the document procedures take them.
-  std::vector<std::string> Arguments(bool with_args) const;
-  // Calls `procedure` for the document in the buffers; the failure, when
+  // The output request the document in the buffers runs with, from the
+  // batch's group; by default the group itself.
+  virtual OutputRequest DocumentRequest(const OutputRequest& group) const { return group; }
+  // The batch's output request, as its caller handed it.
+  const OutputRequest& Group() const { return group_; }
+  // The further argument `index` (the group's bytes are argument 0).
+  const std::string& Argument(std::size_t index) const { return args_.at(index); }
+  // The progress window's handle, for a program the batch drives.
+  std::int64_t ProgressHandle() const { return progress_.Handle(); }
+  // The batch did not complete: its window answers cancelled.
+  void Cancel();
+  // Calls `procedure` for the document in the buffers (with the request
+  // DocumentRequest makes of the group when `path` asks for its document;
+  // the gathered print run takes the group as it is); the failure, when
   // there is one, goes to the error manager naming `document`. Answers the
   // returned path (blank when none or when it failed) and whether it ran.
   bool CallDocument(std::string_view procedure, bool with_args, const std::string& document,
@@ -197,6 +205,13 @@ class Dispatcher {
   static bool Written(const std::string& path);
   // Remembers the document for its kind's one printed call.
   void GatherPrint(std::string_view procedure, std::int32_t set, std::int32_t id);
+
+ private:
+  friend class DispatchWindow;
+  friend class DispatchProcess;
+
+  // `request` and the further arguments as the document procedures take them.
+  std::vector<std::string> Arguments(const OutputRequest& request, bool with_args) const;
   void PrintGathered();
   // The view's files read again by their own keys.
   void ReadAgain();

@@ -32,6 +32,7 @@
 #include "platform/data/view.h"
 #include "platform/designer/runtime.h"
 #include "platform/os/kept_files.h"
+#include "platform/os/os.h"
 #include "platform/os/run_files.h"
 #include "platform/previewer/previewer.h"
 #include "platform/ui/codes.h"
@@ -104,7 +105,7 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
   for (const auto& row : rows) {
     if (row.declined) continue;
     if (doc_.stamp_after_completed_output ? !settled.output_completed
-                                          : !row.written || !document_frame::IsRegularFile(row.path))
+                                          : !row.written || !os::IsRegularFileAsNamed(row.path))
       continue;
     // Its message did not go out (the mail's own failure says why): it is
     // not stamped as sent, nor is its payment link stored. (A kind whose

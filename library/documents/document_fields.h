@@ -2,7 +2,6 @@
 // What the document frame's parts share: the reads and writes of a field by
 // its label (field_labels.h), a file's presence and a key by its label.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,11 +18,6 @@ using by_label::Field;
 using by_label::Number;
 using by_label::Put;
 using by_label::Text;
-
-inline bool IsRegularFile(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
 
 // A key of a file by its label within the file ("QuoteIDKey").
 inline classlib::KeyRef KeyOf(classlib::FileManager& fm, std::string_view key) {

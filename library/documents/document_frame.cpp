@@ -37,6 +37,7 @@
 #include "platform/data/view.h"
 #include "platform/designer/runtime.h"
 #include "platform/os/kept_files.h"
+#include "platform/os/os.h"
 #include "platform/previewer/previewer.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
@@ -94,6 +95,7 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request, Do
   mail_.use_alternative = mail.use_alternative;
   mail_.supplier_request = mail.supplier_request;
   if (!doc_.reads_file_name) request_.FILENAME = "";
+  if (doc_.tab_columns) FindTabColumns();
 }
 
 std::string DocumentFrame::Run() {
@@ -295,7 +297,7 @@ int DocumentFrame::InitOwn() {
     }
     const std::string path(mail_.pdf_path.view());
     if (doc_.twin == DocumentTwin::Pdf && WritesPdfs() && request_.OVERWRITE == 0 &&
-        document_frame::IsRegularFile(path)) {
+        os::IsRegularFileAsNamed(path)) {
       path_ = path;
       nothing_run_ = true;
       // The PDF asked for is there: the call is answered, not cancelled.

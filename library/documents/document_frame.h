@@ -28,6 +28,7 @@
 #include "library/documents/document_run_pdfs.h"
 #include "library/documents/document_tags.h"
 #include "library/framework/output_request.h"
+#include "library/framework/record_fetches.h"
 #include "library/framework/report_frame.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/email_params.h"
@@ -89,6 +90,9 @@ struct DocumentSpec {
   // previewer texts (report title, option bytes), output texts, catalogue,
   // the resource and its bands.
   FrameSpec frame;
+  // The kind prints the record's tabs in the two tab columns (its shell's
+  // flag): the frame finds their controls in the designs as they load.
+  bool tab_columns = false;
   DocumentTwin twin = DocumentTwin::Pdf;
   // The mail kind of the document (folder and number of its PDF, its
   // attachments, addressing): a row of DocumentKinds() by name.
@@ -402,33 +406,31 @@ class DocumentFrame : public ReportFrame {
   void GrowWithText(std::initializer_list<std::string_view> uses);
   // The record's specification tabs, in document mode, into the two tab
   // columns (a blank line between tabs), which grow with their text: the
-  // record of `kind` ("ORD", "QTE") with its id, title and job type.
-  // A kind that prints tabs keeps the two columns in `tabs_`, which the
-  // designs print as LOC:TabText and LOC:TabPrompts (controls LOC:TABTEXT,
-  // LOC:TABPROMPTS).
-  struct TabColumns {
-    CString<10001> values;
-    std::int32_t values_control = 0;
-    CString<2001> prompts;
-    std::int32_t prompts_control = 0;
-    void Clear() {
-      values = "";
-      prompts = "";
-    }
-    std::vector<CatalogueLocal> Locals() {
-      return {{"LOC:TabText", RefOf(values)}, {"LOC:TabPrompts", RefOf(prompts)}};
-    }
-  };
-  TabColumns tabs_;
-  // The design's tab-column controls are found by their names at its load.
-  void FindTabColumns() {
-    AddSpecialName({"LOC:TABTEXT", &tabs_.values_control});
-    AddSpecialName({"LOC:TABPROMPTS", &tabs_.prompts_control});
-  }
+  // record of `kind` ("ORD", "QTE") with its id, title and job type. The
+  // designs print the columns as LOC:TabText and LOC:TabPrompts; their
+  // controls (LOC:TABTEXT, LOC:TABPROMPTS) are found where the kind's spec
+  // says `tab_columns`.
   void AssignDocumentTabs(std::string_view kind, std::int32_t record_id, std::string_view title,
                           std::int32_t job_type_id, DocumentTabsLayout layout = {});
   // The same for the job in the ORD buffer.
   void AssignOrderTabs(DocumentTabsLayout layout = {});
+  // The two tab columns as catalogue rows (LOC:TabText, LOC:TabPrompts).
+  std::vector<CatalogueLocal> TabLocals() { return tabs_.Locals(); }
+  // Both columns emptied.
+  void ClearTabs() { tabs_.Clear(); }
+  // One line of each column: a prompt and its text.
+  void SetTabLine(std::string_view prompt, std::string_view text) {
+    tabs_.prompts = prompt;
+    tabs_.values = text;
+  }
+  // The two columns as a step that writes a record's tabs takes them: their
+  // texts, filled in place, and their controls.
+  RecordTabs TabColumnsRequest() {
+    return {.values = &tabs_.values,
+            .values_control = tabs_.values_control,
+            .prompts = &tabs_.prompts,
+            .prompts_control = tabs_.prompts_control};
+  }
   // The document's own file (the stamp's, the id's).
   classlib::FileManager* DocumentFile() const;
   // The current document's record id.
@@ -451,6 +453,27 @@ class DocumentFrame : public ReportFrame {
   void RefuseIssue(std::string_view document, std::string_view why);
 
  private:
+  // The two tab columns: their texts and the controls that print them.
+  struct TabColumns {
+    CString<10001> values;
+    std::int32_t values_control = 0;
+    CString<2001> prompts;
+    std::int32_t prompts_control = 0;
+    void Clear() {
+      values = "";
+      prompts = "";
+    }
+    std::vector<CatalogueLocal> Locals() {
+      return {{"LOC:TabText", RefOf(values)}, {"LOC:TabPrompts", RefOf(prompts)}};
+    }
+  };
+  TabColumns tabs_;
+  // The design's tab-column controls are found by their names at its load.
+  void FindTabColumns() {
+    AddSpecialName({"LOC:TABTEXT", &tabs_.values_control});
+    AddSpecialName({"LOC:TABPROMPTS", &tabs_.prompts_control});
+  }
+
   DocumentSpec doc_;
   OutputRequest request_;  // the procedure's own copy of the caller's group
   DocumentMail mail_;

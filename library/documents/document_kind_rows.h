@@ -159,6 +159,9 @@ struct DocumentShell {
   ShellBands bands;
   int detail_band = 0;
   CatalogueSpec catalogue;
+  // The kind prints the record's tabs in the two tab columns (LOC:TabText,
+  // LOC:TabPrompts), which the frame finds in its designs by their names.
+  bool tab_columns = false;
 };
 
 // A twin procedure's spec, built from its rows and its kind's shell. The

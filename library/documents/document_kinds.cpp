@@ -1052,6 +1052,7 @@ DocumentSpec TwinSpec(std::string_view procedure, DocumentShell shell) {
   d.frame.bands = std::move(shell.bands);
   d.frame.detail_band = shell.detail_band;
   d.frame.catalogue = std::move(shell.catalogue);
+  d.tab_columns = shell.tab_columns;
   return d;
 }
 

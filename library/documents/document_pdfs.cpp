@@ -62,19 +62,17 @@ void BatchFileNames::Written(const std::string& key, const std::string& path) {
 
 bool WriteDocumentPdf(output::ReportPdfWriter& writer, const std::string& documents, const DocumentPdf& pdf,
                       bool progress, std::string& failure, bool* cancelled) {
-  writer.MakeDocumentPDF(pdf.landscape, documents, pdf.path);
-  output::DocumentPreset preset;
-  preset.title = pdf.title;
-  preset.subject = pdf.subject;
-  preset.paper = output::PaperSetting{pdf.paper, 0, 0, 0, pdf.landscape};
-  writer.ApplyDocumentPreset(preset);
-  const bool written = writer.GeneratePDF(pdf.pages, progress, 0, 0) == 1;
-  const bool user_cancelled = !written && writer.Cancelled();
-  if (cancelled) *cancelled = user_cancelled;
+  const output::PagesPdfResult result = output::WritePagesPdf(
+      writer, pdf.pages,
+      {.landscape = pdf.landscape,
+       .folder = documents,
+       .path = pdf.path,
+       .preset = {pdf.title, pdf.subject, output::PaperSetting{pdf.paper, 0, 0, 0, pdf.landscape}},
+       .progress = progress});
+  if (cancelled) *cancelled = result.cancelled;
   // A cancel is the user's answer, not a failure to report.
-  if (!written && !user_cancelled) failure = writer.LastFailure();
-  writer.Reset();
-  return written;
+  if (!result.written && !result.cancelled) failure = result.failure;
+  return result.written;
 }
 
 unsigned UsableCores() {

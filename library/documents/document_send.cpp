@@ -33,6 +33,7 @@
 #include "platform/data/view.h"
 #include "platform/designer/runtime.h"
 #include "platform/os/kept_files.h"
+#include "platform/os/os.h"
 #include "platform/previewer/previewer.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
@@ -150,7 +151,7 @@ void DocumentSending::Send(std::vector<DocumentRow>& rows, const DocumentMail& m
     if (own == OwnAttachments::Always || (own == OwnAttachments::UnlessNone && request_.ATTACHMENTS != 0) ||
         request_.ATTACHMENTS == 1)
       steps.attachments(mail_);
-    if (!document_frame::IsRegularFile(row.path)) continue;
+    if (!os::IsRegularFileAsNamed(row.path)) continue;
     if (joins_run_mail) {
       in_run_mail.push_back(&row);
       continue;

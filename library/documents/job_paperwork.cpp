@@ -22,9 +22,7 @@ std::string ImpositionPath(std::string_view attachments_folder, std::int64_t num
 }
 
 JobPaperwork::JobPaperwork(DocumentSpec spec, const OutputRequest& request, Switches switches)
-    : DocumentFrame(std::move(spec), request), switches_(switches) {
-  FindTabColumns();
-}
+    : DocumentFrame(std::move(spec), request), switches_(switches) {}
 
 void JobPaperwork::FetchJobRecords() {
   const auto& o = dict::ORD;
@@ -108,7 +106,7 @@ void JobPaperwork::DocumentAttachments(DocumentMail& mail) {
 }
 
 std::vector<CatalogueLocal> JobPaperwork::CatalogueLocals() {
-  auto locals = tabs_.Locals();
+  auto locals = TabLocals();
   locals.push_back({"LOC:Barcode", RefOf(barcode_)});
   locals.push_back({"LOC:ImpositionFile", RefOf(imposition_)});
   return locals;

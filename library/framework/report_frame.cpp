@@ -81,6 +81,11 @@ ReportFrame::ReportFrame(FrameSpec spec)
   highlighter_.ENABLEOSK = 1;
 }
 
+WindowSteps& ReportFrame::NoWindowSteps() {
+  static WindowSteps none;
+  return none;
+}
+
 ReportFrame::~ReportFrame() {
   // The spreadsheet program goes with the call that started it.
   if (excel_automation_.Started()) excel_automation_.Kill();
@@ -156,38 +161,12 @@ void ReportFrame::FillFieldCatalogue() {
 }
 
 void ReportFrame::PrintRecord() {
-  SwitchRecordDesign(ChooseRecordDesign(), 0, 0);
   PrintRecordBands();
   if (spec_.page_per_record) window_.EndPage();
 }
 
 void ReportFrame::PrintBandTimes(int band, std::int32_t times) {
   for (std::int32_t i = 0; i < times; ++i) window_.Print(band);
-}
-
-namespace {
-// The visible controls of the bands below, hidden; each one's address kept
-// so that exactly these are shown again.
-void HideVisible(std::vector<report::Control>& controls, std::vector<report::Control*>& hidden) {
-  for (auto& c : controls) {
-    if (c.IsBand() || c.type == report::ControlType::Break) {
-      HideVisible(c.controls, hidden);
-    } else if (!c.hidden) {
-      c.hidden = true;
-      hidden.push_back(&c);
-    }
-  }
-}
-}  // namespace
-
-void ReportFrame::PrintBlankLabels(std::int32_t count) {
-  if (count <= 0 || !report_) return;
-  // Only what was visible is hidden and shown again: a control the design
-  // keeps hidden stays hidden on the labels that follow.
-  std::vector<report::Control*> hidden;
-  HideVisible(report_->controls, hidden);
-  PrintBandTimes(spec_.detail_band, count);
-  for (auto* c : hidden) c->hidden = false;
 }
 
 bool ReportFrame::SwitchRecordDesign(const RecordDesignChoice& choice, std::int32_t saved_layout,
@@ -398,11 +377,10 @@ int ReportFrame::InitFrame() {
     errors_->Throw(lvl::Program, spec_.procedure + ": " + view_error_);
     level = lvl::Fatal;
   }
-  counting_ = CountsFirst() ? Counting::Due : Counting::Off;
   process_.Errors = errors_;
   process_.AddSortOrder(spec_.sort_key);
   ProcessSetUp();
-  if (!OrdersEachRun()) process_.AppendOrder(OrderText());
+  if (!steps_->OrdersEachRun()) process_.AppendOrder(OrderText());
   process_.SetPercentSink([this](int control, std::string_view text) {
     if (!progress_) return;
     progress_->SetProp(control, ui::prop::Text, Value(text));
@@ -461,7 +439,7 @@ int ReportFrame::InitFrame() {
   if (level != lvl::Benign) w.Response = classlib::response::Cancelled;
 
   RestoreProgressSize();
-  if (level == lvl::Benign) WindowSetUp();
+  if (level == lvl::Benign) steps_->WindowSetUp();
   if (spec_.borderless && level == lvl::Benign) {
     borderless_.Apply(progress, window_frame_, dict::GLO::DarkTheme == 1);
     // Its close button closes the window as a close request does.
@@ -539,7 +517,7 @@ int ReportWindow::Ask() {
     f_.tagged_only_ = 1;
     f_.record_id_ = dict::FindFieldRef(f_.spec_.record_id_field);
   }
-  f_.WindowAsks();
+  f_.steps_->WindowAsks();
   f_.RunStarts();
   return classlib::ReportManager::Ask();
 }
@@ -559,7 +537,7 @@ int ReportWindow::TakeWindowEvent() {
   TakeReportKey(*this, f_.errors_->GetProcedureName());
   // A paused window lets its timer pass without a record read.
   if (event == ui::event::Timer && f_.paused_) return lvl::Benign;
-  if (event == ui::event::Timer && f_.CountingTimer()) return lvl::Benign;
+  if (event == ui::event::Timer && f_.steps_->TimerTaken()) return lvl::Benign;
   if (event == ui::event::CloseDown) {
     if (component::WE::CantCloseNow != 0) {
       component::WE::MustClose = 1;
@@ -568,45 +546,10 @@ int ReportWindow::TakeWindowEvent() {
     CancelAction = 0;
     Response = classlib::response::Cancelled;
   }
-  if (event == ui::event::AlertKey) f_.KeyAlerted(ui::Keycode());
+  if (event == ui::event::AlertKey) f_.steps_->KeyAlerted(ui::Keycode());
   int level = classlib::ReportManager::TakeWindowEvent();
   if (event == ui::event::OpenWindow) Post(ui::event::User);
   return level;
-}
-
-bool ReportFrame::CountingTimer() {
-  // A run that ended in its counting pass reads nothing more while its
-  // window closes: the printing pass never starts.
-  if (counting_ == Counting::Stopped) return true;
-  if (counting_ != Counting::Due && counting_ != Counting::Running) return false;
-  if (!progress_ || progress_->Timer() <= 0) return false;
-  auto stop = [this] {
-    process_.Reset();
-    counting_ = Counting::Stopped;
-    if (window_.Response != classlib::response::Cancelled) {
-      window_.Response = classlib::response::Cancelled;
-      window_.Post(ui::event::CloseWindow);
-    }
-    return true;
-  };
-  if (window_.Response == classlib::response::Cancelled) return stop();
-  if (counting_ == Counting::Due) {
-    counting_ = Counting::Running;
-    if (process_.Start() != lvl::Benign) return stop();
-  }
-  switch (process_.Run(window_.RecordsPerCycle)) {
-    case classlib::ProcessClass::State::More:
-      break;
-    case classlib::ProcessClass::State::Done:
-      // The printing pass starts on the next timer event, from the first
-      // record and with the progress back at nought.
-      process_.Reset();
-      counting_ = Counting::Done;
-      break;
-    case classlib::ProcessClass::State::Failed:
-      return stop();
-  }
-  return true;
 }
 
 int ReportWindow::OpenReport() { return f_.OpenReportFrame(); }
@@ -619,7 +562,7 @@ int ReportFrame::OpenReportFrame() {
 
   // The design and the paper are settled before the print engine opens:
   // the engine takes its page geometry once, at opening.
-  PrepareReport();
+  steps_->PrepareReport();
   if (!spec_.user_design) {
     if (!design_loaded_) BindReportUses(report.controls);
     design_loaded_ = 1;
@@ -641,18 +584,9 @@ int ReportFrame::OpenReportFrame() {
 
   ApplyUnits(report, printer, dict::DEF.Units.view());
   BuildReport();
-  // The first position is one of the first sheet's labels: the positions
-  // before it are left blank on that sheet only, never page after page.
-  if (first_label_ > 1) {
-    const report::Control* label = report.Find(spec_.detail_band);
-    const std::int32_t per_sheet = label && label->h > 0 ? std::max(report.h / label->h, 1) : 1;
-    if (first_label_ > per_sheet) {
-      errors_->Throw(lvl::Program, spec_.procedure + ": the first label position " +
-                                       std::to_string(first_label_) + " is beyond the sheet's " +
-                                       std::to_string(per_sheet) + " labels");
-      outcome_ = outcome::None;  // said why; not an empty run
-      return lvl::Fatal;
-    }
+  if (!steps_->ReportFits()) {
+    outcome_ = outcome::None;  // said why; not an empty run
+    return lvl::Fatal;
   }
 
   if (batch_) batch_->Begin();
@@ -667,7 +601,7 @@ int ReportFrame::OpenReportFrame() {
   saved_print_setting_ = printer.Get(kPrintSetting);
   TranslateTexts(report.controls, ModuleTranslator());
   report.Set(0, kReportPrintProperty, Value(1));
-  if (first_label_ > 1) PrintBlankLabels(first_label_ - 1);
+  steps_->ReportOpened();
   return level;
 }
 
@@ -694,16 +628,10 @@ void ReportFrame::EndWithoutRecords() {
   no_records_ = true;
 }
 
-void ReportWindow::Open(ui::Window& window) {
-  classlib::ReportManager::Open(window);
-  f_.Opened();
-}
-
-int ReportWindow::TakeAccepted() { return f_.TakeAccepted(); }
-
-int ReportFrame::TakeAccepted() {
-  if (spec_.pause_button != 0 && window_.Field() == spec_.pause_button) TogglePause(spec_.pause_button);
-  return window_.classlib::ReportManager::TakeAccepted();
+int ReportWindow::TakeAccepted() {
+  if (const auto taken = f_.steps_->TakeAccepted()) return *taken;
+  if (f_.spec_.pause_button != 0 && Field() == f_.spec_.pause_button) f_.TogglePause(f_.spec_.pause_button);
+  return classlib::ReportManager::TakeAccepted();
 }
 
 void ReportFrame::HoldTimer() {
@@ -733,10 +661,9 @@ int ReportWindow::TakeCloseEvent() {
   return level;
 }
 
-int ReportWindow::Run(int number, int request) { return f_.RunPicker(number, request); }
-
-int ReportFrame::RunPicker(int number, int request) {
-  return window_.classlib::ReportManager::Run(number, request);
+int ReportWindow::Run(int number, int request) {
+  if (const auto response = f_.steps_->RunPicker(number, request)) return *response;
+  return classlib::ReportManager::Run(number, request);
 }
 
 int ReportWindow::AskPreview() { return f_.AskPreview(); }
@@ -761,7 +688,7 @@ int ReportFrame::AskPreview() {
   // disk) makes the run a failure, reported by the window, never a shorter
   // report sent on as complete.
   if (w.Response == classlib::response::Completed && report_open_ && !print_failed_) {
-    RecordsDone();
+    steps_->RecordsDone();
     EndOfRecords();
     w.EndReport();
   }
@@ -890,7 +817,7 @@ void RecordProcess::ApplyFilter() {
     else
       view->ReadFields(f_.FieldsTheRunReads());
   }
-  f_.ApplyWindowFilters();
+  f_.steps_->ApplyWindowFilters();
   f_.ApplyOwnFilters(*this);
   if (!f_.spec_.company_prefix.empty())
     SetFilter(CompanyFilter(f_.spec_.company_prefix, dict::SY.MultiSite, dict::GLO::NONTHREADED.CompanyNo),
@@ -905,15 +832,12 @@ int RecordProcess::ValidateRecord() {
     if (!id.valid() || dict::GetTag_PtrM(f_.spec_.tag_set, static_cast<std::int32_t>(id.Get().ToLong())) == 0)
       return classlib::record::Filtered;
   }
-  return f_.FinalVerdict(classlib::ProcessClass::ValidateRecord());
+  return f_.steps_->FinalVerdict(classlib::ProcessClass::ValidateRecord());
 }
 
 int RecordProcess::TakeRecord() {
   int level = classlib::ProcessClass::TakeRecord();
-  if (f_.counting_ == ReportFrame::Counting::Running) {
-    f_.CountRecord();
-    return level;
-  }
+  if (f_.steps_->RecordCounted()) return level;
   if (f_.print_failed_) return lvl::Fatal;
   try {
     f_.PrintRecord();

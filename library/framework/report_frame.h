@@ -29,6 +29,7 @@
 #include "library/framework/record_catalogue.h"
 #include "library/framework/view_spec.h"
 #include "library/framework/window_frame.h"
+#include "library/framework/window_steps.h"
 #include "platform/classlib/print_preview.h"
 #include "platform/classlib/process.h"
 #include "platform/classlib/report_manager.h"
@@ -174,9 +175,7 @@ class ReportWindow : public classlib::ReportManager {
   int TakeAccepted() override;
   int TakeCloseEvent() override;
   int Run(int number, int request) override;
-  void Open(ui::Window& window) override;
   using classlib::ReportManager::Init;
-  using classlib::ReportManager::Open;
   using classlib::ReportManager::Run;
 
  private:
@@ -247,11 +246,6 @@ class ReportFrame {
   virtual std::int32_t BandTimes() { return 1; }
   // `band` printed `times` times (none for 0 or less).
   void PrintBandTimes(int band, std::int32_t times);
-  // Label sheets: the first sheet starts at this position, the positions
-  // before it left blank as the report opens (1 or less: the first).
-  void StartLabelsAt(std::int32_t position) { first_label_ = position; }
-  // The design the record in the buffer prints with; by default the loaded one.
-  virtual RecordDesignChoice ChooseRecordDesign() { return {}; }
   // Switches to the design the choice names (else the saved, else the
   // default layout, as SwitchLayout does; a direct fetch takes only a design
   // of the report's type) and reads it into the report; answers whether it did.
@@ -285,8 +279,6 @@ class ReportFrame {
   virtual int InitOwn() { return 0; }
   // The record process has its view and sort order: ranges and filters of its own.
   virtual void ProcessSetUp() {}
-  // The window has opened (the report window's Open).
-  virtual void Opened() {}
   // Init succeeded and the window is about to run: the run has started
   // (what a run that cannot start must leave alone is consumed here).
   virtual void RunStarts() {}
@@ -317,34 +309,10 @@ class ReportFrame {
   virtual bool TakePages(const wmf::PageList&) { return false; }
 
   // --- what a family's window adds to the frame's (a listing's criteria) ---
-  // Whether the family orders each run itself as the report opens; false:
-  // the record process takes the frame's key and order text in Init.
-  virtual bool OrdersEachRun() const { return false; }
-  // Init has succeeded and set the window up, before it shows.
-  virtual void WindowSetUp() {}
-  // The window is about to ask, before RunStarts.
-  virtual void WindowAsks() {}
-  // A control accepted: by default the pause button pauses or restarts the
-  // run, then the report manager takes the event.
-  virtual int TakeAccepted();
-  // The window calls procedure `number` (a look-up's list): by default the
-  // report manager's call.
-  virtual int RunPicker(int number, int request);
-  // An alerted key pressed on the window.
-  virtual void KeyAlerted(int /*keycode*/) {}
-  // The print engine is about to open, before the design loads: the
-  // family's settings of the report structure for this run.
-  virtual void PrepareReport() {}
-  // The record process applies its filters: the window's own first, before
-  // the procedure's and the company's.
-  virtual void ApplyWindowFilters() {}
-  // The record process's verdict on a record the procedure's test and the
-  // tag set kept; the window's criteria may narrow it.
-  virtual int FinalVerdict(int verdict) { return verdict; }
-  // A completed run's last record has printed: the window's closing bands,
-  // before EndOfRecords.
-  virtual void RecordsDone() {}
-  // Steps those hooks build on.
+  // The window's steps the frame calls (WindowSteps); by default none of
+  // its own. `steps` outlives the frame's run.
+  void UseWindowSteps(WindowSteps& steps) { steps_ = &steps; }
+  // Steps those window steps build on.
   // The run walks the records tagged in the frame's tag set when it holds
   // any, decided now.
   void DecideTaggedOnly();
@@ -380,12 +348,6 @@ class ReportFrame {
   virtual void ApplyOwnFilters(classlib::ProcessClass& /*process*/) {}
   // After the last record of a completed run, before the report ends.
   virtual void EndOfRecords() {}
-  // Whether each run first walks its selection without printing: every
-  // record the selection keeps goes to CountRecord; then the printing pass
-  // walks the same selection again from its first record. Cancelling during
-  // the counting pass ends the run.
-  virtual bool CountsFirst() const { return false; }
-  virtual void CountRecord() {}
   // The pages of a completed run reached their target: the output target
   // chosen, or the previewer left normally (not aborted). What follows an
   // output (a printed stamp) belongs here, never before.
@@ -466,10 +428,7 @@ class ReportFrame {
   Queue<DesignImage> images_;
   previewer::PreviewerParams params_{};
   std::int32_t primary_open_ = 0;
-  bool print_failed_ = false;  // a band could not be printed: the run is not complete
-  // Where the run's counting pass stands.
-  enum class Counting : std::uint8_t { Off, Due, Running, Done, Stopped };
-  Counting counting_ = Counting::Off;
+  bool print_failed_ = false;               // a band could not be printed: the run is not complete
   std::unique_ptr<ErrorClass> own_errors_;  // when the library has none
   ErrorClass* errors_ = nullptr;
   // The window's variables.
@@ -477,7 +436,9 @@ class ReportFrame {
   std::optional<BatchTransaction> batch_;
   WindowFrame window_frame_;
   BorderlessWindow borderless_;
-  std::int32_t first_label_ = 1;
+  // The family window's steps; by default steps that leave each to the frame.
+  static WindowSteps& NoWindowSteps();
+  WindowSteps* steps_ = &NoWindowSteps();
 
   // The call's objects, in construction order.
   ControlHighlighter highlighter_;
@@ -504,12 +465,6 @@ class ReportFrame {
   int OpenReportFrame();
   void SetupOutputSelector();
   std::string OrderText() const;
-  // A timer event of the counting pass; false once the printing pass may run.
-  bool CountingTimer();
-  // The label positions before the first one the run prints: the detail
-  // band printed with every visible control hidden, each control's own
-  // visibility given back afterwards.
-  void PrintBlankLabels(std::int32_t count);
   // The view `spec_.view` describes, and why it could not be built.
   std::unique_ptr<data::View> described_view_;
   std::string view_error_;

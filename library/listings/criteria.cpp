@@ -192,8 +192,8 @@ bool ListingFrame::LookUp(const LookupRow& row, bool from_entry) {
   return !from_entry;
 }
 
-int ListingFrame::RunPicker(int number, int request) {
-  if (!criteria_.tables) return ReportFrame::RunPicker(number, request);
+std::optional<int> ListingFrame::RunPicker(int number, int request) {
+  if (!criteria_.tables) return std::nullopt;
   Window().WindowManager::Run(number, request);
   if (Window().Request == request::View) return response::Cancelled;
   for (const auto& row : criteria_.tables->lookups) {
@@ -205,8 +205,8 @@ int ListingFrame::RunPicker(int number, int request) {
   return response::Cancelled;
 }
 
-int ListingFrame::TakeAccepted() {
-  if (!criteria_.tables) return ReportFrame::TakeAccepted();
+std::optional<int> ListingFrame::TakeAccepted() {
+  if (!criteria_.tables) return std::nullopt;
   const auto& c = *criteria_.tables;
   ui::Window& w = *ProgressWindow();
   const int field = Window().Field();

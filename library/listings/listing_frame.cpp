@@ -97,6 +97,7 @@ ListingFrame::ListingFrame(ListingSpec spec, std::string_view request)
       query_use_(std::move(spec.query_use)),
       print_date_(std::move(spec.print_date)),
       print_time_(std::move(spec.print_time)) {
+  UseWindowSteps(*this);
   // The criteria window's tables.
   criteria_.tables = std::move(spec.criteria);
   criteria_.filters = std::move(spec.filters);
@@ -185,6 +186,7 @@ int ListingFrame::BeforeFiles() {
     criteria_.query->Start();
   }
   counted_ = 0;
+  counting_ = counting_pass_ ? Counting::Due : Counting::Off;
   if (needs_tags_ != 0 && dict::FstTag_PtrM(needs_tags_) == 0) {
     ui::Message("No tags found!  Aborting...");
     return level::Cancel;
@@ -227,9 +229,88 @@ std::vector<FieldRef> ListingFrame::FieldsTheRunReads() const {
   return used;
 }
 
-void ListingFrame::CountRecord() {
+bool ListingFrame::RecordCounted() {
+  if (counting_ != Counting::Running) return false;
   ++counted_;
   CountStep();
+  return true;
+}
+
+bool ListingFrame::TimerTaken() {
+  // A run that ended in its counting pass reads nothing more while its
+  // window closes: the printing pass never starts.
+  if (counting_ == Counting::Stopped) return true;
+  if (counting_ != Counting::Due && counting_ != Counting::Running) return false;
+  if (!ProgressWindow() || ProgressWindow()->Timer() <= 0) return false;
+  auto stop = [this] {
+    Process().Reset();
+    counting_ = Counting::Stopped;
+    if (Window().Response != classlib::response::Cancelled) {
+      Window().Response = classlib::response::Cancelled;
+      Window().Post(ui::event::CloseWindow);
+    }
+    return true;
+  };
+  if (Window().Response == classlib::response::Cancelled) return stop();
+  if (counting_ == Counting::Due) {
+    counting_ = Counting::Running;
+    if (Process().Start() != level::Benign) return stop();
+  }
+  switch (Process().Run(Window().RecordsPerCycle)) {
+    case classlib::ProcessClass::State::More:
+      break;
+    case classlib::ProcessClass::State::Done:
+      // The printing pass starts on the next timer event, from the first
+      // record and with the progress back at nought.
+      Process().Reset();
+      counting_ = Counting::Done;
+      break;
+    case classlib::ProcessClass::State::Failed:
+      return stop();
+  }
+  return true;
+}
+
+bool ListingFrame::ReportFits() {
+  // The first position is one of the first sheet's labels: the positions
+  // before it are left blank on that sheet only, never page after page.
+  if (first_label_ > 1) {
+    const report::Control* label = Structure()->Find(Spec().detail_band);
+    const std::int32_t per_sheet = label && label->h > 0 ? std::max(Structure()->h / label->h, 1) : 1;
+    if (first_label_ > per_sheet) {
+      Errors().Throw(level::Program, Spec().procedure + ": the first label position " +
+                                         std::to_string(first_label_) + " is beyond the sheet's " +
+                                         std::to_string(per_sheet) + " labels");
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+// The visible controls of the bands below, hidden; each one's address kept
+// so that exactly these are shown again.
+void HideVisible(std::vector<report::Control>& controls, std::vector<report::Control*>& hidden) {
+  for (auto& c : controls) {
+    if (c.IsBand() || c.type == report::ControlType::Break) {
+      HideVisible(c.controls, hidden);
+    } else if (!c.hidden) {
+      c.hidden = true;
+      hidden.push_back(&c);
+    }
+  }
+}
+}  // namespace
+
+void ListingFrame::ReportOpened() {
+  const std::int32_t count = first_label_ - 1;
+  if (count <= 0 || !Structure()) return;
+  // Only what was visible is hidden and shown again: a control the design
+  // keeps hidden stays hidden on the labels that follow.
+  std::vector<report::Control*> hidden;
+  HideVisible(Structure()->controls, hidden);
+  PrintBandTimes(Spec().detail_band, count);
+  for (auto* c : hidden) c->hidden = false;
 }
 
 void ListingFrame::OpenFiles() {
@@ -430,25 +511,27 @@ bool ListingFrame::TakePages(const wmf::PageList& page_list) {
   const std::vector<std::string> pages(page_list.begin(), page_list.end());
   const report::Report& report = *Structure();
   output::ReportPdfWriter writer;
-  writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path_);
   const auto size = report.PageSize();
-  writer.ApplyDocumentPreset(
-      {std::string(request_.DESCRIPTION.clipped()),
-       "Report",
-       {static_cast<std::int16_t>(report.paper), 0, size.width, size.height, report.landscape}});
   os::MakeFolders(os::FolderOf(path_));
-  const bool written = writer.GeneratePDF(pages, false, 0, 0) == 1;
+  const output::PagesPdfResult result = output::WritePagesPdf(
+      writer, pages,
+      {.landscape = report.landscape,
+       .folder = dict::INI.DocumentsFolder.view(),
+       .path = path_,
+       .preset = {std::string(request_.DESCRIPTION.clipped()),
+                  "Report",
+                  {static_cast<std::int16_t>(report.paper), 0, size.width, size.height, report.landscape}}});
+  const bool written = result.written;
   if (!written) {
     // The caller gets no path for a PDF that was not written, and the run
     // fails aloud: a notice alone would end an unattended run as if it had
     // written its file.
-    Errors().Throw(level::Program, writer.LastFailure());  // captioned with the procedure
+    Errors().Throw(level::Program, result.failure);  // captioned with the procedure
     path_.clear();
   } else {
     // The file as written: a name given without an extension gains ".pdf".
-    path_ = writer.FILENAME;
+    path_ = result.file;
   }
-  writer.Reset();
   // A caller that reads only the answer must not take a run without its
   // file for a completed one.
   const int answer = written ? classlib::response::Completed : classlib::response::Cancelled;

@@ -149,7 +149,7 @@ FrameSpec DesignedListDefaults(std::string procedure, std::string type_name, std
 
 // ---------------------------------------------------------------------------
 
-class ListingFrame : public ReportFrame {
+class ListingFrame : public ReportFrame, private WindowSteps {
  public:
   // `request`: the caller's output-request group as its bytes; any other
   // text (an interactive call passes "") is a blank group.
@@ -222,6 +222,9 @@ class ListingFrame : public ReportFrame {
   // The run begins: its design and paper are settled, the print engine is
   // about to open and no record is read yet (where a run's totals start).
   virtual void RunBegins() {}
+  // Label sheets: the first sheet starts at this position, the positions
+  // before it left blank as the report opens (1 or less: the first).
+  void StartLabelsAt(std::int32_t position) { first_label_ = position; }
 
   // --- the counting pass (ListingSpec::counting_pass) ---
   // One record the selection keeps, in the counting pass (only the buffers
@@ -247,8 +250,6 @@ class ListingFrame : public ReportFrame {
   int BeforeFiles() override;
   // A listing builds no layout at run time: the design is the user's.
   void BuildReport() final { RunBegins(); }
-  bool CountsFirst() const final { return counting_pass_; }
-  void CountRecord() final;
 
   // The fields the run reads, with the chosen sort's group field and header
   // source (whichever sort it is: a listing's own reads need not name every
@@ -256,18 +257,28 @@ class ListingFrame : public ReportFrame {
   std::vector<FieldRef> FieldsTheRunReads() const override;
 
  private:
-  // The criteria window (criteria.cpp): the frame's hooks, each nothing
-  // without criteria.
-  bool OrdersEachRun() const final { return criteria_.tables.has_value(); }
-  void WindowSetUp() final;
-  void WindowAsks() final;
-  int TakeAccepted() final;
-  int RunPicker(int number, int request) final;
-  void KeyAlerted(int keycode) final;
-  void PrepareReport() final;
-  void ApplyWindowFilters() final;
-  int FinalVerdict(int verdict) final;
-  void RecordsDone() final;
+  // The criteria window (criteria.cpp): the window's steps the frame
+  // calls, each nothing without criteria.
+  bool OrdersEachRun() const override { return criteria_.tables.has_value(); }
+  void WindowSetUp() override;
+  void WindowAsks() override;
+  std::optional<int> TakeAccepted() override;
+  std::optional<int> RunPicker(int number, int request) override;
+  void KeyAlerted(int keycode) override;
+  void PrepareReport() override;
+  void ApplyWindowFilters() override;
+  int FinalVerdict(int verdict) override;
+  void RecordsDone() override;
+  // The counting pass (ListingSpec::counting_pass): every record the
+  // selection keeps goes to CountStep; then the printing pass walks the
+  // same selection again from its first record. Cancelling during the
+  // counting pass ends the run.
+  bool TimerTaken() override;
+  bool RecordCounted() override;
+  // The label sheet's first position (StartLabelsAt) lies on its first sheet.
+  bool ReportFits() override;
+  // The positions before it, left blank.
+  void ReportOpened() override;
   // The group label of the record in the buffer.
   void CriteriaRecord();
   void LoadCriteria();
@@ -282,6 +293,10 @@ class ListingFrame : public ReportFrame {
   std::optional<std::uint8_t> saved_print_mode_;  // the caller's, once this run changed it
   bool takes_handed_query_ = false;
   bool counting_pass_ = false;
+  // Where the run's counting pass stands.
+  enum class Counting : std::uint8_t { Off, Due, Running, Done, Stopped };
+  Counting counting_ = Counting::Off;
+  std::int32_t first_label_ = 1;
   std::int32_t needs_tags_ = 0;
   std::optional<TaggedSelection> tagged_selection_;
   std::optional<tagset::TaggedCopy> tagged_copy_;  // the copy's rule, once copied

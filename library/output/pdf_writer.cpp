@@ -259,4 +259,18 @@ std::string ReportPdfWriter::GetOutFileName(std::int32_t n) const {
   return OUTFILENAMELIST[n - 1];
 }
 
+PagesPdfResult WritePagesPdf(ReportPdfWriter& writer, const std::vector<std::string>& pages,
+                             const PagesPdf& pdf) {
+  writer.MakeDocumentPDF(pdf.landscape, pdf.folder, pdf.path);
+  writer.ApplyDocumentPreset(pdf.preset);
+  if (pdf.author) writer.SetAuthor(pdf.author);
+  PagesPdfResult result;
+  result.written = writer.GeneratePDF(pages, pdf.progress, 0, 0) == 1;
+  result.cancelled = !result.written && writer.Cancelled();
+  if (!result.written && !result.cancelled) result.failure = writer.LastFailure();
+  result.file = writer.FILENAME;
+  writer.Reset();
+  return result;
+}
+
 }  // namespace tv::lib::output

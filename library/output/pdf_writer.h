@@ -172,4 +172,28 @@ class ReportPdfWriter {
   bool cancelled_ = false;
 };
 
+// One run's pages into one PDF file: where it goes, and its document
+// information.
+struct PagesPdf {
+  bool landscape = false;   // the report's orientation
+  std::string_view folder;  // the documents folder a bare name is written in
+  std::string_view path;
+  DocumentPreset preset;  // title, subject and paper
+  // The author the file names; none: the documents' common one.
+  std::optional<std::string_view> author = std::nullopt;
+  bool progress = false;  // the writer's progress window, which the user may cancel
+};
+
+// What became of it.
+struct PagesPdfResult {
+  bool written = false;
+  bool cancelled = false;  // the user's answer in the progress window: no file, nothing failed
+  std::string failure;     // why it was not written, in one line (empty on a cancel)
+  std::string file;        // the file as written: a name given without an extension gains ".pdf"
+};
+
+// Writes `pages` as `pdf` says with `writer`, which is reset afterwards.
+PagesPdfResult WritePagesPdf(ReportPdfWriter& writer, const std::vector<std::string>& pages,
+                             const PagesPdf& pdf);
+
 }  // namespace tv::lib::output

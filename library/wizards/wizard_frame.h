@@ -205,10 +205,12 @@ class WizardFrame : public ReportFrame {
   std::vector<WizardAdjust> Adjustments() const;
   // The last value BuildWizardReport gives REPWIZSETPAPERSIZE.
   int PaperSizeValue() const;
-  // The query wizard's step: its filter and record test.
-  std::unique_ptr<QueryStep> query_;
+  // The query wizard's step; null when the run has none.
+  const QueryStep* Query() const { return query_.get(); }
 
  private:
+  // The query wizard's step: its filter and record test.
+  std::unique_ptr<QueryStep> query_;
   WizardSpec wspec_;
   wizards::WizardTables tables_;
   int footer_band_ = 0;  // its line the control after it

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/core/strfun.h"
 #include "platform/gen/grid.h"
 #include "platform/gen/image.h"
 #include "platform/gen/output_file.h"
@@ -93,28 +94,8 @@ constexpr std::string_view kAppProperties =
     R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties">)"
     R"(<Application>Tolvan</Application></Properties>)";
 
-std::string Escape(std::string_view cp1252) {
-  std::string out;
-  for (char c : gen::Cp1252ToUtf8(cp1252)) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
+// A text of the report (Windows-1252) as the document's UTF-8, its markup escaped.
+std::string Escape(std::string_view cp1252) { return EscapeMarkup(gen::Cp1252ToUtf8(cp1252)); }
 
 // The document being built: the body, its pictures and their relations.
 struct DocxBuilder {

@@ -137,4 +137,31 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
   return r;
 }
 
+std::string EscapeMarkup(std::string_view s, bool blank_controls) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        if (blank_controls && static_cast<unsigned char>(c) < 0x20 && c != '\t')
+          out.push_back(' ');
+        else
+          out.push_back(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace tv

@@ -57,5 +57,9 @@ int CompareTextNoCase(std::string_view a, std::string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 // Replaces every occurrence of `from` with `to`.
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+// Text for HTML or XML content and attribute values: <, >, & and " as their
+// entities, every other byte as it is. `blank_controls`: a control character
+// other than tab becomes a blank (XML 1.0 allows none of them).
+std::string EscapeMarkup(std::string_view s, bool blank_controls = false);
 
 }  // namespace tv

@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/core/strfun.h"
 #include "platform/gen/grid.h"
 #include "platform/gen/image.h"
 #include "platform/gen/output_file.h"
@@ -19,28 +20,8 @@
 namespace tv::gen {
 namespace {
 
-std::string Escape(std::string_view cp1252) {
-  std::string out;
-  for (char c : Cp1252ToUtf8(cp1252)) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
+// A page's text (Windows-1252) as the page's UTF-8, its markup escaped.
+std::string Escape(std::string_view cp1252) { return EscapeMarkup(Cp1252ToUtf8(cp1252)); }
 
 // File and anchor names come from a configured text: keep them to characters
 // that need no quoting in a URL or a path.

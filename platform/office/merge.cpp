@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/core/cp1252.h"
+#include "platform/core/strfun.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/office/dbf.h"
 #include "platform/office/zip_archive.h"
@@ -109,33 +110,8 @@ std::string DecodeXml(std::string_view s) {
   return out;
 }
 
-std::string EscapeXml(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        // Control characters other than tab are not allowed in XML 1.0.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
-          out.push_back(' ');
-        else
-          out.push_back(c);
-    }
-  }
-  return out;
-}
+// A merged text in a document's XML: its control characters blanked.
+std::string EscapeXml(std::string_view s) { return EscapeMarkup(s, true); }
 
 // The start of the next <w:t> or <w:t ...> element at or after `from`.
 std::size_t FindTextRun(std::string_view xml, std::size_t from) {

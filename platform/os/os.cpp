@@ -195,6 +195,11 @@ bool IsRegularFile(std::string_view path) {
   return ::stat(Resolve(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsRegularFileAsNamed(std::string_view path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(fs::path(path), ec);
+}
+
 bool IsFolder(std::string_view path) {
   struct stat st;
   return ::stat(Resolve(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -44,6 +44,10 @@ std::string Resolve(std::string_view path);
 
 bool Exists(std::string_view path);         // file or folder, case-insensitive lookup
 bool IsRegularFile(std::string_view path);  // an existing regular file (not a folder, device...)
+// The same for the path exactly as it is named: no case-insensitive look-up
+// and no conversion of a drive letter or backslashes (a path the library
+// wrote or was handed as the file's own); false for an empty path.
+bool IsRegularFileAsNamed(std::string_view path);
 bool IsFolder(std::string_view path);
 bool RemoveFile(std::string_view path);  // false when it did not exist or could not go
 bool CopyFile(std::string_view from, std::string_view to, bool overwrite = true);

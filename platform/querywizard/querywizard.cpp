@@ -371,12 +371,14 @@ void TC_INITFIELDSQUEUE(FieldsQueue& queue, std::string_view query_name) {
   }
 }
 
-std::string Translator::Translate(std::string_view text) const {
+std::string TranslatedBy(std::string_view text, const std::string& settings) {
   std::string key(Trim(text));
   if (key.empty()) return std::string(text);
-  std::string t = GetIni("Translation", key, "", SettingsPath());
+  std::string t = GetIni("Translation", key, "", settings);
   return t.empty() ? std::string(text) : t;
 }
+
+std::string Translator::Translate(std::string_view text) const { return TranslatedBy(text, SettingsPath()); }
 
 Translator& ZEZERARO() {
   static Translator translator;

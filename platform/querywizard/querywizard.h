@@ -136,6 +136,10 @@ void TC_ADDFIELDSQUEUEDATA(FieldsQueue& queue, std::int32_t& error, std::string_
 const std::string& ErrorText();
 void TC_INITFIELDSQUEUE(FieldsQueue& queue, std::string_view query_name);
 
+// `text` as the [Translation] table of the settings file `settings` has it
+// (looked up trimmed); the text itself when the table has no entry for it.
+std::string TranslatedBy(std::string_view text, const std::string& settings);
+
 // The wizard's translator: identity unless the settings file has a table.
 class Translator {
  public:

@@ -76,10 +76,7 @@ std::string SettingsFile() {
 std::string REPWIZGETFEATURES() { return querywizard::FeaturesFrom(SettingsFile()); }
 
 std::string Translator::Translate(std::string_view text) const {
-  std::string key(TrimView(text));
-  if (key.empty()) return std::string(text);
-  std::string t = GetIni("Translation", key, "", SettingsFile());
-  return t.empty() ? std::string(text) : t;
+  return querywizard::TranslatedBy(text, SettingsFile());
 }
 
 Translator& ZIREDIZU() {

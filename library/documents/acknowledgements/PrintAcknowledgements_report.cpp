@@ -88,16 +88,15 @@ const CatalogueSpec& AckCatalogue(DocumentTwin twin) {
 }
 
 DocumentSpec AckDocument(DocumentTwin twin) {
-  return TwinSpec(twin == DocumentTwin::Pdf ? "PDFAcknowledgements" : "PrintAcknowledgements",
-                  {ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}}, kDetail, AckCatalogue(twin)});
+  return TwinSpec(
+      twin == DocumentTwin::Pdf ? "PDFAcknowledgements" : "PrintAcknowledgements",
+      {ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}}, kDetail, AckCatalogue(twin), true});
 }
 
 class Acknowledgement final : public DocumentFrame {
  public:
   Acknowledgement(DocumentTwin twin, const OutputRequest& request)
-      : DocumentFrame(AckDocument(twin), request) {
-    FindTabColumns();
-  }
+      : DocumentFrame(AckDocument(twin), request) {}
 
  protected:
   void FetchRelated() override {
@@ -175,7 +174,7 @@ class Acknowledgement final : public DocumentFrame {
       const std::string pack = ItemPackType(dict::MTL.SellPackType.view(), dict::ORD.PackType.view());
       dict::Access::PACKAGING.Clear();
       if (!pack.empty()) FetchOrClear(dict::Access::PACKAGING, "PKG:PackType", pack, dict::PKG_PackTypeKey);
-      if (!first) tabs_.Clear();
+      if (!first) ClearTabs();
       first = false;
       BindImages();
       PrintBand(kDetail);
@@ -192,7 +191,7 @@ class Acknowledgement final : public DocumentFrame {
     if (dict::ORD.ActivityID != 0) OrderPDFCRMLink();
   }
 
-  std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
+  std::vector<CatalogueLocal> CatalogueLocals() override { return TabLocals(); }
 };
 
 }  // namespace print_acknowledgements

@@ -33,7 +33,7 @@ DocumentSpec ChangeOrderDocument(DocumentTwin twin) {
   const bool pdf = twin == DocumentTwin::Pdf;
   return TwinSpec(pdf ? "PDFChangeOrders" : "PrintChangeOrders",
                   {ShellBands{kPageForm, kPageHeader, kPageFooter, {kItemLine}}, kItemLine,
-                   pdf ? PdfChangeOrderCatalogue() : PrintedChangeOrderCatalogue()});
+                   pdf ? PdfChangeOrderCatalogue() : PrintedChangeOrderCatalogue(), true});
 }
 
 // Every item of the document, printed or not, whatever its type: an item
@@ -44,9 +44,7 @@ constexpr const LineKind& kAllItems = kEveryLine;
 class ChangeOrder final : public DocumentFrame {
  public:
   ChangeOrder(DocumentTwin twin, const OutputRequest& request)
-      : DocumentFrame(ChangeOrderDocument(twin), request) {
-    FindTabColumns();
-  }
+      : DocumentFrame(ChangeOrderDocument(twin), request) {}
 
  protected:
   void FetchRelated() override {
@@ -110,7 +108,7 @@ class ChangeOrder final : public DocumentFrame {
   // ones, only when the request asks for attachments.
   bool PrintsAttachments() override { return Request().ATTACHMENTS == 1; }
 
-  std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
+  std::vector<CatalogueLocal> CatalogueLocals() override { return TabLocals(); }
 
  private:
   // The job with its specification, its pictures as full paths; cleared

@@ -143,17 +143,17 @@ class DeliveryNote final : public DocumentFrame {
     return DeliveryNoteWebTasks(DocumentItemJobs(row.record_id));
   }
 
-  std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
+  std::vector<CatalogueLocal> CatalogueLocals() override { return TabLocals(); }
 
  private:
   void TabTexts() {
-    AssignRecordTabs({.caller = Spec().procedure,
-                      .kind = "ORD",
-                      .record_id = dict::ORD.OrderID,
-                      .title = Clip(dict::ORD.Title.view()),
-                      .job_type_id = dict::ORD.JobTypeID,
-                      .values = &tabs_.values,
-                      .prompts = &tabs_.prompts});
+    RecordTabs tabs = TabColumnsRequest();
+    tabs.caller = Spec().procedure;
+    tabs.kind = "ORD";
+    tabs.record_id = dict::ORD.OrderID;
+    tabs.title = Clip(dict::ORD.Title.view());
+    tabs.job_type_id = dict::ORD.JobTypeID;
+    AssignRecordTabs(tabs);
   }
 
   // The printed twin reads a line's material and images only for the lines

@@ -40,7 +40,7 @@ constexpr LineKind kInvoiceLines{"", false};
 DocumentSpec InvoiceDocument(DocumentTwin twin) {
   DocumentSpec spec =
       TwinSpec(twin == DocumentTwin::Pdf ? "PDFInvoices" : "PrintInvoices",
-               {ShellBands{kPageForm, kPageHeader, kPageFooter, {kLine}}, kLine, InvoiceCatalogue()});
+               {ShellBands{kPageForm, kPageHeader, kPageFooter, {kLine}}, kLine, InvoiceCatalogue(), true});
   // The printed run leaves an empty selection to the class library, and
   // its close leaves the attachment queue as it stands.
   if (twin == DocumentTwin::Printed) {
@@ -91,9 +91,7 @@ class Invoice final : public DocumentFrame {
  public:
   Invoice(DocumentTwin twin, const OutputRequest& request, std::uint8_t alternative_template = 0)
       : DocumentFrame(InvoiceDocument(twin), request, {.use_alternative = alternative_template == 1}),
-        printed_(twin == DocumentTwin::Printed) {
-    FindTabColumns();
-  }
+        printed_(twin == DocumentTwin::Printed) {}
 
  protected:
   void ReadAhead(const WindowDocuments& window) override {
@@ -240,7 +238,7 @@ class Invoice final : public DocumentFrame {
                                        ": its payment link is not stored (" + why + ")");
   }
 
-  std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
+  std::vector<CatalogueLocal> CatalogueLocals() override { return TabLocals(); }
 
   std::string KnownName(std::int32_t id) const override {
     return Clip(dict::HDR.Reference.view()).empty() ? DocumentFrame::KnownName(id) : InvoiceName();

@@ -88,7 +88,7 @@ enum Band : int {
 DocumentSpec JobSheetDocument() {
   return TwinSpec("PrintJobSheets",
                   {ShellBands{kPageForm, kPageHeader, kPageFooter, {3, 4, 5, 6, 7, 8, 9, 10, 11}}, kJob,
-                   JobSheetCatalogue()});
+                   JobSheetCatalogue(), true});
 }
 
 std::string Translate(std::string_view text) { return ModuleTranslator().TranslateString(text); }

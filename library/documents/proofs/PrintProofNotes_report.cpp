@@ -54,16 +54,14 @@ DocumentSpec ProofDocument(DocumentTwin twin) {
   const bool pdf = twin == DocumentTwin::Pdf;
   return TwinSpec(pdf ? "PDFProofNotes" : "PrintProofNotes",
                   {ShellBands{kPageForm, kPageHeader, kPageFooter, {kDetail}}, kDetail,
-                   pdf ? PdfProofNoteCatalogue() : PrintedProofNoteCatalogue()});
+                   pdf ? PdfProofNoteCatalogue() : PrintedProofNoteCatalogue(), true});
 }
 
 class ProofNote final : public DocumentFrame {
  public:
   ProofNote(DocumentTwin twin, const OutputRequest& request, std::uint8_t alternative_template)
       : DocumentFrame(ProofDocument(twin), request, {.use_alternative = alternative_template == 1}),
-        pdf_(twin == DocumentTwin::Pdf) {
-    FindTabColumns();
-  }
+        pdf_(twin == DocumentTwin::Pdf) {}
 
  protected:
   void FetchRelated() override {
@@ -136,7 +134,7 @@ class ProofNote final : public DocumentFrame {
     return true;
   }
 
-  std::vector<CatalogueLocal> CatalogueLocals() override { return tabs_.Locals(); }
+  std::vector<CatalogueLocal> CatalogueLocals() override { return TabLocals(); }
 
  private:
   // The PDF twin mails the proof file itself with the note.

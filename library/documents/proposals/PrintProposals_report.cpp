@@ -36,10 +36,11 @@ namespace lvl = tv::level;
 // replaces), the three details 3 to 5, page footer 6, form 7.
 enum Band : int { kPageHeader = 1, kHeader = 3, kDetail = 4, kFooter = 5, kPageFooter = 6, kPageForm = 7 };
 
-// The placeholders the price lines and the tab texts hand their control to.
-constexpr std::array<std::string_view, 8> kPlaceholders{
-    "LOC:TABTEXT",      "LOC:TABPROMPTS",   "LOC:EXTRASQTY",      "LOC:EXTRASTEXT",
-    "LOC:EXTRASPRICES", "LOC:LINEITEMTEXT", "LOC:LINEITEMPRICES", "LOC:LINEITEMQTY"};
+// The placeholders the price lines hand their control to (the tab columns'
+// are the frame's: the shell's tab_columns).
+constexpr std::array<std::string_view, 6> kPlaceholders{"LOC:EXTRASQTY",      "LOC:EXTRASTEXT",
+                                                        "LOC:EXTRASPRICES",   "LOC:LINEITEMTEXT",
+                                                        "LOC:LINEITEMPRICES", "LOC:LINEITEMQTY"};
 
 CatalogueSpec MakeCatalogue(bool pdf) {
   CatalogueSpec c;
@@ -69,7 +70,7 @@ DocumentSpec MakeDocument(DocumentTwin twin) {
   const bool pdf = twin == DocumentTwin::Pdf;
   return TwinSpec(pdf ? "PDFProposals" : "PrintProposals",
                   {ShellBands{kPageForm, kPageHeader, kPageFooter, {kHeader, kDetail, kFooter}}, kHeader,
-                   ProposalCatalogue(pdf)});
+                   ProposalCatalogue(pdf), true});
 }
 
 // The estimates a proposal names, each once, in line order.
@@ -201,7 +202,7 @@ class Proposal final : public DocumentFrame {
   }
 
   std::vector<CatalogueLocal> CatalogueLocals() override {
-    std::vector<CatalogueLocal> locals = tabs_.Locals();
+    std::vector<CatalogueLocal> locals = TabLocals();
     locals.push_back({"LOC:Prices", RefOf(prices_text_)});
     locals.push_back({"LOC:Quantities", RefOf(quantities_)});
     locals.push_back({"LOC:Signature", RefOf(signature_)});
@@ -213,8 +214,6 @@ class Proposal final : public DocumentFrame {
 
  private:
   std::int32_t* Placeholder(std::string_view name) {
-    if (name == "LOC:TABTEXT") return &tabs_.values_control;
-    if (name == "LOC:TABPROMPTS") return &tabs_.prompts_control;
     if (name == "LOC:EXTRASQTY") return &controls_.extras_qty;
     if (name == "LOC:EXTRASTEXT") return &controls_.extras_text;
     if (name == "LOC:EXTRASPRICES") return &controls_.extras_prices;
@@ -224,7 +223,7 @@ class Proposal final : public DocumentFrame {
   }
 
   void ClearTexts() {
-    tabs_.Clear();
+    ClearTabs();
     prices_ = {};
     quantities_ = "";
     prices_text_ = "";
@@ -233,9 +232,10 @@ class Proposal final : public DocumentFrame {
 
   // The estimate in the buffer into the texts its block prints.
   void PriceEstimate() {
+    const RecordTabs tabs = TabColumnsRequest();
     GrowWithText({controls_.line_item_qty, controls_.line_item_text, controls_.line_item_prices,
-                  controls_.extras_qty, controls_.extras_text, controls_.extras_prices, tabs_.values_control,
-                  tabs_.prompts_control});
+                  controls_.extras_qty, controls_.extras_text, controls_.extras_prices, tabs.values_control,
+                  tabs.prompts_control});
     ClearTexts();
     PriceLineInputs in;
     in.detailed = Request().DETAILED;
@@ -250,10 +250,10 @@ class Proposal final : public DocumentFrame {
       signature_ = dict::SUser_.Signature.view();
       BindImages();
     };
-    in.tab_values = &tabs_.values;
-    in.tab_values_control = tabs_.values_control;
-    in.tab_prompts = &tabs_.prompts;
-    in.tab_prompts_control = tabs_.prompts_control;
+    in.tab_values = tabs.values;
+    in.tab_values_control = tabs.values_control;
+    in.tab_prompts = tabs.prompts;
+    in.tab_prompts_control = tabs.prompts_control;
     BuildQuotePriceLines(kProposalPrices, in, prices_);
     quantities_ = prices_.Quantities.view();
     prices_text_ = prices_.Prices.view();

@@ -95,15 +95,13 @@ namespace print_porders {
 DocumentSpec POrderDocument(DocumentTwin twin) {
   return TwinSpec(twin == DocumentTwin::Pdf ? "PDFPOrders" : "PrintPOrders",
                   {ShellBands{kPageForm, kPageHeader, kPageFooter, {kHeaderDetail, kLines, kFooterDetail}},
-                   kLines, POrderCatalogue(twin)});
+                   kLines, POrderCatalogue(twin), true});
 }
 
 class POrder final : public DocumentFrame {
  public:
   POrder(DocumentTwin twin, const OutputRequest& request)
-      : DocumentFrame(POrderDocument(twin), request), printed_(twin == DocumentTwin::Printed) {
-    FindTabColumns();
-  }
+      : DocumentFrame(POrderDocument(twin), request), printed_(twin == DocumentTwin::Printed) {}
 
  protected:
   void ReadAhead(const WindowDocuments& window) override {
@@ -190,7 +188,7 @@ class POrder final : public DocumentFrame {
     net_ = h.Net.get();
     tax_ = h.Tax.get();
     total_ = h.Total.get();
-    tabs_.Clear();
+    ClearTabs();
     return {};
   }
 
@@ -231,7 +229,7 @@ class POrder final : public DocumentFrame {
   int WebTasks(const DocumentRow&) override { return 0; }
 
   std::vector<CatalogueLocal> CatalogueLocals() override {
-    std::vector<CatalogueLocal> out = tabs_.Locals();
+    std::vector<CatalogueLocal> out = TabLocals();
     out.push_back({"LOC:Signature", RefOf(signature_)});
     out.push_back({"LOC:Net", RefOf(net_)});
     out.push_back({"LOC:Tax", RefOf(tax_)});

@@ -106,7 +106,7 @@ class QuoteDispatcher : public Dispatcher {
 
   int TakeDocument() override {
     if (dict::DEF.QuoteApproval == 1 && dict::QTE.CheckedFlag == 0) return lvl::Benign;
-    const bool supplier_request = Trim(args_[kSupplierRequest]) == "1";
+    const bool supplier_request = Trim(Argument(kSupplierRequest)) == "1";
     if (!supplier_request) {
       if (Trim(dict::QTE.QuoteType.view()) == "Quote" && Trim(dict::QTE.Status.view()) == "Incomplete") {
         ui::Session& session = ui::Session::Current();
@@ -119,10 +119,7 @@ class QuoteDispatcher : public Dispatcher {
       }
       if (dict::QTE.ClientID == 0) return lvl::Benign;
     }
-    const OutputRequest saved = group_;
-    std::string method =
-        OutputMethod(group_) == "ASPARENT" ? UpperTrim(dict::QTE.RespondBy.view()) : OutputMethod(group_);
-    if (method.empty()) method = "EMAIL";
+    const std::string method = QuoteMethod(Group());
     dict::GlobalRequest = classlib::request::Process;
     ReadParties();
 
@@ -134,7 +131,7 @@ class QuoteDispatcher : public Dispatcher {
       return lvl::Benign;
     }
     QuoteKind kind = row.kind;
-    if (!ReadDesign(DesignOf(row.first, group_))) ReadDesign(DesignOf(row.second, group_));
+    if (!ReadDesign(DesignOf(row.first, Group()))) ReadDesign(DesignOf(row.second, Group()));
     if (dict::R_D.DesignNumber == 0) {
       // No design of the client's or the job type's: the standard design of
       // the style's own kind.
@@ -150,36 +147,50 @@ class QuoteDispatcher : public Dispatcher {
       GatherPrint(ProcedureFor(kind, true), 3, id);
       return lvl::Benign;
     }
-    if (method == "WORD") {
-      group_.OUTPUTTO = "PDF";
-      group_.HARDCOPY = 0;
-      group_.EMAILNOTICE = 0;
-      group_.DISPLAYPROGRESS = 0;
-      group_.SETPRINTED = 1;
-      // The letter the rows merge into is never the PDF's name.
-      group_.FILENAME = "";
-    }
     std::string path;
-    const bool called = CallDocument(ProcedureFor(kind, false), true, document, &path);
-    group_ = saved;
-    if (!called || !Written(path)) return lvl::Benign;
+    if (!CallDocument(ProcedureFor(kind, false), true, document, &path) || !Written(path)) return lvl::Benign;
     if (dict::SY.CRM == 1 && dict::QTE.ActivityID != 0) QuotePDFCRMLink();
-    if (OutputMethod(group_) == "WORD") AddMergeRow();
+    if (OutputMethod(Group()) == "WORD") AddMergeRow();
     return lvl::Benign;
   }
 
+  // A quote a letter is merged for runs as a PDF of its own, quietly and
+  // stamped printed.
+  OutputRequest DocumentRequest(const OutputRequest& group) const override {
+    OutputRequest request = group;
+    if (QuoteMethod(group) == "WORD") {
+      request.OUTPUTTO = "PDF";
+      request.HARDCOPY = 0;
+      request.EMAILNOTICE = 0;
+      request.DISPLAYPROGRESS = 0;
+      request.SETPRINTED = 1;
+      // The letter the rows merge into is never the PDF's name.
+      request.FILENAME = "";
+    }
+    return request;
+  }
+
   // An unattended run of letters shows no window.
-  bool Hidden() const override { return group_.DISPLAYPROGRESS == 0; }
+  bool Hidden() const override { return Group().DISPLAYPROGRESS == 0; }
 
   void Closing() override {
     if (!merge_) return;
-    std::string filename(Trim(group_.FILENAME.view()));
+    std::string filename(Trim(Group().FILENAME.view()));
     // The letters were the run's output: without them it did not complete.
-    if (!merge_->Merge(filename)) window_.Response = classlib::response::Cancelled;
+    if (!merge_->Merge(filename)) Cancel();
     merge_.reset();
   }
 
  private:
+  // How the quote in the buffer goes out: the group's method, or the
+  // quote's own where the group defers to it ("ASPARENT"); e-mail when
+  // neither says.
+  static std::string QuoteMethod(const OutputRequest& group) {
+    std::string method =
+        OutputMethod(group) == "ASPARENT" ? UpperTrim(dict::QTE.RespondBy.view()) : OutputMethod(group);
+    return method.empty() ? "EMAIL" : method;
+  }
+
   // The quote's client, job type and layout set, each the quote's own or
   // none: nothing of the previous quote's stays for this one.
   void ReadParties() {
@@ -209,7 +220,7 @@ class QuoteDispatcher : public Dispatcher {
     if (!merge_) {
       // The merged letter goes to the user's documents folder.
       word_ = std::make_unique<office::MSWORDCLASS>(std::string(Trim(dict::GLO::MyDocuments.view())));
-      merge_ = std::make_unique<tv::output::QuoteMerge>(*word_, static_cast<long>(progress_.Handle()),
+      merge_ = std::make_unique<tv::output::QuoteMerge>(*word_, static_cast<long>(ProgressHandle()),
                                                         std::string(dict::INI.DataFolder.view()),
                                                         std::string(dict::GLO::PRINTING.view()));
     }

@@ -125,7 +125,7 @@ DocumentSpec QuoteDocument(DocumentTwin twin) {
   ShellBands bands{kPageForm, kPageHeader, kPageFooter, {}};
   for (int b = kHeader; b <= kFooter; ++b) bands.details.push_back(b);
   return TwinSpec(twin == DocumentTwin::Pdf ? "PDFDetailedQuotes" : "PrintDetailedQuotes",
-                  {std::move(bands), kHeader, QuoteCatalogue()});
+                  {std::move(bands), kHeader, QuoteCatalogue(), true});
 }
 
 }  // namespace print_detailed_quotes

@@ -33,7 +33,7 @@ DocumentSpec SummaryDocument(DocumentTwin twin) {
   const bool pdf = twin == DocumentTwin::Pdf;
   return TwinSpec(pdf ? "PDFSummaryQuotes" : "PrintSummaryQuotes",
                   {ShellBands{kPageForm, kPageHeader, kPageFooter, {kHeader, kLine, kFooter}}, kHeader,
-                   SummaryQuoteCatalogue(pdf)});
+                   SummaryQuoteCatalogue(pdf), true});
 }
 
 class SummaryQuote final : public QuotationLetter {

@@ -27,12 +27,14 @@ QuotationLetter::QuotationLetter(DocumentSpec spec, const OutputRequest& request
     // standing attachments, never the client's.
     : DocumentFrame(std::move(spec), request, {.supplier_request = args.request_for_quote == 1}),
       args_(std::move(args)) {
-  for (auto name : kQuotationSpecialNames) AddSpecialName({name, SpecialControl(name)});
+  // The tab columns' names are the frame's (the shell's tab_columns).
+  for (auto name : kQuotationSpecialNames)
+    if (std::find(std::begin(kTabSpecialNames), std::end(kTabSpecialNames), name) ==
+        std::end(kTabSpecialNames))
+      AddSpecialName({name, SpecialControl(name)});
 }
 
 std::int32_t* QuotationLetter::SpecialControl(std::string_view name) {
-  if (name == "LOC:TABTEXT") return &tabs_.values_control;
-  if (name == "LOC:TABPROMPTS") return &tabs_.prompts_control;
   if (name == "LOC:EXTRASQTY") return &extras_qty_;
   if (name == "LOC:EXTRASTEXT") return &extras_text_;
   if (name == "LOC:EXTRASPRICES") return &extras_prices_;
@@ -93,7 +95,7 @@ void QuotationLetter::LinkDocument() {
 }
 
 std::vector<CatalogueLocal> QuotationLetter::CatalogueLocals() {
-  std::vector<CatalogueLocal> locals = tabs_.Locals();
+  std::vector<CatalogueLocal> locals = TabLocals();
   for (auto& [name, ref] : PriceLineFields(prices_)) locals.push_back({name, ref});
   return locals;
 }
@@ -106,7 +108,7 @@ bool QuotationLetter::BuildPrices(const PriceLineStyle& style, QuoteWorkingRows*
   // So do the price columns (a line a quantity, then the run-on's) and the terms.
   GrowWithText({"LOC:Quantities", "LOC:Net", "LOC:Tax", "LOC:Total", "LOC:UnitPrices", "LOC:Prices",
                 "LOC:SellPrices", "CLI:QuoteTerms"});
-  tabs_.Clear();
+  ClearTabs();
   PriceLineInputs in;
   in.detailed = Request().DETAILED;
   in.first_quantity_only = args_.first_quantity_only;
@@ -126,8 +128,7 @@ bool QuotationLetter::BuildPrices(const PriceLineStyle& style, QuoteWorkingRows*
 void QuotationLetter::PrintTabLines(int band) {
   const std::string title(Clip(dict::QTE.Title.view()));
   AssignDocumentTabs("QTE", dict::QTE.QuoteID, title, dict::QTE.JobTypeID);
-  tabs_.prompts = ModuleTranslator().TranslateString("Title:");
-  tabs_.values = title;
+  SetTabLine(ModuleTranslator().TranslateString("Title:"), title);
   PrintBand(band);
 
   auto line = [&](std::int32_t tab_id, std::string prompt, std::string name) {
@@ -138,8 +139,7 @@ void QuotationLetter::PrintTabLines(int band) {
     if (!Fetched(dict::Access::TABTEXT, dict::TXT_QuoteIDTabIDKey)) return;
     if (Clip(prompt).empty()) prompt = std::string(Clip(dict::TAB.Prompt.view()));
     if (Clip(prompt).empty()) prompt = std::string(Clip(name.empty() ? dict::TAB.Name.view() : name)) + ":";
-    tabs_.prompts = Clip(prompt);
-    tabs_.values = Clip(dict::TXT.TextValue.view());
+    SetTabLine(Clip(prompt), Clip(dict::TXT.TextValue.view()));
     PrintBand(band);
   };
   // The job type's own tabs in its order, else every tab in sequence.

@@ -84,7 +84,7 @@ enum Band : int {
 DocumentSpec WorkSheetDocument() {
   return TwinSpec("PrintWorkSheets",
                   {ShellBands{kPageForm, kPageHeader, kPageFooter, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-                   kFooter, WorkSheetCatalogue()});
+                   kFooter, WorkSheetCatalogue(), true});
 }
 
 std::string Translate(std::string_view text) { return ModuleTranslator().TranslateString(text); }

@@ -297,19 +297,22 @@ class VizReport final : public ListingFrame {
       name = os::NameOf(path);
       const report::Report& report = *Structure();
       output::ReportPdfWriter writer;
-      writer.MakeDocumentPDF(report.landscape, dict::INI.DocumentsFolder.view(), path);
       const auto size = report.PageSize();
-      writer.ApplyDocumentPreset(
-          {"Tolvan VIZ Log",
-           "User activity",
-           {static_cast<std::int16_t>(report.paper), 0, size.width, size.height, report.landscape}});
-      writer.SetAuthor("VIZ");
       const std::vector<std::string> pages(page_list.begin(), page_list.end());
-      if (writer.GeneratePDF(pages, false, 0, 0) != 1)
-        failure = writer.LastFailure().empty() ? "it could not be written" : writer.LastFailure();
-      else if (!os::IsRegularFile(writer.FILENAME))
+      const output::PagesPdfResult result =
+          output::WritePagesPdf(writer, pages,
+                                {.landscape = report.landscape,
+                                 .folder = dict::INI.DocumentsFolder.view(),
+                                 .path = path,
+                                 .preset = {"Tolvan VIZ Log",
+                                            "User activity",
+                                            {static_cast<std::int16_t>(report.paper), 0, size.width,
+                                             size.height, report.landscape}},
+                                 .author = "VIZ"});
+      if (!result.written)
+        failure = result.failure.empty() ? "it could not be written" : result.failure;
+      else if (!os::IsRegularFile(result.file))
         failure = "the file is missing after it was written";
-      writer.Reset();
       std::error_code ec;  // the name taken and not written is given back
       if (!failure.empty() && std::filesystem::file_size(os::SystemPath(path), ec) == 0 && !ec)
         os::RemoveFile(path);

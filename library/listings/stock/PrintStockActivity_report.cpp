@@ -145,21 +145,17 @@ ListingSpec ActivitySpec() {
                  {tagset::kSuppliers, "STA:SupplierID", kSuppliers, "SELECTSUPPLIER", false, ""},
                  {tagset::kJobs, "STA:OrderID", kOrders, "SELECTORDER", false, "ORDERS"}};
   l.table_items = TableItemButton{kStock, "M"};
-  stock_reports::AddStockTypeEntries(l, kWindow);
   l.relate_files = {"CLIENT", "MATERIALALIAS", "USERALIAS"};
   l.use_files = {"LISTOPTIONS", "ORDERS", "MATERIAL", "SUPPLIER", "OFFICE", "KEYWORDLINKS", "OWNERS"};
   using V = ListingVariable;
-  l.variables = {V::Date("LOC:Starting"),           V::Date("LOC:Ending"),
-                 V::Byte("LOC:POrders", "0"),       V::Byte("LOC:Allocations", "0"),
-                 V::Byte("LOC:Receipts", "1"),      V::Byte("LOC:Issues", "1"),
-                 V::Byte("LOC:Adjustments", "1"),   V::Text("LOC:StockType", 21, "Material"),
-                 V::Text("LOC:Location", 26),       V::Text("LOC:Group", 21),
-                 V::Text("LOC:Operator", 4),        V::Text("LOC:Category", 21, "All"),
-                 V::Text("LOC:Subcategory", 26),    V::Byte("LOC:FSCOnly", "0"),
-                 V::Padded("LOC:SortBy", 51),       V::Byte("LOC:Subtotal", "0"),
-                 V::Text("LOC:SupplierLabel", 101), V::Text("LOC:JobLabel", 101),
-                 V::Text("LOC:Query", 101),         V::Money("LOC:ItemOnHand", 21, 6),
-                 V::Money("LOC:ItemValue", 21, 4),  V::Money("LOC:RunValue", 21, 4)};
+  l.variables = {
+      V::Date("LOC:Starting"),          V::Date("LOC:Ending"),          V::Byte("LOC:POrders", "0"),
+      V::Byte("LOC:Allocations", "0"),  V::Byte("LOC:Receipts", "1"),   V::Byte("LOC:Issues", "1"),
+      V::Byte("LOC:Adjustments", "1"),  V::Text("LOC:Operator", 4),     V::Byte("LOC:FSCOnly", "0"),
+      V::Padded("LOC:SortBy", 51),      V::Byte("LOC:Subtotal", "0"),   V::Text("LOC:SupplierLabel", 101),
+      V::Text("LOC:JobLabel", 101),     V::Text("LOC:Query", 101),      V::Money("LOC:ItemOnHand", 21, 6),
+      V::Money("LOC:ItemValue", 21, 4), V::Money("LOC:RunValue", 21, 4)};
+  stock_reports::AddStockTypeEntries(l, kWindow);
   l.composed = {{"LOC:SupplierLabel", {"SUP:Code", "SUP:Name"}},
                 {"LOC:JobLabel", {"STA:Order", "ORD:Title"}, " "}};
   l.query_use = "LOC:Query";

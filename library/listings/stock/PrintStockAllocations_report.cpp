@@ -103,21 +103,13 @@ ListingSpec AllocationsSpec() {
   l.tag_tests = {{tagset::kMaterials, "STA:MaterialID", 0, "", false, ""},
                  {tagset::kSuppliers, "STA:SupplierID", kSuppliers, "SELECTSUPPLIER", false, ""}};
   l.table_items = TableItemButton{kStock, "M"};
-  stock_reports::AddStockTypeEntries(l, kWindow);
   l.relate_files = {"CLIENT", "USERALIAS"};
   l.use_files = {"LISTOPTIONS", "ORDERS", "MATERIAL", "SUPPLIER", "OFFICE", "KEYWORDLINKS", "OWNERS"};
   using V = ListingVariable;
-  l.variables = {V::Text("LOC:StockType", 21, "Material"),
-                 V::Text("LOC:Location", 26),
-                 V::Text("LOC:Group", 21),
-                 V::Text("LOC:Subcategory", 26),
-                 V::Byte("LOC:OutstandingOnly", "1"),
-                 V::Padded("LOC:SortBy", 51),
-                 V::Text("LOC:Category", 21, "All"),
-                 V::Text("LOC:Supplier", 11),
-                 V::Text("LOC:SupplierLabel", 101),
-                 V::Text("LOC:JobLabel", 101),
-                 V::Text("LOC:Query", 101)};
+  l.variables = {V::Byte("LOC:OutstandingOnly", "1"), V::Padded("LOC:SortBy", 51),
+                 V::Text("LOC:Supplier", 11),         V::Text("LOC:SupplierLabel", 101),
+                 V::Text("LOC:JobLabel", 101),        V::Text("LOC:Query", 101)};
+  stock_reports::AddStockTypeEntries(l, kWindow);
   l.composed = {{"LOC:SupplierLabel", {"SUP:Code", "SUP:Name"}},
                 {"LOC:JobLabel", {"STA:Order", "ORD:Title"}, " "}};
   l.query_use = "LOC:Query";

@@ -107,21 +107,13 @@ ListingSpec ValuationSpec() {
   };
   l.tag_tests = {{tagset::kMaterials, "MTL:MaterialID", 0, "", false, ""}};
   l.table_items = TableItemButton{kStock, "M"};
-  stock_reports::AddStockTypeEntries(l, kWindow);
   l.relate_files = {"KEYWORDLINKS", "MATERIALALIAS"};
   l.use_files = {"STOCKBALANCE", "SUPPLIER", "LISTOPTIONS", "OWNERS", "DEFAULTS"};
   using V = ListingVariable;
-  l.variables = {V::Text("LOC:Supplier", 11),
-                 V::Text("LOC:Location", 26),
-                 V::Text("LOC:StockType", 21, "Material"),
-                 V::Text("LOC:Group", 21),
-                 V::Text("LOC:Category", 21, "All"),
-                 V::Text("LOC:Subcategory", 26),
-                 V::Byte("LOC:PreInvoiced", "0"),
-                 V::Byte("LOC:IgnoreIfZero", "1"),
-                 V::Padded("LOC:SortBy", 21),
-                 V::Byte("LOC:Subtotal", "0"),
-                 V::Text("LOC:Query", 101)};
+  l.variables = {V::Text("LOC:Supplier", 11),      V::Byte("LOC:PreInvoiced", "0"),
+                 V::Byte("LOC:IgnoreIfZero", "1"), V::Padded("LOC:SortBy", 21),
+                 V::Byte("LOC:Subtotal", "0"),     V::Text("LOC:Query", 101)};
+  stock_reports::AddStockTypeEntries(l, kWindow);
   l.query_use = "LOC:Query";
   return l;
 }

@@ -172,6 +172,11 @@ void AddStockTypeEntries(ListingSpec& l, const StockWindow& w) {
   }
   e.enables = {{"ALL", all}, {"PRODUCT", product}, {"MATERIAL", material}};
   l.enabling.push_back(std::move(e));
+  using V = ListingVariable;
+  for (auto v :
+       {V::Text("LOC:StockType", 21, "Material"), V::Text("LOC:Location", 26), V::Text("LOC:Group", 21),
+        V::Text("LOC:Category", 21, "All"), V::Text("LOC:Subcategory", 26)})
+    l.variables.push_back(std::move(v));
 }
 
 StockListing::StockListing(ListingSpec spec, std::string_view request, StockWindow window)

@@ -93,7 +93,9 @@ struct StockWindow {
 // location and a group: the location and group lists (a product's group
 // from the products' list), the stock type's and category's choices, and
 // the entries the stock type enables. A group or subcategory of one type
-// names nothing of another: a change of type blanks them.
+// names nothing of another: a change of type blanks them. Declares the
+// variables they bind (LOC:StockType, LOC:Location, LOC:Group, LOC:Category,
+// LOC:Subcategory) after those the listing declared.
 void AddStockTypeEntries(ListingSpec& l, const StockWindow& w);
 
 // A stock listing's window steps: each call starts with no item picked,

@@ -353,5 +353,37 @@ TEST_F(GeneratePdfWindowTest, CancelAnsweredNoCarriesOn) {
   EXPECT_EQ(PdfPages(dir / "Q123.pdf"), 3);
 }
 
+// The one step that writes a run's pages as a PDF: a bare name is written
+// in the folder with ".pdf" added, the writer is left ready for the next
+// file, and a page that cannot be read leaves no file and one line why.
+TEST_F(GeneratePdfTest, PagesToOnePdfWithTheWriterResetAfterwards) {
+  ReportPdfWriter w;
+  const std::string folder = dir.path().string() + "/";
+  const PagesPdfResult first = WritePagesPdf(
+      w, Pages(2), {.folder = folder, .path = "R1", .preset = {"Run", "Report", PaperSetting{}}});
+  EXPECT_TRUE(first.written);
+  EXPECT_FALSE(first.cancelled);
+  EXPECT_TRUE(first.failure.empty());
+  EXPECT_EQ(first.file, (dir / "R1.pdf").string());
+  EXPECT_EQ(PdfPages(dir / "R1.pdf"), 2);
+
+  const auto bad = dir / "bad.wmf";
+  std::ofstream(bad) << "damaged";
+  const PagesPdfResult second = WritePagesPdf(
+      w, {bad.string()},
+      {.folder = folder, .path = "R2", .preset = {"Run", "Report", PaperSetting{}}, .author = "VIZ"});
+  EXPECT_FALSE(second.written);
+  EXPECT_FALSE(second.cancelled);
+  EXPECT_FALSE(second.failure.empty());
+  EXPECT_FALSE(fs::exists(dir / "R2.pdf"));
+
+  // Reset: the next file is begun afresh, in its own orientation.
+  const PagesPdfResult third = WritePagesPdf(
+      w, Pages(1),
+      {.landscape = true, .folder = folder, .path = "R3.pdf", .preset = {"Run", "Report", PaperSetting{}}});
+  EXPECT_TRUE(third.written);
+  EXPECT_EQ(PdfPages(dir / "R3.pdf"), 1);
+}
+
 }  // namespace
 }  // namespace tv::lib::output

@@ -46,7 +46,7 @@ class WizardProbe : public WizardFrame {
     std::vector<std::string> row;
     for (const auto& label : watched_) row.push_back(dictionary::FindFieldRef(label).Get().ToString());
     printed.push_back(std::move(row));
-    child_query = query_ && query_->IsChildQuery();
+    child_query = Query() && Query()->IsChildQuery();
     WizardFrame::PrintRecord();
   }
   void BuildReport() override {

@@ -136,6 +136,26 @@ TEST(StringFunctions, OthersAtTheirEdges) {
   EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
 }
 
+// Markup text: the four characters markup reads as its own become entities;
+// control characters stay unless they are to be blanked (tab always stays).
+TEST(StringFunctions, EscapeMarkup) {
+  const struct {
+    std::string_view in;
+    std::string_view kept, blanked;
+  } cases[] = {
+      {"plain", "plain", "plain"},
+      {"a<b>&\"c\"", "a&lt;b&gt;&amp;&quot;c&quot;", "a&lt;b&gt;&amp;&quot;c&quot;"},
+      {"it's", "it's", "it's"},
+      {"&amp;", "&amp;amp;", "&amp;amp;"},
+      {"a\tb\nc\x01", "a\tb\nc\x01", "a\tb c "},
+      {"\xC3\xA9", "\xC3\xA9", "\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeMarkup(c.in), c.kept) << c.in;
+    EXPECT_EQ(EscapeMarkup(c.in, true), c.blanked) << c.in;
+  }
+}
+
 TEST(StringFunctions, Numeric) {
   for (const char* yes : {"12", " 12 ", "-1.5", ".5", "+3", "0"}) EXPECT_TRUE(Numeric(yes)) << yes;
   for (const char* no : {"", "   ", "12a", "1,000", "1.2.3", "-", "abc", "1 2"})

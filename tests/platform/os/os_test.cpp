@@ -114,6 +114,26 @@ TEST(Paths, CaseInsensitiveLookup) {
 // Short names are found by trying their spellings, long ones by reading
 // the folder: both find the entry in another case, letters and accented
 // letters alike, and nothing where only another name is there.
+// A path taken as it is named: the file there in its own case, and nothing
+// else (a folder, another case, backslashes, an empty path).
+TEST(Paths, RegularFileAsNamedTakesThePathAsItIs) {
+  TempDir d;
+  fs::create_directories(d / "Help/Sub");
+  Touch(d / "Help/Sub/Tolvan.hlp");
+  const struct {
+    std::string path;
+    bool named, looked_up;
+  } cases[] = {
+      {d / "Help/Sub/Tolvan.hlp", true, true},    {d / "help/SUB/tolvan.hlp", false, true},
+      {d / "HELP\\sub\\TOLVAN.HLP", false, true}, {d / "Help/Sub", false, false},
+      {d / "Help/Sub/missing.hlp", false, false}, {"", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsRegularFileAsNamed(c.path), c.named) << c.path;
+    EXPECT_EQ(IsRegularFile(c.path), c.looked_up) << c.path;
+  }
+}
+
 TEST(Paths, CaseInsensitiveLookupOfShortAndLongNames) {
   TempDir d;
   fs::create_directories(d / "Docs");

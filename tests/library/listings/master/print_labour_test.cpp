@@ -468,10 +468,8 @@ class SwitchingFrame final : public ReportFrame {
     if (!view_) view_ = std::make_unique<data::View>(dict::Access::LABOUR.File());
     return *view_;
   }
-  RecordDesignChoice ChooseRecordDesign() override {
-    return {.design = designs.size() % 2 == 1 ? second_ : first_};
-  }
   void PrintRecord() override {
+    SwitchRecordDesign({.design = designs.size() % 2 == 1 ? second_ : first_}, 0, 0);
     ReportFrame::PrintRecord();
     designs.push_back(dict::R_D.DesignNumber);
   }
