@@ -7,6 +7,7 @@
 #include "library/documents/OrderPDFCRMLink_report.h"
 #include "library/documents/document_steps.h"
 #include "library/framework/design_loader.h"
+#include "library/framework/lifecycle.h"
 #include "library/framework/record_fetches.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
