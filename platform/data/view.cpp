@@ -774,7 +774,7 @@ bool View::Open() {
   // What the run reads of each member: the caller's fields and every field
   // the filters, orders, ranges and join links name.
   for (auto& m : members_) m->read.reset();
-  if (narrow_) {
+  if (narrow_ && !WholeReadsForced()) {
     std::vector<FieldRef> used = used_;
     used.insert(used.end(), pushed_fields.begin(), pushed_fields.end());
     for (const auto& f : c->filters)
