@@ -10,6 +10,7 @@
 #include "library/listings/PrintQuoteVadded_report.h"
 #include "library/listings/PrintSalesRecoveryJob_report.h"
 #include "library/listings/PrintStockBatchReport_report.h"
+#include "library/listings/PrintVIZReport_report.h"
 #include "library/listings/PrintWinRate_report.h"
 #include "platform/data/file.h"
 #include "tests/library/listings/stock_fixture.h"
@@ -22,7 +23,8 @@ class NarrowedReadsTest : public StockSalesTest {
   NarrowedReadsTest()
       : StockSalesTest({"report$PrintAnalyses_report", "report$PrintOutcomes_report",
                         "report$PrintQuoteVadded_report", "report$PrintSalesRecoveryJob_report",
-                        "report$PrintStockBatchReport_report", "report$PrintWinRate_report"}) {}
+                        "report$PrintStockBatchReport_report", "report$PrintWinRate_report",
+                        "report$PrintVIZReport_report"}) {}
   void TearDown() override {
     data::ForceWholeReads(false);
     dict::NEWTAG_PTRM(tagset::kEstimates);
@@ -74,6 +76,27 @@ TEST_F(NarrowedReadsTest, EachListingPrintsTheSameNarrowedAsWhole) {
     EXPECT_FALSE(out[0].empty());
     EXPECT_EQ(pages(out[0]), pages(out[1]));
   }
+}
+
+// The operator's log of entries, whose bands a step chooses by each
+// entry's type and whose footers add up its quantities.
+TEST_F(NarrowedReadsTest, TheOperatorsLogPrintsTheSameNarrowedAsWhole) {
+  dict::INI.DocumentsFolder = (dir_ / "docs").string();
+  dict::GLO::NONTHREADED.LoginUser = "JSR";
+  dict::GLO::NONTHREADED.LoginUserNo = 2;
+  std::string out[2];
+  for (bool whole : {false, true}) {
+    data::ForceWholeReads(whole);
+    RunWith(
+        ui::Script::Parse("window *\npress 30\nchoose RPM_REPORTPREVIEW \"save Text\"\n"
+                          "choose RPM_REPORTPREVIEW \"close\"\n")
+            .value(),
+        [] { PrintVIZReport("KTN", "FLOOR-1"); }, &out[whole]);
+  }
+  data::ForceWholeReads(false);
+  EXPECT_FALSE(out[0].empty());
+  const std::regex clock("[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?");
+  EXPECT_EQ(std::regex_replace(out[0], clock, ""), std::regex_replace(out[1], clock, ""));
 }
 
 }  // namespace
