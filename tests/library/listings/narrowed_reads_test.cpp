@@ -11,9 +11,11 @@
 #include "library/listings/PrintSalesRecoveryJob_report.h"
 #include "library/listings/PrintStockBatchReport_report.h"
 #include "library/listings/PrintVIZReport_report.h"
+#include "library/listings/PrintVarianceDetail_report.h"
 #include "library/listings/PrintWinRate_report.h"
 #include "platform/data/file.h"
 #include "tests/library/listings/stock_fixture.h"
+#include "tests/support/costing_lines.h"
 
 namespace tv::lib::testing {
 namespace {
@@ -24,7 +26,7 @@ class NarrowedReadsTest : public StockSalesTest {
       : StockSalesTest({"report$PrintAnalyses_report", "report$PrintOutcomes_report",
                         "report$PrintQuoteVadded_report", "report$PrintSalesRecoveryJob_report",
                         "report$PrintStockBatchReport_report", "report$PrintWinRate_report",
-                        "report$PrintVIZReport_report"}) {}
+                        "report$PrintVIZReport_report", "report$PrintVarianceDetail_report"}) {}
   void TearDown() override {
     data::ForceWholeReads(false);
     dict::NEWTAG_PTRM(tagset::kEstimates);
@@ -92,6 +94,26 @@ TEST_F(NarrowedReadsTest, TheOperatorsLogPrintsTheSameNarrowedAsWhole) {
                           "choose RPM_REPORTPREVIEW \"close\"\n")
             .value(),
         [] { PrintVIZReport("KTN", "FLOOR-1"); }, &out[whole]);
+  }
+  data::ForceWholeReads(false);
+  EXPECT_FALSE(out[0].empty());
+  const std::regex clock("[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?");
+  EXPECT_EQ(std::regex_replace(out[0], clock, ""), std::regex_replace(out[1], clock, ""));
+}
+
+// The jobs' variance with their costing lines by department: the record
+// test's rate and the job's value are the step's own reads.
+TEST_F(NarrowedReadsTest, TheVarianceDetailPrintsTheSameNarrowedAsWhole) {
+  dict::demo::Writer w(db_);
+  ASSERT_TRUE(tv::testing::WriteJobCostingLines(w)) << w.error();
+  std::string out[2];
+  for (bool whole : {false, true}) {
+    data::ForceWholeReads(whole);
+    RunWith(
+        Script("press 11\nchoose SELECTDATE 2025-04-01\npress 13\nchoose SELECTDATE 2025-04-30\n"
+               "check 17\n"),
+        [] { PrintVarianceDetail(1); }, &out[whole]);
+    dict::NEWTAG_PTRM(tagset::kJobs);
   }
   data::ForceWholeReads(false);
   EXPECT_FALSE(out[0].empty());
