@@ -466,6 +466,57 @@ constexpr DocumentKindRow Gated(DocumentKindRow r, std::string_view gate_switch,
   return r;
 }
 
+// The header's fields an invoice's steps read while it prints: the frame's
+// (gate, owner, domain, stamp, method, mail, sender and addressee) and the
+// kind's (its related records, currency, amounts converted into it, design
+// choice, payment link and PDF path); its designs' fields are the frame's.
+constexpr std::string_view kInvoicePrintReads[] = {
+    "HDR:CheckedFlag",
+    "HDR:ClientID",
+    "HDR:Code",
+    "HDR:ContactID",
+    "HDR:Currency",
+    "HDR:CurrencyRate",
+    "HDR:CurrencyBalance",
+    "HDR:DCode",
+    "HDR:DContactID",
+    "HDR:DOfficeID",
+    "HDR:DType",
+    "HDR:DeliveryCost",
+    "HDR:DeliverySell",
+    "HDR:Description",
+    "HDR:Document",
+    "HDR:DomainID",
+    "HDR:ExternalURL",
+    "HDR:Extras",
+    "HDR:Handling",
+    "HDR:HeaderID",
+    "HDR:InvoiceNet",
+    "HDR:Name",
+    "HDR:Net",
+    "HDR:OfficeID",
+    "HDR:Order",
+    "HDR:OrderPointID",
+    "HDR:ParentID",
+    "HDR:Printed",
+    "HDR:PrintedBy",
+    "HDR:PrintedDate",
+    "HDR:PrintedTime",
+    "HDR:Reference",
+    "HDR:Rep",
+    "HDR:RespondBy",
+    "HDR:SDiscount",
+    "HDR:Shipping",
+    "HDR:Status",
+    "HDR:SubType",
+    "HDR:Subref",
+    "HDR:Tax",
+    "HDR:Total",
+    "HDR:Type",
+    "HDR:User",
+    "HDR:Weight",
+};
+
 constexpr DocumentKindRow InvoiceRow() {
   DocumentKindRow r = Gated(HeaderRow("invoices", tagset::kInvoices, false, "OutputInvoices", "PDFInvoices"),
                             "DEF:InvoiceApproval", "HDR:CheckedFlag");
@@ -479,6 +530,7 @@ constexpr DocumentKindRow InvoiceRow() {
   r.output_title = "Sales invoice";
   r.pdf_subject = "Sales invoice";
   r.own_method = "HDR:RespondBy";
+  r.print_reads = kInvoicePrintReads;
   // The steps after output need the invoice as stored and its row alone.
   r.document_alone_after_output = true;
   return r;
@@ -539,16 +591,47 @@ constexpr DocumentKindRow ChangeOrderRow() {
   return r;
 }
 
+// The header's fields a purchase order's steps read while it prints: the
+// frame's, as an invoice's, and the kind's (its supplier or client, company,
+// currency and the amounts converted into it).
+constexpr std::string_view kPOrderPrintReads[] = {
+    "HDR:CheckedFlag",  "HDR:ClientID",     "HDR:Code",         "HDR:CompanyNo",
+    "HDR:ContactID",    "HDR:Currency",     "HDR:CurrencyRate", "HDR:CurrencyBalance",
+    "HDR:DCode",        "HDR:DContactID",   "HDR:DOfficeID",    "HDR:DType",
+    "HDR:DeliveryCost", "HDR:DeliverySell", "HDR:Description",  "HDR:Document",
+    "HDR:DomainID",     "HDR:ExternalURL",  "HDR:Extras",       "HDR:Handling",
+    "HDR:HeaderID",     "HDR:InvoiceNet",   "HDR:Name",         "HDR:Net",
+    "HDR:OfficeID",     "HDR:Order",        "HDR:OrderPointID", "HDR:ParentID",
+    "HDR:Printed",      "HDR:PrintedBy",    "HDR:PrintedDate",  "HDR:PrintedTime",
+    "HDR:Reference",    "HDR:Rep",          "HDR:RespondBy",    "HDR:SDiscount",
+    "HDR:Shipping",     "HDR:Status",       "HDR:SubType",      "HDR:Subref",
+    "HDR:SupplierID",   "HDR:Tax",          "HDR:Total",        "HDR:Type",
+    "HDR:User",         "HDR:Weight",
+};
+
 constexpr DocumentKindRow POrderRow() {
   DocumentKindRow r =
       Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
             "DEF:POrderApproval", "HDR:CheckedFlag");
   r.stamp = kHeaderStamp;
   r.pdf_title = "Purchase order";
+  r.print_reads = kPOrderPrintReads;
   r.output_title = "Purchase order";
   r.pdf_subject = "Purchase order";
   return r;
 }
+
+// The job's fields a job ticket's steps read while it prints: the frame's
+// (gate, stamp, title, owner, mail) and the paperwork's and the ticket's
+// (the job's related records, order point, sections, pictures, tabs and
+// rules).
+constexpr std::string_view kJobTicketPrintReads[] = {
+    "ORD:CheckedFlag", "ORD:ClientID", "ORD:CompanyNo", "ORD:ContactID", "ORD:Currency",  "ORD:DOfficeID",
+    "ORD:DateIn",      "ORD:DomainID", "ORD:ImageFile", "ORD:InvoiceNo", "ORD:JobType",   "ORD:JobTypeID",
+    "ORD:Name",        "ORD:Number",   "ORD:OfficeID",  "ORD:OrderID",   "ORD:OrderNo",   "ORD:OrderType",
+    "ORD:Owner",       "ORD:PackType", "ORD:Printed",   "ORD:ProjectID", "ORD:ProofFile", "ORD:Quantity",
+    "ORD:QuoteID",     "ORD:Rep",      "ORD:Required",  "ORD:Status",    "ORD:Title",
+};
 
 constexpr std::array kKindRows = {
     // The quotation dispatcher walks a disk set of its own: the printed
@@ -619,7 +702,8 @@ constexpr std::array kKindRows = {
                     .stamp = {"ORD:Printed", "", "", "", ""},
                     .pdf_title_field = "ORD:Title",
                     .pdf_subject = "Job tickets",
-                    .printed_only = true},
+                    .printed_only = true,
+                    .print_reads = kJobTicketPrintReads},
     // A job is stamped printed once its work sheet was output; the host's
     // selection stays tagged.
     DocumentKindRow{.kind = "work sheets",
@@ -937,7 +1021,9 @@ std::string DocumentRowsFault(std::string_view procedure, DocumentTwin twin) {
   if (t->twin == DocumentTwin::Pdf && t->target.title.empty() && k->output_title.empty())
     return named + " has a twin row stating no PDF texts, and its kind row \"" + std::string(k->kind) +
            "\" no output title.";
-  return {};
+  // A print read that names no field would leave a field the kind reads blank.
+  const std::vector<std::string> reads(k->print_reads.begin(), k->print_reads.end());
+  return UnknownReadFault(procedure, reads);
 }
 
 namespace document_kind_detail {

@@ -189,6 +189,17 @@ bool ReportFrame::SwitchRecordDesign(const RecordDesignChoice& choice, std::int3
   return reload;
 }
 
+void ReportFrame::CoverLoadedDesign() {
+  data::View* view = process_.View();
+  if (!view || !view->Narrowed() || dict::R_D.DesignNumber == read_design_) return;
+  for (int k = 0; k < view->Members(); ++k) {
+    data::File& file = view->Member(k);
+    if (!file.Partial()) continue;
+    if (data::Status st = file.Complete(); !st.ok())
+      throw std::runtime_error(file.schema().file + " cannot be read: " + st.message);
+  }
+}
+
 void ReportFrame::ReloadDesign() {
   // The new design binds afresh: no control number or image of the design it
   // replaces survives the reload. The catalogue is the procedure's, not the
@@ -208,6 +219,11 @@ void ReportFrame::ReloadDesign() {
 
 DeclaredReads::DeclaredReads(std::string_view procedure, std::initializer_list<std::string_view> labels)
     : procedure_(procedure), labels_(labels.begin(), labels.end()) {
+  CheckAtLoad([this] { return UnknownReadFault(procedure_, labels_); });
+}
+
+DeclaredReads::DeclaredReads(std::string_view procedure, std::vector<std::string> labels)
+    : procedure_(procedure), labels_(std::move(labels)) {
   CheckAtLoad([this] { return UnknownReadFault(procedure_, labels_); });
 }
 
@@ -816,6 +832,7 @@ void RecordProcess::ApplyFilter() {
       view->ReadWholeRecords();
     else
       view->ReadFields(f_.FieldsTheRunReads());
+    f_.read_design_ = dict::R_D.DesignNumber;
   }
   f_.steps_->ApplyWindowFilters();
   f_.ApplyOwnFilters(*this);

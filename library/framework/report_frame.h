@@ -136,6 +136,9 @@ struct FrameSpec {
 class DeclaredReads {
  public:
   DeclaredReads(std::string_view procedure, std::initializer_list<std::string_view> labels);
+  // Labels composed from the tables the procedure's steps read by (each
+  // field of a category, each column of a chosen figure).
+  DeclaredReads(std::string_view procedure, std::vector<std::string> labels);
   DeclaredReads(const DeclaredReads&) = delete;
   DeclaredReads& operator=(const DeclaredReads&) = delete;
   const std::vector<std::string>& Labels() const { return labels_; }
@@ -253,6 +256,12 @@ class ReportFrame {
                           std::int32_t default_layout);
   // Reads the design now in the design buffer into the report.
   void ReloadDesign();
+  // After a record's design was switched: while the loaded design is not
+  // the one the view's reads were made for, the view's current rows are
+  // completed, so that a field only that design prints is not printed
+  // blank. (A member the narrowed view does not read at all stays blank: a
+  // procedure that switches designs reads a field of each of its members.)
+  void CoverLoadedDesign();
   // The fields the run reads of the view's files besides the view's own
   // filters, orders and links: the design's controls, the record id and
   // `record_reads`; a family adds what its window's choices read.
@@ -439,6 +448,7 @@ class ReportFrame {
   // The family window's steps; by default steps that leave each to the frame.
   static WindowSteps& NoWindowSteps();
   WindowSteps* steps_ = &NoWindowSteps();
+  std::int32_t read_design_ = 0;  // the design loaded as the view's reads were made
 
   // The call's objects, in construction order.
   ControlHighlighter highlighter_;

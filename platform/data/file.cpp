@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -593,9 +594,20 @@ void File::Remember(const std::shared_ptr<const ReadSet>& read) {
   image_read_ = read;
 }
 
+namespace {
+std::atomic<bool>& WholeReads() {
+  static std::atomic<bool> forced{std::getenv("TOLVAN_WHOLE_RECORDS") != nullptr};
+  return forced;
+}
+}  // namespace
+
+bool WholeReadsForced() { return WholeReads().load(std::memory_order_relaxed); }
+
+void ForceWholeReads(bool whole) { WholeReads().store(whole); }
+
 std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) const {
   static std::atomic<std::uint64_t> serials{0};
-  std::vector<bool> wanted(schema_->fields.size(), false);
+  std::vector<bool> wanted(schema_->fields.size(), WholeReadsForced());
   for (const auto& c : schema_->PrimaryKey().components) wanted[c.field] = true;
   const std::byte* base = buffer_.data();
   for (const auto& r : used) {

@@ -34,6 +34,14 @@ class RowCache;
 // completed. Anything that writes the row or reads key values from the buffer
 // completes it first, so an update writes back what was stored.
 class ReadSet;
+// Whether TOLVAN_WHOLE_RECORDS is set in the environment: then every
+// narrowed read loads whole records (a view reads every member), so that a
+// run's output can be compared with the same run narrowed. A field the code
+// reads but no read names shows as a difference rather than as a blank.
+bool WholeReadsForced();
+// Forces whole reads or not from here on, whatever the environment says
+// (for tests comparing the two).
+void ForceWholeReads(bool whole);
 // The prepared scan statements a file keeps between scans (file.cpp).
 struct ScanStatements;
 
@@ -327,7 +335,8 @@ class File {
               std::shared_ptr<const ReadSet> read = nullptr);
 
   // The read set of the fields whose bytes any of `used` covers (references
-  // into other buffers are ignored), plus the primary key's fields.
+  // into other buffers are ignored), plus the primary key's fields; every
+  // field while WholeReadsForced().
   std::shared_ptr<const ReadSet> ReadSetFor(std::span<const FieldRef> used) const;
   // Whether the buffer holds a row read through a read set, not yet completed.
   bool Partial() const { return partial_ != nullptr; }

@@ -785,7 +785,7 @@ bool View::Open() {
     m->read.reset();
     m->many_read.reset();
   }
-  if (narrow_) {
+  if (narrow_ && !WholeReadsForced()) {
     std::vector<FieldRef> used = used_;
     used.insert(used.end(), pushed_fields.begin(), pushed_fields.end());
     for (const auto& f : c->filters)

@@ -87,6 +87,12 @@ bool CostingLines(std::int32_t job, std::vector<dict::COSTING_Record>& lines) {
   return true;
 }
 
+// The record test's rate, the job's value, and the job its costing lines
+// are read for.
+const DeclaredReads kReads{
+    "PrintVarianceDetail",
+    {"ORD:OrderID", "ORD:Number", "ORD:VarianceRate", "ORD:SellingPrice", "ORD:ApprovedPrice"}};
+
 ListingSpec DetailSpec(std::uint8_t keep_tags) {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -164,8 +170,7 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
                  V::Money("LOC:DeptActualQty", 15),
                  V::Money("LOC:DeptActualCost", 15),
                  V::Money("LOC:DeptVariance", 15)};
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -104,6 +104,10 @@ CriteriaSpec ClientCriteria() {
   return Criteria(Sorts(), std::move(q));
 }
 
+// The record step's rep, contact and office, and the client its first
+// contact is looked up by.
+const DeclaredReads kReads{"PrintClientReport", {"CLI:ClientID", "CLI:Rep", "CLI:ContactID", "CLI:OfficeID"}};
+
 ListingSpec ClientSpec() {
   ListingSpec l = AccountSpec("PrintClientReport", "Client reports", "CLIENT", "CLI",
                               ClientReportsCatalogue(), tagset::kClients, "CLI:ClientID", ClientCriteria(),
@@ -121,8 +125,7 @@ ListingSpec ClientSpec() {
   l.use_files = {"CLIENTALIAS", "OFFICE",   "HEADER",       "CLIENT",
                  "OPPORTUNITY", "CAMPAIGN", "KEYWORDLINKS", "TICKETS"};
   l.variables.push_back(ListingVariable::Byte("LOC:ListZero", "1"));
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

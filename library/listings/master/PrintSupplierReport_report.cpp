@@ -90,6 +90,11 @@ CriteriaSpec SupplierCriteria() {
   return Criteria(Sorts(), std::move(q));
 }
 
+// The record step's rep, contact and office, and the supplier its first
+// contact is looked up by.
+const DeclaredReads kReads{"PrintSupplierReport",
+                           {"SUP:SupplierID", "SUP:Rep", "SUP:ContactID", "SUP:OfficeID"}};
+
 ListingSpec SupplierSpec() {
   ListingSpec l = AccountSpec("PrintSupplierReport", "Supplier reports", "SUPPLIER", "SUP",
                               SupplierReportsCatalogue(), tagset::kSuppliers, "SUP:SupplierID",
@@ -101,8 +106,7 @@ ListingSpec SupplierSpec() {
   s.output.spreadsheet_stem = "Supplier_report";
   l.relate_files = {"CONTACT", "SUPPLIERALIAS", "USERALIAS"};
   l.use_files = {"OFFICE", "SUPPLIER"};
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -83,6 +83,17 @@ std::optional<std::string> ImpositionPicture(std::string_view documents, std::in
   return file.string();
 }
 
+// The record step's estimate: its number and tabs, its markup, and the
+// quantities, prices and costs of its five columns.
+std::vector<std::string> AnalysesReads() {
+  std::vector<std::string> labels{"QTE:QuoteID", "QTE:Number",    "QTE:Revision",
+                                  "QTE:Title",   "QTE:JobTypeID", "QTE:Markup"};
+  for (const char* base : {"QTE:Quantity", "QTE:SellingPrice", "QTE:OverallCost"})
+    for (int n = 1; n <= 5; ++n) labels.push_back(base + std::to_string(n));
+  return labels;
+}
+const DeclaredReads kReads{"PrintAnalyses", AnalysesReads()};
+
 ListingSpec AnalysesSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -115,8 +126,7 @@ ListingSpec AnalysesSpec() {
   }
   // The selection becomes the user's disk rows of the estimate set; the user's tags stay.
   l.tagged_selection = TaggedSelection{};
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -23,6 +23,9 @@ namespace print_library {
 
 namespace dict = tv::dictionary;
 
+// The record step's tabs: the estimate, its title and job type.
+const DeclaredReads kReads{"PrintLibrary", {"QTE:QuoteID", "QTE:Title", "QTE:JobTypeID"}};
+
 ListingSpec LibrarySpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -47,8 +50,7 @@ ListingSpec LibrarySpec() {
   // in-memory set is kept until the design is settled: a run that cannot start
   // leaves the user's selection for another try.
   l.tagged_selection = TaggedSelection{.keep_tags = true, .release = false};
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -39,6 +39,9 @@ std::vector<SortRow> OutcomeSorts() {
   return rows;
 }
 
+// The record test's result code; the figures are column 1's as stored.
+const DeclaredReads kReads{"PrintOutcomes", Reads({}, {"QTE:Result", "QTE:SellingPrice1", "QTE:Profit1"})};
+
 ListingSpec OutcomesSpec() {
   ListingSpec l = Spec("PrintOutcomes", "Quote_outcomes", {18, 0, 1, 132, 128, 115}, OutcomeSorts());
   FrameSpec& s = l.frame;
@@ -54,8 +57,7 @@ ListingSpec OutcomesSpec() {
   for (auto v : {V::Byte("LOC:NoResult", "0"), V::Text("LOC:ResultLabel", 101), V::Money("LOC:Proportion", 9),
                  V::Money("LOC:ProfitRate", 15), V::Money("LOC:TotalProfitRate", 15)})
     l.variables.push_back(std::move(v));
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -21,6 +21,12 @@ using namespace estimate_listings;
 
 enum Measure : std::size_t { kPrice, kProfit, kVadded, kContrib, kMeasures };
 
+// The figures each estimate is read on its chosen quantity of.
+const std::vector<std::string> kChosen = {"QTE:OverallCost", "QTE:VaddedTotal",  "QTE:VaddedRate",
+                                          "QTE:ContTotal",   "QTE:ContRate",     "QTE:Profit",
+                                          "QTE:ProfitRate",  "QTE:SellingPrice", "QTE:Quantity"};
+const DeclaredReads kReads{"PrintQuoteVadded", Reads(kChosen)};
+
 ListingSpec VaddedSpec() {
   ListingSpec l = Spec("PrintQuoteVadded", "Quote_vadded", {18, 0, 1, 132, 128, 115}, Sorts(" order", false));
   FrameSpec& s = l.frame;
@@ -39,18 +45,13 @@ ListingSpec VaddedSpec() {
         V::Money("LOC:ProfitRate", 15), V::Money("LOC:TotalVaddedRate", 15),
         V::Money("LOC:TotalContribRate", 13), V::Money("LOC:TotalProfitRate", 15)})
     l.variables.push_back(std::move(v));
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 
 class QuoteVadded final : public EstimateListing {
  public:
-  QuoteVadded()
-      : EstimateListing(
-            VaddedSpec(), kMeasures,
-            {"QTE:OverallCost", "QTE:VaddedTotal", "QTE:VaddedRate", "QTE:ContTotal", "QTE:ContRate",
-             "QTE:Profit", "QTE:ProfitRate", "QTE:SellingPrice", "QTE:Quantity"}) {}
+  QuoteVadded() : EstimateListing(VaddedSpec(), kMeasures, kChosen) {}
 
  protected:
   std::vector<Decimal> Figures() override {

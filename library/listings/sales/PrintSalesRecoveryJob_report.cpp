@@ -17,6 +17,14 @@ namespace print_sales_recovery_job {
 
 namespace dict = tv::dictionary;
 
+// The job step's estimate number and each category's sell and cost.
+std::vector<std::string> JobReads() {
+  std::vector<std::string> labels{"ORD:InvoiceNo", "ORD:Quote", "ORD:QuoteRevision"};
+  for (const auto& c : sales_recovery::kCategories) labels.insert(labels.end(), {c.sell, c.cost});
+  return labels;
+}
+const DeclaredReads kReads{"PrintSalesRecoveryJob", JobReads()};
+
 ListingSpec JobSpec() {
   ListingSpec l = sales_recovery::Spec("PrintSalesRecoveryJob");
   // As wide as the widest sell less a cost, and its rate: a profit past
@@ -26,8 +34,7 @@ ListingSpec JobSpec() {
     l.variables.push_back(ListingVariable::Money(c.rate, 16));
   }
   l.variables.push_back(ListingVariable::Text("LOC:QuoteNumber", 10));
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

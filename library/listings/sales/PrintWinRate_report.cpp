@@ -34,6 +34,12 @@ using namespace estimate_listings;
 // Measures of the group run: won, pending, lost, price, profit.
 enum Measure : std::size_t { kWon, kPending, kLost, kPrice, kProfit, kMeasures };
 
+// The figures each estimate is read on its chosen quantity of; the record
+// test's job and status.
+const std::vector<std::string> kChosen = {"QTE:OverallCost", "QTE:Profit", "QTE:ProfitRate",
+                                          "QTE:SellingPrice", "QTE:Quantity"};
+const DeclaredReads kReads{"PrintWinRate", Reads(kChosen, {"QTE:OrderID", "QTE:QuoteID", "QTE:Status"})};
+
 ListingSpec WinRateSpec() {
   ListingSpec l = Spec("PrintWinRate", "Winrate_analysis", {18, 0, 1, 132, 128, 115}, Sorts("", true));
   FrameSpec& s = l.frame;
@@ -53,17 +59,13 @@ ListingSpec WinRateSpec() {
                  V::Money("LOC:PendingRateTotal", 9), V::Money("LOC:LostRateTotal", 9),
                  V::Money("LOC:TotalProfitRate", 15)})
     l.variables.push_back(std::move(v));
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 
 class WinRate final : public EstimateListing {
  public:
-  WinRate()
-      : EstimateListing(
-            WinRateSpec(), kMeasures,
-            {"QTE:OverallCost", "QTE:Profit", "QTE:ProfitRate", "QTE:SellingPrice", "QTE:Quantity"}) {}
+  WinRate() : EstimateListing(WinRateSpec(), kMeasures, kChosen) {}
 
  protected:
   int RecordTest() override {

@@ -15,6 +15,14 @@ int ChosenColumnOf(std::int64_t index, int columns) {
 ChosenColumn::ChosenColumn(std::string index_field, std::vector<std::string> bases, int columns)
     : index_field_(std::move(index_field)), bases_(std::move(bases)), columns_(columns) {}
 
+std::vector<std::string> ChosenColumn::Reads(const std::string& index_field,
+                                             const std::vector<std::string>& bases, int columns) {
+  std::vector<std::string> labels{index_field};
+  for (const auto& base : bases)
+    for (int c = 1; c <= columns; ++c) labels.push_back(base + std::to_string(c));
+  return labels;
+}
+
 void ChosenColumn::Resolve() {
   // The buffers are the thread's: looked up once, at the first record.
   index_ = dictionary::FindFieldRef(index_field_);

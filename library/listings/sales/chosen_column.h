@@ -22,6 +22,10 @@ class ChosenColumn {
   // digit ("QTE:OverallCost", "QTE:Profit" ...), copied in this order.
   ChosenColumn(std::string index_field, std::vector<std::string> bases, int columns = 5);
 
+  // What Apply reads: the index field and every column of every base.
+  static std::vector<std::string> Reads(const std::string& index_field, const std::vector<std::string>& bases,
+                                        int columns = 5);
+
   // Column 1 of every base takes the chosen column of the record now in the
   // buffer. Nothing is written back.
   void Apply();

@@ -33,6 +33,13 @@ std::vector<SortRow> Sorts(const std::string& suffix, bool result_date) {
   return rows;
 }
 
+std::vector<std::string> Reads(const std::vector<std::string>& chosen, std::vector<std::string> own) {
+  std::vector<std::string> labels = ChosenColumn::Reads("QTE:JobIndex", chosen);
+  labels.insert(labels.end(), {"QTE:Number", "QTE:Revision"});
+  labels.insert(labels.end(), own.begin(), own.end());
+  return labels;
+}
+
 ListingSpec Spec(const std::string& procedure, const std::string& spreadsheet_stem,
                  std::array<std::uint8_t, 6> previewer_options, std::vector<SortRow> sorts) {
   ListingSpec l;

@@ -40,6 +40,10 @@ enum Feq : int {
 // `suffix` follows every caption but the account manager's (" order").
 std::vector<SortRow> Sorts(const std::string& suffix, bool result_date);
 
+// What every analysis's record step reads of the estimate (its chosen
+// column of `chosen`, its number), then `own`: the analysis's own reads.
+std::vector<std::string> Reads(const std::vector<std::string>& chosen, std::vector<std::string> own = {});
+
 // The listing every analysis starts from: its frame, window, range, look-ups,
 // sorts and the variables they share.
 ListingSpec Spec(const std::string& procedure, const std::string& spreadsheet_stem,

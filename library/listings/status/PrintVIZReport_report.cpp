@@ -90,6 +90,13 @@ std::string LogPath(std::string_view documents, std::string_view name) {
 
 namespace {
 
+// The bands' choice by the entry's type and the quantities its group and
+// the run add up.
+const DeclaredReads kReads{
+    "PrintVIZReport",
+    {"ENT:Type", "ENT:AttendanceQty", "ENT:PaidBreakQty", "ENT:UnPaidBreakQty", "ENT:StandardQty",
+     "ENT:OvertimeQty", "ENT:PauseQty", "ENT:RunQuantity", "ENT:Direct", "ENT:Quantity", "ENT:Indirect"}};
+
 ListingSpec VizSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -123,8 +130,7 @@ ListingSpec VizSpec() {
                            "TypeQuantity", "TypeIndirect", "AttAttendance", "AttPaidBreak", "AttUnpaidBreak",
                            "PaidHours", "LabourTotal", "MaterialTotal", "OutworkTotal"})
     l.variables.push_back(V::Money(std::string("LOC:") + name, 15, 6));
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -393,8 +393,6 @@ ListingSpec RequisitionSpec() {
                  V::Text("LOC:Client", 11),   V::Text("LOC:Owner", 4),      V::Text("LOC:Supplier", 11),
                  V::Padded("LOC:SortBy", 21), V::Byte("LOC:SubTotal", "1"), V::Text("LOC:Query", 151)};
   l.query_use = "LOC:Query";
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
   return l;
 }
 

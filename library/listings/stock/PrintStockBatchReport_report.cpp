@@ -41,6 +41,12 @@ namespace dict = tv::dictionary;
 
 enum Feq : int { kStart = 30 };
 
+// The record step's batch header and its reference, the line's item, its
+// sub-reference, type and balance.
+const DeclaredReads kReads{"PrintStockBatchReport",
+                           {"STH:StockHeaderID", "STH:Reference", "STA:MaterialID", "STA:Subref", "STA:Type",
+                            "STA:SubType", "STA:BalanceQty"}};
+
 ListingSpec BatchSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =
@@ -65,8 +71,7 @@ ListingSpec BatchSpec() {
   // The caller's selection becomes the user's disk rows of set 72, which the
   // view walks; the caller keeps its in-memory set.
   l.tagged_selection = TaggedSelection{.release = false};
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

@@ -19,6 +19,11 @@ namespace print_job_labels {
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
 
+// The record step's picture, order point, packaging and tabs (the job, its
+// title and job type).
+const DeclaredReads kReads{"PrintJobLabels",
+                           {"ORD:OrderID", "ORD:ImageFile", "ORD:PackType", "ORD:Title", "ORD:JobTypeID"}};
+
 ListingSpec LabelSpec() {
   // Tag rows of jobs that are gone drop out (the inner join, "5 TagOrphan");
   // a job without an estimate, client or specification text still prints.
@@ -34,8 +39,7 @@ ListingSpec LabelSpec() {
   // only once the run has started, so a run that cannot start (no design, a
   // cancelled printer dialog) leaves them for another try.
   l.tagged_selection = TaggedSelection{.keep_tags = true, .release = false};
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 

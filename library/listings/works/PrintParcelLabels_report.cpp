@@ -22,6 +22,19 @@ namespace print_parcel_labels {
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
 
+// The record step's specification, material and packing; each series' item,
+// header and numbering; its design by the client's layout set; the tabs
+// (the job, its title and job type).
+const DeclaredReads kReads{
+    "PrintParcelLabels",
+    {"ORD:OrderID",      "ORD:ImageFile",     "ORD:PackType",   "ORD:Title",        "ORD:JobTypeID",
+     "ORD:NumberFrom",   "ORD:NumberTo",      "ORD:PadsOf",     "ITM:Subtype",      "ITM:MaterialID",
+     "ITM:Quantity",     "ITM:PackQty",       "ITM:PackWeight", "ITM:PackValue",    "ITM:ItemWeight",
+     "ITM:BoxWeight",    "ITM:IsPallet",      "ITM:PalletQty",  "ITM:PalletWeight", "ITM:NoBoxes",
+     "ITM:NoPallets",    "HDR:CustomPacking", "HDR:PackType",   "HDR:IsPallet",     "HDR:PalletQty",
+     "HDR:PalletWeight", "HDR:PackValue",     "HDR:Quantity",   "HDR:BoxWeight",    "HDR:NoBoxes",
+     "HDR:NoPallets",    "CLI:LayoutSetID"}};
+
 ListingSpec LabelSpec() {
   // Tag rows of items that are gone drop out; the item's header, client and
   // job come with it.
@@ -36,8 +49,7 @@ ListingSpec LabelSpec() {
   l.use_files = {"PACKAGING", "SPECTEXT", "MATERIAL", "LAYOUTSET", "TABS", "TABTEXT", "TABLINKS"};
   // The user's selection goes to the disk set for the run and stays tagged in the host.
   l.tagged_selection = TaggedSelection{};
-  // Its steps read records through helpers no list states yet: whole records.
-  l.frame.whole_records = true;
+  l.frame.record_reads = kReads.Labels();
   return l;
 }
 
@@ -124,6 +136,7 @@ class ParcelLabels final : public JobTabLabels {
     RecordDesignChoice choice;
     choice.design = design;
     SwitchRecordDesign(choice, request_.SAVEDLAYOUT, request_.DEFAULTLAYOUT);
+    CoverLoadedDesign();
     BindImages();
     AssignJobTabs();
   }

@@ -131,6 +131,41 @@ TEST_F(ParcelLabelsTest, NumberFromShowsTheNextLabelsFirstNumber) {
   EXPECT_EQ(next, want) << text;
 }
 
+// The client's box design prints a field no step reads and the run's own
+// design does not print: the labels in it show the field, read as its rows
+// were read narrowed for the run's own design.
+TEST_F(ParcelLabelsTest, AClientsDesignPrintsAFieldNoStepReads) {
+  auto type = designer::FindType(*db_, "Parcel labels");
+  ASSERT_TRUE(type);
+  auto acme = designer::FindDesignByName(*db_, type->number, "Acme box label");
+  ASSERT_TRUE(acme);
+  designer::Design design;
+  ASSERT_TRUE(designer::LoadDesign(*db_, acme->number, design).ok());
+  designer::Control label, value;
+  label.x = 100, label.y = 1880, label.width = 1300, label.height = 180;
+  label.text = "Client:";
+  value = label;
+  value.text.clear();
+  value.x = 1450;
+  value.width = 3000;
+  value.use = "HDR:Code";
+  value.picture = "@s10";
+  design.controls.push_back(label);
+  design.controls.push_back(value);
+  designer::SaveOptions replace;
+  replace.replace = true;
+  ASSERT_TRUE(designer::SaveDesign(*db_, design, replace).ok());
+  const std::string text = Run(1, 0, 1, {24001});
+  std::size_t shown = 0;
+  const std::regex client(R"(Client: +(\w+))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), client); it != std::sregex_iterator(); ++it) {
+    EXPECT_EQ((*it)[1].str(), "ACME");
+    ++shown;
+  }
+  // 998: eleven boxes.
+  EXPECT_EQ(shown, 11u) << text;
+}
+
 TEST_F(ParcelLabelsTest, TheHostsTagsStayAndTheRunsOwnDesignIsRemembered) {
   auto type = designer::FindType(*db_, "Parcel labels");
   ASSERT_TRUE(type);
