@@ -17,6 +17,8 @@
 
 namespace tv::lib {
 
+struct DocumentKind;
+
 struct DocumentKindRow {
   std::string_view kind{};                                 // its mail row (DocumentKinds()) by name
   std::string_view document_file{}, id_field{}, id_key{};  // "HEADER", "HDR:HeaderID", "HeaderIDKey"
@@ -152,6 +154,15 @@ OwnFiles TwinOwnFiles(std::string_view procedure);
 // procedure and the row: no twin row, a twin row of the other twin, a kind
 // or mail row it names that is not there. Empty: its rows are whole.
 std::string DocumentRowsFault(std::string_view procedure, DocumentTwin twin);
+
+// What names nothing among the fields and files a twin procedure's rows (its
+// twin row, its kind's row and its mail row) give, as one sentence naming
+// the procedure and the name. Empty: every name resolves. Checked for every
+// registered twin as the library loads.
+std::string DocumentNamesFault(std::string_view procedure);
+// The same of the rows given.
+std::string DocumentNamesFault(std::string_view procedure, const DocumentTwinRow& twin,
+                               const DocumentKindRow& kind, const DocumentKind& mail);
 
 // What a kind's file supplies of a twin's spec beyond its rows: the shell's
 // bands (the kind's hooks print them by number) and its design catalogue.

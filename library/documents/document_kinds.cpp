@@ -7,6 +7,7 @@
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
 #include "library/framework/previewer_setup.h"
+#include "library/framework/row_names.h"
 #include "library/framework/tag_sets.h"
 #include "platform/core/strfun.h"
 
@@ -940,11 +941,83 @@ std::string DocumentRowsFault(std::string_view procedure, DocumentTwin twin) {
   return {};
 }
 
+namespace {
+
+void KindRowNames(RowNames& names, const DocumentKindRow& k) {
+  names.File("its kind's document file", k.document_file)
+      .Field("its kind's id field", k.id_field)
+      .Key("its kind's id key", k.document_file, k.id_key)
+      .Field("its kind's gate switch", k.gate_switch)
+      .Field("its kind's gate flag", k.gate_flag)
+      .Field("its kind's domain field", k.domain_field)
+      .Field("its kind's parent field", k.parent_field)
+      .Field("its kind's date field", k.date_field)
+      .Field("its kind's stamp flag", k.stamp.flag)
+      .Field("its kind's stamp date", k.stamp.date)
+      .Field("its kind's stamp time", k.stamp.time)
+      .Field("its kind's stamp user", k.stamp.by)
+      .Field("its kind's stamp path", k.stamp.path)
+      .Field("its kind's PDF title field", k.pdf_title_field)
+      .Field("its kind's own method", k.own_method)
+      .Fields("a field its kind's Qualifies reads", k.qualify_reads)
+      .Fields("a field its kind reads while printing", k.print_reads)
+      .Files("a file its kind writes after output", k.after_output_files)
+      .Files("a file whose buffer its kind hands back", k.printed_buffers);
+}
+
+void MailRowNames(RowNames& names, const DocumentKind& m) {
+  names.Field("its mail row's number", m.number)
+      .Field("its mail row's revision", m.revision)
+      .Field("its mail row's supplier suffix", m.supplier_suffix)
+      .Key("its mail row's attachment key", "ATTACHMENTS", m.attachment_key)
+      .Field("its mail row's attachment field",
+             m.attachment_field.empty() ? std::string() : "ATT:" + std::string(m.attachment_field))
+      .Field("its mail row's document id", m.document_id)
+      .Field("its mail row's fall-back e-mail", m.fallback_email)
+      .Field("its mail row's fall-back fax", m.fallback_fax)
+      .Field("its mail row's rep", m.rep)
+      .Field("its mail row's fall-back rep", m.rep_fallback)
+      .Field("its mail row's manager", m.manager)
+      .Field("its mail row's owner", m.owner)
+      .Field("its mail row's estimator", m.estimator)
+      .Field("its mail row's domain", m.domain)
+      .Field("its mail row's sending user", m.from_user)
+      .Field("its mail row's country code", m.country_code)
+      .Field("its mail row's client subtype", m.client_subtype);
+  // The templates are fields of the layout set.
+  for (std::string_view tpl : {m.email_template, m.alternative_template, m.request_template,
+                               m.service_template, m.client_template, m.notice_template, m.sms_template})
+    if (!tpl.empty()) names.Field("a template of its mail row", "LYT:" + std::string(tpl));
+}
+
+}  // namespace
+
+std::string DocumentNamesFault(std::string_view procedure, const DocumentTwinRow& twin,
+                               const DocumentKindRow& kind, const DocumentKind& mail) {
+  RowNames names("The document procedure " + std::string(procedure));
+  names.Files("a file its twin row reads", twin.files);
+  KindRowNames(names, kind);
+  MailRowNames(names, mail);
+  return names.Fault();
+}
+
+std::string DocumentNamesFault(std::string_view procedure) {
+  // A twin whose rows are not whole is refused by DocumentRowsFault.
+  const DocumentTwinRow* t = FindDocumentTwinRow(procedure);
+  const DocumentKindRow* k = t ? FindDocumentKindRow(t->kind) : nullptr;
+  const DocumentKind* m = k ? FindDocumentKind(t->mail_kind.empty() ? k->kind : t->mail_kind) : nullptr;
+  return m ? DocumentNamesFault(procedure, *t, *k, *m) : std::string();
+}
+
 namespace document_kind_detail {
 
 bool Admit(std::string_view procedure, DocumentTwin twin) {
   std::string fault = DocumentRowsFault(procedure, twin);
-  if (fault.empty()) return true;
+  if (fault.empty()) {
+    // The names are looked up once the whole library is loaded.
+    CheckAtLoad([procedure] { return DocumentNamesFault(procedure); });
+    return true;
+  }
   RefuseAtLoad(std::move(fault));
   return false;
 }

@@ -20,6 +20,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/costing_analyses.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
@@ -290,6 +291,7 @@ void PrintAnalyses(std::uint8_t summary_only) {
 }
 
 namespace print_analyses {
+const ListingRows kRows{&AnalysesSpec};
 const Registration kRegistration = Exported<&PrintAnalyses>("PrintAnalyses");
 }  // namespace print_analyses
 

@@ -10,6 +10,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/costing_analyses.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/datetime.h"
@@ -198,6 +199,7 @@ void PrintAttendanceReport() {
 }
 
 namespace print_attendance_report {
+const ListingRows kRows{&AttendanceSpec};
 const Registration kRegistration = Exported<&PrintAttendanceReport>("PrintAttendanceReport");
 }  // namespace print_attendance_report
 

@@ -10,6 +10,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/costing_analyses.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/classlib/file_manager.h"
@@ -222,6 +223,7 @@ void PrintCentreAnalysis() {
 }
 
 namespace print_centre_analysis {
+const ListingRows kRows{&CentreSpec};
 const Registration kRegistration = Exported<&PrintCentreAnalysis>("PrintCentreAnalysis");
 }  // namespace print_centre_analysis
 

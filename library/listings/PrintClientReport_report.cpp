@@ -15,6 +15,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/account_listing.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/master_catalogues.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -268,6 +269,7 @@ void PrintClientReport() {
 }
 
 namespace print_client_report {
+const ListingRows kRows{&ClientSpec};
 const Registration kRegistration = Exported<&PrintClientReport>("PrintClientReport");
 }  // namespace print_client_report
 

@@ -9,6 +9,7 @@
 #include "library/listings/label_catalogues.h"
 #include "library/listings/label_sheets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
 #include "platform/report/printer.h"
@@ -119,6 +120,7 @@ void PrintJobLabels(std::int16_t labels_per_set, std::string label_text, std::in
 }
 
 namespace print_job_labels {
+const ListingRows kRows{&LabelSpec};
 const Registration kRegistration = Exported<&PrintJobLabels>("PrintJobLabels");
 }  // namespace print_job_labels
 

@@ -14,6 +14,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/label_sheets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/master_catalogues.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
@@ -74,6 +75,7 @@ void PrintLibrary() {
 }
 
 namespace print_library {
+const ListingRows kRows{&LibrarySpec};
 const Registration kRegistration = Exported<&PrintLibrary>("PrintLibrary");
 }  // namespace print_library
 

@@ -11,6 +11,7 @@
 
 #include "library/framework/exports.h"
 #include "library/listings/estimate_listings.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/shell/select_list.h"
@@ -110,6 +111,7 @@ void PrintOutcomes() {
 }
 
 namespace print_outcomes {
+const ListingRows kRows{&OutcomesSpec};
 const Registration kRegistration = Exported<&PrintOutcomes>("PrintOutcomes");
 }  // namespace print_outcomes
 

@@ -8,6 +8,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
 #include "platform/core/strfun.h"
@@ -164,6 +165,7 @@ void PrintPOEnquiry() {
 }
 
 namespace print_po_enquiry {
+const ListingRows kRows{&EnquirySpec};
 const Registration kRegistration = Exported<&PrintPOEnquiry>("PrintPOEnquiry");
 }  // namespace print_po_enquiry
 

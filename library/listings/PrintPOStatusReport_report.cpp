@@ -8,6 +8,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/query_definitions.h"
 #include "platform/core/strfun.h"
 
@@ -175,6 +176,7 @@ void PrintPOStatusReport() {
 }
 
 namespace print_po_status_report {
+const ListingRows kRows{&StatusSpec};
 const Registration kRegistration = Exported<&PrintPOStatusReport>("PrintPOStatusReport");
 }  // namespace print_po_status_report
 

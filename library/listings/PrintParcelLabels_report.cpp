@@ -11,6 +11,7 @@
 #include "library/listings/label_catalogues.h"
 #include "library/listings/label_sheets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/parcel_series.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
@@ -202,6 +203,7 @@ void PrintParcelLabels(std::string request, std::string label_text, std::int32_t
 }
 
 namespace print_parcel_labels {
+const ListingRows kRows{&LabelSpec};
 const Registration kRegistration = Exported<&PrintParcelLabels>("PrintParcelLabels");
 }  // namespace print_parcel_labels
 

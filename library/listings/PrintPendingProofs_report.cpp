@@ -6,6 +6,7 @@
 
 #include "library/framework/exports.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 
@@ -80,6 +81,7 @@ void PrintPendingProofs() {
 }
 
 namespace print_pending_proofs {
+const ListingRows kRows{&ProofsSpec};
 const Registration kRegistration = Exported<&PrintPendingProofs>("PrintPendingProofs");
 }  // namespace print_pending_proofs
 

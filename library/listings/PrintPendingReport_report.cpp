@@ -8,6 +8,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/listings/job_criteria.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 
@@ -101,6 +102,7 @@ void PrintPendingReport() {
 }
 
 namespace print_pending_report {
+const ListingRows kRows{&PendingSpec};
 const Registration kRegistration = Exported<&PrintPendingReport>("PrintPendingReport");
 }  // namespace print_pending_report
 

@@ -11,6 +11,7 @@
 #include "library/listings/PrintStatusReport_report.h"
 #include "library/listings/job_criteria.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/datetime.h"
@@ -203,6 +204,7 @@ void PrintProductionReport() {
 }
 
 namespace print_production_report {
+const ListingRows kRows{&ProductionSpec};
 const Registration kRegistration = Exported<&PrintProductionReport>("PrintProductionReport");
 }  // namespace print_production_report
 

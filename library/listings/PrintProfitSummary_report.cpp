@@ -9,6 +9,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/listings/costing_analyses.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
@@ -127,6 +128,7 @@ void PrintProfitSummary() {
 }
 
 namespace print_profit_summary {
+const ListingRows kRows{&ProfitSummarySpec};
 const Registration kRegistration = Exported<&PrintProfitSummary>("PrintProfitSummary");
 }  // namespace print_profit_summary
 

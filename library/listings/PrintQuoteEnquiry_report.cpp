@@ -9,6 +9,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
 #include "platform/core/strfun.h"
@@ -175,6 +176,7 @@ void PrintQuoteEnquiry() {
 }
 
 namespace print_quote_enquiry {
+const ListingRows kRows{&EnquirySpec};
 const Registration kRegistration = Exported<&PrintQuoteEnquiry>("PrintQuoteEnquiry");
 }  // namespace print_quote_enquiry
 

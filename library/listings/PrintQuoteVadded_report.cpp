@@ -11,6 +11,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
 #include "library/listings/estimate_listings.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/gen/records.h"
 
 namespace tv::lib {
@@ -72,6 +73,7 @@ void PrintQuoteVadded() {
 }
 
 namespace print_quote_vadded {
+const ListingRows kRows{&VaddedSpec};
 const Registration kRegistration = Exported<&PrintQuoteVadded>("PrintQuoteVadded");
 }  // namespace print_quote_vadded
 

@@ -8,6 +8,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/query_definitions.h"
 #include "platform/core/datetime.h"
 
@@ -422,6 +423,7 @@ void PrintRequisition() {
 }
 
 namespace print_requisition {
+const ListingRows kRows{&RequisitionSpec};
 const Registration kRegistration = Exported<&PrintRequisition>("PrintRequisition");
 }  // namespace print_requisition
 

@@ -8,6 +8,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/productivity_run.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -143,6 +144,7 @@ void PrintSheetBatches() {
 }
 
 namespace print_sheet_batches {
+const ListingRows kRows{&BatchSpec};
 const Registration kRegistration = Exported<&PrintSheetBatches>("PrintSheetBatches");
 }  // namespace print_sheet_batches
 

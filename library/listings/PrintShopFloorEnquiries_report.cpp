@@ -14,6 +14,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/productivity_run.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
@@ -223,6 +224,8 @@ void PrintDepartmentEnquiry() { print_shop_floor_enquiries::Run(true); }
 void PrintOperatorEnquiry() { print_shop_floor_enquiries::Run(false); }
 
 namespace print_shop_floor_enquiries {
+const ListingRows kDepartmentRows{[] { return EnquirySpec(Enquiry(true)); }};
+const ListingRows kOperatorRows{[] { return EnquirySpec(Enquiry(false)); }};
 const Registration kDepartmentRegistration = Exported<&PrintDepartmentEnquiry>("PrintDepartmentEnquiry");
 const Registration kOperatorRegistration = Exported<&PrintOperatorEnquiry>("PrintOperatorEnquiry");
 }  // namespace print_shop_floor_enquiries

@@ -9,6 +9,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/job_criteria.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -214,6 +215,7 @@ void PrintStatusReport() {
 }
 
 namespace print_status_report {
+const ListingRows kRows{&StatusSpec};
 const Registration kRegistration = Exported<&PrintStatusReport>("PrintStatusReport");
 }  // namespace print_status_report
 

@@ -15,6 +15,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/stock_reports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -206,6 +207,7 @@ void PrintStockActivity() {
 }
 
 namespace print_stock_activity {
+const ListingRows kRows{&ActivitySpec};
 const Registration kRegistration = Exported<&PrintStockActivity>("PrintStockActivity");
 }  // namespace print_stock_activity
 

@@ -12,6 +12,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/stock_reports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -136,6 +137,7 @@ void PrintStockAllocations() {
 }
 
 namespace print_stock_allocations {
+const ListingRows kRows{&AllocationsSpec};
 const Registration kRegistration = Exported<&PrintStockAllocations>("PrintStockAllocations");
 }  // namespace print_stock_allocations
 

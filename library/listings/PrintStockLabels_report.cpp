@@ -5,6 +5,7 @@
 
 #include "library/framework/exports.h"
 #include "library/listings/label_catalogues.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/stock_label_window.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
@@ -92,6 +93,7 @@ void PrintStockLabels() {
 }
 
 namespace print_stock_labels {
+const ListingRows kRows{&LabelSpec};
 const Registration kRegistration = Exported<&PrintStockLabels>("PrintStockLabels");
 }  // namespace print_stock_labels
 

@@ -9,6 +9,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/stock_reports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -141,6 +142,7 @@ void PrintStockReorders() {
 }
 
 namespace print_stock_reorders {
+const ListingRows kRows{&ReorderSpec};
 const Registration kRegistration = Exported<&PrintStockReorders>("PrintStockReorders");
 }  // namespace print_stock_reorders
 

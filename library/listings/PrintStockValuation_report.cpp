@@ -16,6 +16,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/stock_reports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -243,6 +244,7 @@ void PrintStockValuation() {
 }
 
 namespace print_stock_valuation {
+const ListingRows kRows{&ValuationSpec};
 const Registration kRegistration = Exported<&PrintStockValuation>("PrintStockValuation");
 }  // namespace print_stock_valuation
 

@@ -13,6 +13,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/account_listing.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/master_catalogues.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -141,6 +142,7 @@ void PrintSupplierReport() {
 }
 
 namespace print_supplier_report {
+const ListingRows kRows{&SupplierSpec};
 const Registration kRegistration = Exported<&PrintSupplierReport>("PrintSupplierReport");
 }  // namespace print_supplier_report
 

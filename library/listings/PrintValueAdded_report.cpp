@@ -9,6 +9,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/listings/costing_analyses.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/strfun.h"
@@ -110,6 +111,7 @@ void PrintValueAdded() {
 }
 
 namespace print_value_added {
+const ListingRows kRows{&ValueAddedSpec};
 const Registration kRegistration = Exported<&PrintValueAdded>("PrintValueAdded");
 }  // namespace print_value_added
 

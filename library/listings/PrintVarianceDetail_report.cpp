@@ -15,6 +15,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/costing_analyses.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/query_definitions.h"
@@ -317,6 +318,7 @@ void PrintVarianceDetail(std::uint8_t keep_tags) {
 }
 
 namespace print_variance_detail {
+const ListingRows kRows{[] { return DetailSpec(0); }};
 const Registration kRegistration = Exported<&PrintVarianceDetail>("PrintVarianceDetail");
 }  // namespace print_variance_detail
 

@@ -9,6 +9,7 @@
 #include "library/framework/exports.h"
 #include "library/listings/costing_analyses.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/classlib/process.h"
@@ -122,6 +123,7 @@ void PrintVarianceReport(std::int32_t start, std::int32_t end, double threshold)
 }
 
 namespace print_variance_report {
+const ListingRows kRows{&VarianceSpec};
 const Registration kRegistration = Exported<&PrintVarianceReport>("PrintVarianceReport");
 }  // namespace print_variance_report
 

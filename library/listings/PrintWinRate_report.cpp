@@ -12,6 +12,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
 #include "library/listings/estimate_listings.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/picture.h"
@@ -107,6 +108,7 @@ void PrintWinRate() {
 }
 
 namespace print_win_rate {
+const ListingRows kRows{&WinRateSpec};
 const Registration kRegistration = Exported<&PrintWinRate>("PrintWinRate");
 }  // namespace print_win_rate
 

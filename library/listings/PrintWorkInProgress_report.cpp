@@ -9,6 +9,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/listings/costing_analyses.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
@@ -151,6 +152,7 @@ void PrintWorkInProgress() {
 }
 
 namespace print_work_in_progress {
+const ListingRows kRows{&WipSpec};
 const Registration kRegistration = Exported<&PrintWorkInProgress>("PrintWorkInProgress");
 }  // namespace print_work_in_progress
 

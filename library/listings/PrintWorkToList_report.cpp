@@ -5,6 +5,7 @@
 #include "library/listings/PrintWorkToList_report.h"
 
 #include "library/framework/exports.h"
+#include "library/listings/listing_rows.h"
 
 namespace tv::lib {
 namespace print_work_to_list {
@@ -49,6 +50,7 @@ void PrintWorkToList() {
 }
 
 namespace print_work_to_list {
+const ListingRows kRows{&WorkToListSpec};
 const Registration kRegistration = Exported<&PrintWorkToList>("PrintWorkToList");
 }  // namespace print_work_to_list
 
