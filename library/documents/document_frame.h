@@ -479,7 +479,8 @@ class DocumentFrame : public ReportFrame {
   // What the kind decides of the row beyond what its fields give (the
   // frame has set the domain, owner and date, the client's web history and
   // the gate's checked flag): whether it is web-enabled, an owner of its own.
-  virtual void FillRow(DocumentRow& row) = 0;
+  // By default nothing: the document is not web-enabled.
+  virtual void FillRow(DocumentRow&) {}
   // How many web tasks, all alike, the kind logs for a written document that
   // passed the common tests: one by default, none to log none. Asked after
   // the document is fetched again, so the kind may read its records.
