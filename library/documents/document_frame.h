@@ -87,9 +87,9 @@ struct DocumentSpec {
   // the resource and its bands.
   FrameSpec frame;
   DocumentTwin twin = DocumentTwin::Pdf;
-  // The mail kind of the document (folder and number of its PDF, its
-  // attachments, addressing): a row of DocumentKinds() by name.
-  std::string_view mail_kind;
+  // The document's mail row (folder and number of its PDF, its
+  // attachments, addressing): a row of DocumentMailRows() by name.
+  std::string_view mail_row;
   DocumentView view = DocumentView::OneRecord;
   std::string_view id_field;  // "QTE:QuoteID": the range of the view, the tag set's ids
   std::string_view id_key;    // "QuoteIDKey"
@@ -145,15 +145,16 @@ struct DocumentSpec {
   bool hide_progress = true;
   DocumentSavedDesign saved_design = DocumentSavedDesign::OtherElseDefault;
   // Whether the request's FILENAME names the PDF: the PDF twin's one
-  // document. A printed twin ignores it: one path for all of its documents
-  // would keep only the last.
+  // document. A printed twin ignores it (one path for all of its documents
+  // would keep only the last) unless its twin row's reads_file_name says.
   bool reads_file_name = true;
   // Whether the PDF writer shows its progress window when DISPLAYPROGRESS
   // asks: the PDF twin's; a printed twin writes its PDFs without one.
   bool pdf_progress = true;
   // Whether a run that started empties the user's in-memory tag set (the
-  // tags were printed); a run that never started keeps them.
-  bool untags_after_run = false;
+  // tags were printed), as the twin's tag-copy rule says
+  // (TaggedCopy::empty_memory_set); a run that never started keeps them.
+  bool empty_memory_set = false;
   // Whether the twin e-mails or faxes the document itself (the printed twin
   // of a kind may only send its notices).
   bool sends_document = true;
@@ -170,8 +171,8 @@ struct DocumentSpec {
   // its file name with the PDF uploaded.
   bool web_task_by_path = false;
   // Whether the steps after the output (stamp, web task, CRM link) read
-  // the document's related records (FetchRelated) or only the document.
-  bool related_after_output = true;
+  // only the document; else its related records too (FetchRelated).
+  bool document_alone_after_output = false;
   // Whether an e-mail carries the document's PDF only when INCLUDEDOC asks
   // for it (a fax always carries it).
   bool pdf_mailed_on_request = false;

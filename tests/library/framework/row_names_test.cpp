@@ -89,7 +89,7 @@ TEST(RowNames, ANameWrongInARowIsSaidInOneSentence) {
     return [change] {
       DocumentTwinRow twin = *FindDocumentTwinRow("PDFInvoices");
       DocumentKindRow kind = *FindDocumentKindRow("invoices");
-      DocumentKind mail = *FindDocumentKind("invoices");
+      DocumentMailRow mail = *FindDocumentMailRow("invoices");
       change(twin, kind, mail);
       return DocumentNamesFault("PDFInvoices", twin, kind, mail);
     };
@@ -131,26 +131,26 @@ TEST(RowNames, ANameWrongInARowIsSaidInOneSentence) {
        "The procedure PrintLabour names \"LBR:Labour\" as a tag test's id field, which is no field of the "
        "dictionary."},
       {"a kind row's stamp flag",
-       invoices([](DocumentTwinRow&, DocumentKindRow& k, DocumentKind&) { k.stamp.flag = "HDR:Printd"; }),
+       invoices([](DocumentTwinRow&, DocumentKindRow& k, DocumentMailRow&) { k.stamp.flag = "HDR:Printd"; }),
        "The document procedure PDFInvoices names \"HDR:Printd\" as its kind's stamp flag, which is no field "
        "of "
        "the dictionary."},
       {"a kind row's id key",
-       invoices([](DocumentTwinRow&, DocumentKindRow& k, DocumentKind&) { k.id_key = "HeaderKey"; }),
+       invoices([](DocumentTwinRow&, DocumentKindRow& k, DocumentMailRow&) { k.id_key = "HeaderKey"; }),
        "The document procedure PDFInvoices names \"HeaderKey\" as its kind's id key, which is no key of the "
        "file "
        "HEADER."},
       {"a twin row's file",
-       invoices([&](DocumentTwinRow& t, DocumentKindRow&, DocumentKind&) { t.files = mistyped_files; }),
+       invoices([&](DocumentTwinRow& t, DocumentKindRow&, DocumentMailRow&) { t.files = mistyped_files; }),
        "The document procedure PDFInvoices names \"ITEMZ\" as a file its twin row reads, which is no data "
        "file "
        "of the dictionary."},
       {"a mail row's number",
-       invoices([](DocumentTwinRow&, DocumentKindRow&, DocumentKind& m) { m.number = "HDR:Refrence"; }),
+       invoices([](DocumentTwinRow&, DocumentKindRow&, DocumentMailRow& m) { m.number = "HDR:Refrence"; }),
        "The document procedure PDFInvoices names \"HDR:Refrence\" as its mail row's number, which is no "
        "field "
        "of the dictionary."},
-      {"a mail row's template", invoices([](DocumentTwinRow&, DocumentKindRow&, DocumentKind& m) {
+      {"a mail row's template", invoices([](DocumentTwinRow&, DocumentKindRow&, DocumentMailRow& m) {
          m.email_template = "InvoiceTemplat";
        }),
        "The document procedure PDFInvoices names \"LYT:InvoiceTemplat\" as a template of its mail row, which "
