@@ -21,6 +21,8 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/PrintLabour_report.h"
 #include "library/listings/listing_rows.h"
+#include "library/wizards/wizard_rows.h"
+#include "library/wizards/wizard_tables.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
@@ -57,7 +59,18 @@ TEST(RowNames, EveryRowOfEveryFamilyNamesWhatTheDictionaryHolds) {
     EXPECT_TRUE(Registered(l.frame.procedure));
     EXPECT_EQ(ListingNamesFault(l), "");
   }
-  // Every document kind's twin and every listing in the library is held
+  const std::vector<WizardSpec> wizards = CheckedWizardSpecs();
+  EXPECT_FALSE(wizards.empty());
+  for (const WizardSpec& w : wizards) {
+    SCOPED_TRACE(w.frame.procedure);
+    EXPECT_TRUE(Registered(w.frame.procedure));
+    // Its tables are read here, so every field they name is held too.
+    std::string error;
+    wizards::LoadWizardTables(w.tables, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(WizardNamesFault(w), "");
+  }
+  // Every document kind's twin, every listing and every wizard in the library is held
   // to the dictionary as it loads: the only refusal is the mistyped one.
   for (const std::string& r : LoadRefusals()) EXPECT_NE(r.find(kMistyped), std::string::npos) << r;
 }
@@ -95,6 +108,14 @@ TEST(RowNames, ANameWrongInARowIsSaidInOneSentence) {
     };
   };
   const std::vector<std::string_view> mistyped_files = {"HEADER", "ITEMZ"};
+  const auto wizard = [](auto&& change) {
+    return [change] {
+      WizardSpec w = CheckedWizardSpecs().front();
+      w.frame.procedure = "PrintSomeWizard";
+      change(w);
+      return WizardNamesFault(w);
+    };
+  };
   const Case cases[] = {
       {"a file the run uses", listing([](ListingSpec& l) { l.use_files = {"CURENCY"}; }),
        "The procedure PrintLabour names \"CURENCY\" as a file of its use_files, which is no data file of the "
@@ -170,6 +191,12 @@ TEST(RowNames, ANameWrongInARowIsSaidInOneSentence) {
          return dispatch::DispatchNamesFault(k);
        },
        "The dispatcher OutputInvoices names \"HDR:Referense\" as a prompt's field, which is no field of the "
+       "dictionary."},
+      {"a wizard's join", wizard([](WizardSpec& w) {
+         w.frame.view.joins.push_back({"ORDRES", "OrderIDKey"});
+       }),
+       "The procedure PrintSomeWizard names \"ORDRES\" as its view's joined file, which is no data file of "
+       "the "
        "dictionary."},
   };
   for (const Case& c : cases) EXPECT_EQ(c.check(), c.said) << c.fault;
