@@ -50,7 +50,7 @@ void DocumentFrame::AfterOutput(bool output_completed) {
   steps.fetch = [this](std::int32_t id) {
     // Read as for its pages: the steps after the output read no other field.
     if (!FetchToPrint(id)) return false;
-    if (doc_.related_after_output) FetchRelated();
+    if (!doc_.document_alone_after_output) FetchRelated();
     return true;
   };
   steps.web_tasks = [this](const DocumentRow& row) { return WebTasks(row); };
@@ -60,7 +60,7 @@ void DocumentFrame::AfterOutput(bool output_completed) {
   after.Run(rows_,
             {.stamps = Stamps(),
              .output_completed = output_completed,
-             .payment_links = mail_.kind && mail_.kind->payment == DocumentKind::Payment::Invoice},
+             .payment_links = mail_.row && mail_.row->payment == DocumentMailRow::Payment::Invoice},
             steps);
   // The run leaves its last document whole in the buffer, as a whole read would.
   if (classlib::FileManager* fm = DocumentFile(); fm && fm->File().Partial()) (void)fm->File().Complete();

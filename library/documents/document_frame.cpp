@@ -90,8 +90,8 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request, Do
       doc_(std::move(spec)),
       request_(request),
       pdfs_(doc_.pdf_subject) {
-  mail_.kind = FindDocumentKind(doc_.mail_kind);
   ahead_.SetWindowReads([this](const WindowDocuments& window) { ReadAhead(window); });
+  mail_.row = FindDocumentMailRow(doc_.mail_row);
   mail_.use_alternative = mail.use_alternative;
   mail_.supplier_request = mail.supplier_request;
   if (!doc_.reads_file_name) request_.FILENAME = "";
@@ -115,9 +115,9 @@ std::int32_t DocumentFrame::CurrentId() const {
 classlib::FileManager* DocumentFrame::DocumentFile() const { return DocumentFileOf(doc_); }
 
 void DocumentFrame::ReadAhead(const WindowDocuments& window) {
-  if (!mail_.kind || mail_.kind->attachment_key.empty()) return;
+  if (!mail_.row || mail_.row->attachment_key.empty()) return;
   auto& attachments = dict::Access::ATTACHMENTS;
-  WalksAhead(attachments, attachments.File().FindKey(mail_.kind->attachment_key), window.ids());
+  WalksAhead(attachments, attachments.File().FindKey(mail_.row->attachment_key), window.ids());
 }
 
 bool DocumentFrame::FetchDocument(std::int32_t id) {
@@ -171,10 +171,10 @@ std::string DocumentFrame::ReadFailure(std::int32_t id, std::string_view name) c
 
 std::string DocumentFrame::KnownName(std::int32_t id) const {
   std::string number;
-  if (mail_.kind && !mail_.kind->number.empty()) {
-    number = Trim(document_frame::Text(mail_.kind->number));
-    if (!number.empty() && !mail_.kind->revision.empty())
-      number += Trim(document_frame::Text(mail_.kind->revision));
+  if (mail_.row && !mail_.row->number.empty()) {
+    number = Trim(document_frame::Text(mail_.row->number));
+    if (!number.empty() && !mail_.row->revision.empty())
+      number += Trim(document_frame::Text(mail_.row->revision));
   }
   if (number.empty()) return "document " + std::to_string(id);
   std::string noun = doc_.pdf_subject.empty() ? std::string("document") : std::string(doc_.pdf_subject);
@@ -229,8 +229,8 @@ int DocumentFrame::InitOwn() {
   mail_.request = request_;
   as_parent_ = IsOutputMethod(request_, "ASPARENT");
   mail_.method = OutputMethod(request_);
-  if (!mail_.kind) {
-    Errors().Throw(lvl::Program, Spec().procedure + ": no document kind " + std::string(doc_.mail_kind));
+  if (!mail_.row) {
+    Errors().Throw(lvl::Program, Spec().procedure + ": no document kind " + std::string(doc_.mail_row));
     return lvl::Fatal;
   }
   if (!DocumentFile()) {
@@ -511,7 +511,7 @@ void DocumentFrame::PrintRecord() {
   // the mails carry starts empty for every document.
   dict::GLO::ATTACHMENTQ.Free();
   if (texts.prepares_mail &&
-      ((doc_.sends_document && (method == "EMAIL" || method == "FAX")) || mail_.kind->notices) &&
+      ((doc_.sends_document && (method == "EMAIL" || method == "FAX")) || mail_.row->notices) &&
       PrepareDocumentMail()) {
     row.send = std::make_unique<dict::EMAILPARAMTYPE>(ThreadSend());
     row.buffer = std::make_unique<dict::EMAILBUFFERTYPE>(ThreadEmailBuffer());
@@ -625,7 +625,7 @@ void DocumentFrame::TakeNoRecords() {
 int DocumentFrame::AskPreview() {
   ReportWindow& w = Window();
   // The run started: the tags it was given are done with.
-  if (doc_.view == DocumentView::TagSet && doc_.untags_after_run) dict::NEWTAG_PTRM(doc_.tag_set);
+  if (doc_.view == DocumentView::TagSet && doc_.empty_memory_set) dict::NEWTAG_PTRM(doc_.tag_set);
   if (w.Response == classlib::response::Completed && ReportOpen() && !PrintFailed()) w.EndReport();
   const bool failed = PrintFailed() || w.Failed();
   // A failed or cancelled run, or one that printed nothing: no PDF, no

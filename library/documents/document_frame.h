@@ -94,9 +94,9 @@ struct DocumentSpec {
   // flag): the frame finds their controls in the designs as they load.
   bool tab_columns = false;
   DocumentTwin twin = DocumentTwin::Pdf;
-  // The mail kind of the document (folder and number of its PDF, its
-  // attachments, addressing): a row of DocumentKinds() by name.
-  std::string_view mail_kind;
+  // The document's mail row (folder and number of its PDF, its
+  // attachments, addressing): a row of DocumentMailRows() by name.
+  std::string_view mail_row;
   DocumentView view = DocumentView::OneRecord;
   std::string_view id_field;  // "QTE:QuoteID": the range of the view, the tag set's ids
   std::string_view id_key;    // "QuoteIDKey"
@@ -152,15 +152,16 @@ struct DocumentSpec {
   bool hide_progress = true;
   DocumentSavedDesign saved_design = DocumentSavedDesign::OtherElseDefault;
   // Whether the request's FILENAME names the PDF: the PDF twin's one
-  // document. A printed twin ignores it: one path for all of its documents
-  // would keep only the last.
+  // document. A printed twin ignores it (one path for all of its documents
+  // would keep only the last) unless its twin row's reads_file_name says.
   bool reads_file_name = true;
   // Whether the PDF writer shows its progress window when DISPLAYPROGRESS
   // asks: the PDF twin's; a printed twin writes its PDFs without one.
   bool pdf_progress = true;
   // Whether a run that started empties the user's in-memory tag set (the
-  // tags were printed); a run that never started keeps them.
-  bool untags_after_run = false;
+  // tags were printed), as the twin's tag-copy rule says
+  // (TaggedCopy::empty_memory_set); a run that never started keeps them.
+  bool empty_memory_set = false;
   // Whether the twin e-mails or faxes the document itself (the printed twin
   // of a kind may only send its notices).
   bool sends_document = true;
@@ -177,8 +178,8 @@ struct DocumentSpec {
   // its file name with the PDF uploaded.
   bool web_task_by_path = false;
   // Whether the steps after the output (stamp, web task, CRM link) read
-  // the document's related records (FetchRelated) or only the document.
-  bool related_after_output = true;
+  // only the document; else its related records too (FetchRelated).
+  bool document_alone_after_output = false;
   // Whether an e-mail carries the document's PDF only when INCLUDEDOC asks
   // for it (a fax always carries it).
   bool pdf_mailed_on_request = false;
@@ -331,7 +332,8 @@ class DocumentFrame : public ReportFrame {
   // What the kind decides of the row beyond what its fields give (the
   // frame has set the domain, owner and date, the client's web history and
   // the gate's checked flag): whether it is web-enabled, an owner of its own.
-  virtual void FillRow(DocumentRow& row) = 0;
+  // By default nothing: the document is not web-enabled.
+  virtual void FillRow(DocumentRow&) {}
   // How many web tasks, all alike, the kind logs for a written document that
   // passed the common tests: one by default, none to log none. Asked after
   // the document is fetched again, so the kind may read its records.

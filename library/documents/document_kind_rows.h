@@ -17,8 +17,10 @@
 
 namespace tv::lib {
 
+struct DocumentMailRow;
+
 struct DocumentKindRow {
-  std::string_view kind{};                                 // its mail row (DocumentKinds()) by name
+  std::string_view kind{};                                 // its mail row (DocumentMailRows()) by name
   std::string_view document_file{}, id_field{}, id_key{};  // "HEADER", "HDR:HeaderID", "HeaderIDKey"
   // The approval gate: the switch in DEFAULTS and the document's own flag;
   // empty: the kind has none.
@@ -26,9 +28,9 @@ struct DocumentKindRow {
   // The document's domain, owner and date, for its web task and link.
   std::string_view domain_field{}, parent_field{}, date_field{};
   // The set the printed twins read in memory and copy to disk, and whether
-  // it is emptied once copied.
+  // it is emptied once copied (the tag-copy rules' empty_memory_set).
   std::int32_t tag_set = 0;
-  bool empties_tags = false;
+  bool empty_memory_set = false;
   // The batch dispatcher of the kind, empty when it has none; the disk set
   // it walks (the document procedures it calls must not share it), the PDF
   // procedure it calls, and the printed one "PRINT" rows go to.
@@ -80,7 +82,7 @@ struct DocumentTwinRow {
   std::string_view procedure{};  // "PDFDeliveryNotes"
   std::string_view kind{};
   DocumentTwin twin = DocumentTwin::Pdf;
-  std::string_view mail_kind{};  // empty: the kind's own mail row
+  std::string_view mail_row{};  // empty: the kind's own mail row
   bool stamp_always = false;
   // The pages are previewed whatever the output method, with no hardcopy
   // question; the attachments print after a completed preview.
@@ -129,8 +131,9 @@ struct DocumentTwinRow {
   // not from the request's default one.
   bool pdf_takes_callers_design = false;
   DocumentSavedDesign saved_design = DocumentSavedDesign::OtherElseDefault;
-  // The printed twin too takes FILENAME as its PDF's path.
-  bool printed_reads_file_name = false;
+  // The twin takes FILENAME as its PDF's path: a PDF twin always does, a
+  // printed twin when its row says so.
+  bool reads_file_name = false;
   // Whether the twin sends the document itself (a printed twin may only
   // print it, or send only its notices).
   bool sends_document = true;
@@ -153,6 +156,15 @@ OwnFiles TwinOwnFiles(std::string_view procedure);
 // or mail row it names that is not there. Empty: its rows are whole.
 std::string DocumentRowsFault(std::string_view procedure, DocumentTwin twin);
 
+// What names nothing among the fields and files a twin procedure's rows (its
+// twin row, its kind's row and its mail row) give, as one sentence naming
+// the procedure and the name. Empty: every name resolves. Checked for every
+// registered twin as the library loads.
+std::string DocumentNamesFault(std::string_view procedure);
+// The same of the rows given.
+std::string DocumentNamesFault(std::string_view procedure, const DocumentTwinRow& twin,
+                               const DocumentKindRow& kind, const DocumentMailRow& mail);
+
 // What a kind's file supplies of a twin's spec beyond its rows: the shell's
 // bands (the kind's hooks print them by number) and its design catalogue.
 struct DocumentShell {
@@ -169,7 +181,7 @@ struct DocumentShell {
 DocumentSpec TwinSpec(std::string_view procedure, DocumentShell shell);
 
 // Fills what a twin procedure's spec takes from its rows: the twin and its
-// view, the mail kind, the id, the gate, the tag set and its untagging, the
+// view, the mail row, the id, the gate, the tag set and its untagging, the
 // stamp, the web task, the PDF's information, the attachment and preview
 // rules, the report and previewer set-up, the files and the design rules.
 // False, and nothing filled, when the procedure's rows are not whole.

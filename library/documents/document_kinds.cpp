@@ -7,13 +7,14 @@
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
 #include "library/framework/previewer_setup.h"
+#include "library/framework/row_names.h"
 #include "library/framework/tag_sets.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
 namespace {
 
-using Payment = DocumentKind::Payment;
+using Payment = DocumentMailRow::Payment;
 
 // The question of the kinds whose printed attachments are "output".
 constexpr std::string_view kOutputQuestion = "Do you want to this output the following attachment?";
@@ -22,8 +23,8 @@ constexpr std::string_view kOutputCaption = "Add attachment?";
 // A kind whose document is a header record: its reference is the number,
 // HeaderIDKey links its attachments, one folder holds both its PDFs and its
 // unlinked attachments, and the header's user owns it.
-constexpr DocumentKind HeaderKind(std::string_view name, std::string_view folder,
-                                  std::string_view ini_section) {
+constexpr DocumentMailRow HeaderKind(std::string_view name, std::string_view folder,
+                                     std::string_view ini_section) {
   return {.name = name,
           .pdf_folder = folder,
           .number = "HDR:Reference",
@@ -37,7 +38,7 @@ constexpr DocumentKind HeaderKind(std::string_view name, std::string_view folder
 
 // A kind sent to a client: the client's address when the contact has none,
 // signed by `rep`, else the client's rep, with the client's manager.
-constexpr DocumentKind ToClient(DocumentKind k, std::string_view rep) {
+constexpr DocumentMailRow ToClient(DocumentMailRow k, std::string_view rep) {
   k.fallback_email = "CLI:Email";
   k.fallback_fax = "CLI:Fax";
   k.rep = rep;
@@ -46,18 +47,18 @@ constexpr DocumentKind ToClient(DocumentKind k, std::string_view rep) {
   return k;
 }
 
-constexpr DocumentKind Quotations() {
-  DocumentKind k = ToClient({.name = "quotations",
-                             .pdf_folder = "quotes",
-                             .number = "QTE:Number",
-                             .revision = "QTE:Revision",
-                             .attachment_key = "QuoteIDKey",
-                             .attachment_field = "QuoteID",
-                             .document_id = "QTE:QuoteID",
-                             .attachment_folder = "quotes",
-                             .ini_section = "SelectLetters",
-                             .request_ini_section = "TenderOptions"},
-                            "QTE:Rep");
+constexpr DocumentMailRow Quotations() {
+  DocumentMailRow k = ToClient({.name = "quotations",
+                                .pdf_folder = "quotes",
+                                .number = "QTE:Number",
+                                .revision = "QTE:Revision",
+                                .attachment_key = "QuoteIDKey",
+                                .attachment_field = "QuoteID",
+                                .document_id = "QTE:QuoteID",
+                                .attachment_folder = "quotes",
+                                .ini_section = "SelectLetters",
+                                .request_ini_section = "TenderOptions"},
+                               "QTE:Rep");
   k.signee_role = true;
   k.estimator = "QTE:Estimator";
   k.domain = "QTE:DomainID";
@@ -71,8 +72,8 @@ constexpr DocumentKind Quotations() {
 }
 
 // Proposals are headers kept with the estimate they propose.
-constexpr DocumentKind Proposals() {
-  DocumentKind k = ToClient(HeaderKind("proposals", "proposals", "SelectProposals"), "HDR:Rep");
+constexpr DocumentMailRow Proposals() {
+  DocumentMailRow k = ToClient(HeaderKind("proposals", "proposals", "SelectProposals"), "HDR:Rep");
   k.attachment_key = "QuoteIDKey";
   k.attachment_field = "QuoteID";
   k.document_id = "QTE:QuoteID";
@@ -84,17 +85,17 @@ constexpr DocumentKind Proposals() {
   return k;
 }
 
-constexpr DocumentKind Acknowledgements() {
-  DocumentKind k = ToClient({.name = "acknowledgements",
-                             .pdf_folder = "orders",
-                             .number = "ORD:Number",
-                             .attachment_key = "OrderIDKey",
-                             .attachment_field = "OrderID",
-                             .document_id = "ORD:OrderID",
-                             .attachment_folder = "orders",
-                             .ini_section = "SelectAcknowledgements",
-                             .notices = true},
-                            "ORD:Rep");
+constexpr DocumentMailRow Acknowledgements() {
+  DocumentMailRow k = ToClient({.name = "acknowledgements",
+                                .pdf_folder = "orders",
+                                .number = "ORD:Number",
+                                .attachment_key = "OrderIDKey",
+                                .attachment_field = "OrderID",
+                                .document_id = "ORD:OrderID",
+                                .attachment_folder = "orders",
+                                .ini_section = "SelectAcknowledgements",
+                                .notices = true},
+                               "ORD:Rep");
   k.owner = "ORD:Owner";
   k.domain = "ORD:DomainID";
   k.from_address = true;
@@ -106,8 +107,8 @@ constexpr DocumentKind Acknowledgements() {
   return k;
 }
 
-constexpr DocumentKind ChangeOrders() {
-  DocumentKind k = ToClient(HeaderKind("change orders", "changes", "SelectChangeOrders"), "HDR:Rep");
+constexpr DocumentMailRow ChangeOrders() {
+  DocumentMailRow k = ToClient(HeaderKind("change orders", "changes", "SelectChangeOrders"), "HDR:Rep");
   k.output_to = "Email";
   k.force_dialog = true;
   k.email_template = "ChangeOrderTemplate";
@@ -116,8 +117,8 @@ constexpr DocumentKind ChangeOrders() {
 }
 
 // Delivery notes address by the note's type and sign without the client's rep.
-constexpr DocumentKind DeliveryNotes() {
-  DocumentKind k = HeaderKind("delivery notes", "deliveries", "SelectDeliveryNotes");
+constexpr DocumentMailRow DeliveryNotes() {
+  DocumentMailRow k = HeaderKind("delivery notes", "deliveries", "SelectDeliveryNotes");
   k.print_question = kOutputQuestion;
   k.print_caption = kOutputCaption;
   k.notices = true;
@@ -136,8 +137,8 @@ constexpr DocumentKind DeliveryNotes() {
 
 // The printed delivery notes address and sign as the PDF ones, with the
 // client's rep as fall-back and the job's domain.
-constexpr DocumentKind PrintedDeliveryNotes() {
-  DocumentKind k = DeliveryNotes();
+constexpr DocumentMailRow PrintedDeliveryNotes() {
+  DocumentMailRow k = DeliveryNotes();
   k.name = "printed delivery notes";
   k.rep_fallback = "CLI:Rep";
   k.domain = "ORD:DomainID";
@@ -145,8 +146,8 @@ constexpr DocumentKind PrintedDeliveryNotes() {
   return k;
 }
 
-constexpr DocumentKind Invoices() {
-  DocumentKind k = ToClient(HeaderKind("invoices", "invoices", "SelectInvoices"), "HDR:Rep");
+constexpr DocumentMailRow Invoices() {
+  DocumentMailRow k = ToClient(HeaderKind("invoices", "invoices", "SelectInvoices"), "HDR:Rep");
   k.print_question = kOutputQuestion;
   k.print_caption = kOutputCaption;
   k.ask_icon = "Question";
@@ -162,8 +163,8 @@ constexpr DocumentKind Invoices() {
 
 // Purchase orders go to the supplier, unsigned by a rep; one raised for a
 // client's job is worded for that client.
-constexpr DocumentKind PurchaseOrders() {
-  DocumentKind k = HeaderKind("purchase orders", "porders", "SelectPOrders");
+constexpr DocumentMailRow PurchaseOrders() {
+  DocumentMailRow k = HeaderKind("purchase orders", "porders", "SelectPOrders");
   k.fallback_email = "SUP:Email";
   k.fallback_fax = "SUP:Fax";
   k.country_code = "SUP:CountryCode";
@@ -176,8 +177,8 @@ constexpr DocumentKind PurchaseOrders() {
   return k;
 }
 
-constexpr DocumentKind ProofNotes() {
-  DocumentKind k = ToClient(HeaderKind("proof notes", "proofs", "SelectProofNotes"), "HDR:Rep");
+constexpr DocumentMailRow ProofNotes() {
+  DocumentMailRow k = ToClient(HeaderKind("proof notes", "proofs", "SelectProofNotes"), "HDR:Rep");
   k.domain = "HDR:DomainID";
   k.force_dialog = true;
   k.from_address = true;
@@ -189,34 +190,34 @@ constexpr DocumentKind ProofNotes() {
   return k;
 }
 
-constexpr DocumentKind JobTickets() {
-  DocumentKind k = ToClient({.name = "job tickets",
-                             .pdf_folder = "jobsheets",
-                             .number = "ORD:Number",
-                             .attachment_key = "OrderIDKey",
-                             .attachment_field = "OrderID",
-                             .document_id = "ORD:OrderID",
-                             .attachment_folder = "orders",
-                             .ini_section = "SelectJobSheets"},
-                            "ORD:Rep");
+constexpr DocumentMailRow JobTickets() {
+  DocumentMailRow k = ToClient({.name = "job tickets",
+                                .pdf_folder = "jobsheets",
+                                .number = "ORD:Number",
+                                .attachment_key = "OrderIDKey",
+                                .attachment_field = "OrderID",
+                                .document_id = "ORD:OrderID",
+                                .attachment_folder = "orders",
+                                .ini_section = "SelectJobSheets"},
+                               "ORD:Rep");
   k.owner = "ORD:Owner";
   k.ask_icon = "Question";
   k.output_to = "Email";
   return k;
 }
 
-constexpr DocumentKind WorkSheets() {
-  DocumentKind k = ToClient({.name = "work sheets",
-                             .pdf_folder = "worksheets",
-                             .number = "ORD:Number",
-                             .attachment_key = "OrderIDKey",
-                             .attachment_field = "OrderID",
-                             .document_id = "ORD:OrderID",
-                             .attachment_folder = "orders",
-                             .ini_section = "SelectWorkSheets",
-                             .print_question = "Do you want to this print the following attachment?",
-                             .print_caption = "Print attachment?"},
-                            "ORD:Rep");
+constexpr DocumentMailRow WorkSheets() {
+  DocumentMailRow k = ToClient({.name = "work sheets",
+                                .pdf_folder = "worksheets",
+                                .number = "ORD:Number",
+                                .attachment_key = "OrderIDKey",
+                                .attachment_field = "OrderID",
+                                .document_id = "ORD:OrderID",
+                                .attachment_folder = "orders",
+                                .ini_section = "SelectWorkSheets",
+                                .print_question = "Do you want to this print the following attachment?",
+                                .print_caption = "Print attachment?"},
+                               "ORD:Rep");
   k.owner = "ORD:Owner";
   k.output_to = "Email";
   return k;
@@ -447,14 +448,14 @@ constexpr DocumentStamp kHeaderStamp{"HDR:Printed", "HDR:PrintedDate", "HDR:Prin
                                      "HDR:Document"};
 
 // A kind whose document is a header record, found by HeaderIDKey.
-constexpr DocumentKindRow HeaderRow(std::string_view kind, std::int32_t tag_set, bool empties_tags,
+constexpr DocumentKindRow HeaderRow(std::string_view kind, std::int32_t tag_set, bool empty_memory_set,
                                     std::string_view dispatcher, std::string_view dispatch_pdf) {
   return {.kind = kind,
           .document_file = "HEADER",
           .id_field = "HDR:HeaderID",
           .id_key = "HeaderIDKey",
           .tag_set = tag_set,
-          .empties_tags = empties_tags,
+          .empty_memory_set = empty_memory_set,
           .dispatcher = dispatcher,
           .dispatch_disk_set = tag_set,
           .dispatch_pdf = dispatch_pdf};
@@ -675,7 +676,7 @@ constexpr std::array kKindRows = {
                     .parent_field = "ORD:ClientID",
                     .date_field = "ORD:CreatedOn",
                     .tag_set = tagset::kJobs,
-                    .empties_tags = true,
+                    .empty_memory_set = true,
                     .dispatcher = "OutputAcknowledgements",
                     .dispatch_disk_set = tagset::kJobs,
                     .dispatch_pdf = "PDFAcknowledgements",
@@ -760,7 +761,7 @@ constexpr DocumentTwinRow DetailedQuoteTwin(DocumentTwin twin) {
   t.target = pdf ? Titled("Quote letter", "PDFDetailedQuotes") : Titled("Estimate letter", "PrintLetters");
   // A quotation letter takes FILENAME as its PDF's path, the printed one's
   // too (a batch is refused it).
-  t.printed_reads_file_name = true;
+  t.reads_file_name = true;
   return t;
 }
 
@@ -860,7 +861,7 @@ constexpr std::array kTwinRows = {
     DocumentTwinRow{.procedure = "PrintDeliveryNotes",
                     .kind = "delivery notes",
                     .twin = DocumentTwin::Printed,
-                    .mail_kind = "printed delivery notes",
+                    .mail_row = "printed delivery notes",
                     .stamp_always = true,
                     .always_previews = true,
                     .spreadsheet_stem = "Deliverynote",
@@ -969,11 +970,11 @@ std::vector<tagset::TaggedCopy> MakeTaggedCopies() {
     const DocumentKindRow* k = FindDocumentKindRow(t.kind);
     // A twin row without its kind's is refused at load (DocumentRowsFault).
     if (t.twin != DocumentTwin::Printed || !k) continue;
-    rules.push_back({t.procedure, k->tag_set, k->tag_set, k->id_field, k->empties_tags});
+    rules.push_back({t.procedure, k->tag_set, k->tag_set, k->id_field, k->empty_memory_set});
   }
   for (const DocumentKindRow& k : kKindRows)
     if (!k.dispatcher.empty())
-      rules.push_back({k.dispatcher, k.tag_set, k.dispatch_disk_set, k.id_field, k.empties_tags});
+      rules.push_back({k.dispatcher, k.tag_set, k.dispatch_disk_set, k.id_field, k.empty_memory_set});
   return rules;
 }
 
@@ -1014,8 +1015,8 @@ std::string DocumentRowsFault(std::string_view procedure, DocumentTwin twin) {
   const DocumentKindRow* k = FindDocumentKindRow(t->kind);
   if (!k)
     return named + " has a twin row naming the kind \"" + std::string(t->kind) + "\", which has no kind row.";
-  const std::string_view mail = t->mail_kind.empty() ? k->kind : t->mail_kind;
-  if (!FindDocumentKind(mail))
+  const std::string_view mail = t->mail_row.empty() ? k->kind : t->mail_row;
+  if (!FindDocumentMailRow(mail))
     return named + " has a twin row naming the mail row \"" + std::string(mail) + "\", which is not there.";
   if (t->type_name.empty()) return named + " has a twin row naming no report type.";
   if (t->twin == DocumentTwin::Pdf && t->target.title.empty() && k->output_title.empty())
@@ -1026,11 +1027,83 @@ std::string DocumentRowsFault(std::string_view procedure, DocumentTwin twin) {
   return UnknownReadFault(procedure, reads);
 }
 
+namespace {
+
+void KindRowNames(RowNames& names, const DocumentKindRow& k) {
+  names.File("its kind's document file", k.document_file)
+      .Field("its kind's id field", k.id_field)
+      .Key("its kind's id key", k.document_file, k.id_key)
+      .Field("its kind's gate switch", k.gate_switch)
+      .Field("its kind's gate flag", k.gate_flag)
+      .Field("its kind's domain field", k.domain_field)
+      .Field("its kind's parent field", k.parent_field)
+      .Field("its kind's date field", k.date_field)
+      .Field("its kind's stamp flag", k.stamp.flag)
+      .Field("its kind's stamp date", k.stamp.date)
+      .Field("its kind's stamp time", k.stamp.time)
+      .Field("its kind's stamp user", k.stamp.by)
+      .Field("its kind's stamp path", k.stamp.path)
+      .Field("its kind's PDF title field", k.pdf_title_field)
+      .Field("its kind's own method", k.own_method)
+      .Fields("a field its kind's Qualifies reads", k.qualify_reads)
+      .Fields("a field its kind reads while printing", k.print_reads)
+      .Files("a file its kind writes after output", k.after_output_files)
+      .Files("a file whose buffer its kind hands back", k.printed_buffers);
+}
+
+void MailRowNames(RowNames& names, const DocumentMailRow& m) {
+  names.Field("its mail row's number", m.number)
+      .Field("its mail row's revision", m.revision)
+      .Field("its mail row's supplier suffix", m.supplier_suffix)
+      .Key("its mail row's attachment key", "ATTACHMENTS", m.attachment_key)
+      .Field("its mail row's attachment field",
+             m.attachment_field.empty() ? std::string() : "ATT:" + std::string(m.attachment_field))
+      .Field("its mail row's document id", m.document_id)
+      .Field("its mail row's fall-back e-mail", m.fallback_email)
+      .Field("its mail row's fall-back fax", m.fallback_fax)
+      .Field("its mail row's rep", m.rep)
+      .Field("its mail row's fall-back rep", m.rep_fallback)
+      .Field("its mail row's manager", m.manager)
+      .Field("its mail row's owner", m.owner)
+      .Field("its mail row's estimator", m.estimator)
+      .Field("its mail row's domain", m.domain)
+      .Field("its mail row's sending user", m.from_user)
+      .Field("its mail row's country code", m.country_code)
+      .Field("its mail row's client subtype", m.client_subtype);
+  // The templates are fields of the layout set.
+  for (std::string_view tpl : {m.email_template, m.alternative_template, m.request_template,
+                               m.service_template, m.client_template, m.notice_template, m.sms_template})
+    if (!tpl.empty()) names.Field("a template of its mail row", "LYT:" + std::string(tpl));
+}
+
+}  // namespace
+
+std::string DocumentNamesFault(std::string_view procedure, const DocumentTwinRow& twin,
+                               const DocumentKindRow& kind, const DocumentMailRow& mail) {
+  RowNames names("The document procedure " + std::string(procedure));
+  names.Files("a file its twin row reads", twin.files);
+  KindRowNames(names, kind);
+  MailRowNames(names, mail);
+  return names.Fault();
+}
+
+std::string DocumentNamesFault(std::string_view procedure) {
+  // A twin whose rows are not whole is refused by DocumentRowsFault.
+  const DocumentTwinRow* t = FindDocumentTwinRow(procedure);
+  const DocumentKindRow* k = t ? FindDocumentKindRow(t->kind) : nullptr;
+  const DocumentMailRow* m = k ? FindDocumentMailRow(t->mail_row.empty() ? k->kind : t->mail_row) : nullptr;
+  return m ? DocumentNamesFault(procedure, *t, *k, *m) : std::string();
+}
+
 namespace document_kind_detail {
 
 bool Admit(std::string_view procedure, DocumentTwin twin) {
   std::string fault = DocumentRowsFault(procedure, twin);
-  if (fault.empty()) return true;
+  if (fault.empty()) {
+    // The names are looked up once the whole library is loaded.
+    CheckAtLoad([procedure] { return DocumentNamesFault(procedure); });
+    return true;
+  }
   RefuseAtLoad(std::move(fault));
   return false;
 }
@@ -1044,7 +1117,7 @@ bool DocumentDefaults(DocumentSpec& d, std::string_view procedure) {
   const DocumentKindRow& k = *FindDocumentKindRow(t.kind);
   const bool pdf = t.twin == DocumentTwin::Pdf;
   d.SetTwin(t.twin, k.tag_set);
-  d.mail_kind = t.mail_kind.empty() ? k.kind : t.mail_kind;
+  d.mail_row = t.mail_row.empty() ? k.kind : t.mail_row;
   d.id_field = k.id_field;
   d.id_key = k.id_key;
   d.gate_switch = k.gate_switch;
@@ -1062,7 +1135,7 @@ bool DocumentDefaults(DocumentSpec& d, std::string_view procedure) {
   d.always_previews = t.always_previews;
   d.blank_method = t.blank_method;
   d.web_task_by_path = t.web_task_by_path;
-  d.untags_after_run = !pdf && k.empties_tags;
+  d.empty_memory_set = !pdf && k.empty_memory_set;
   d.files.assign(t.files.begin(), t.files.end());
   d.qualify_reads.assign(k.qualify_reads.begin(), k.qualify_reads.end());
   d.print_reads.assign(k.print_reads.begin(), k.print_reads.end());
@@ -1072,11 +1145,11 @@ bool DocumentDefaults(DocumentSpec& d, std::string_view procedure) {
   d.design = pdf && !t.pdf_takes_callers_design ? DocumentDesign::TwoStageDefault
                                                 : DocumentDesign::CallersElseStandard;
   d.saved_design = t.saved_design;
-  d.reads_file_name = pdf || t.printed_reads_file_name;
+  d.reads_file_name = pdf || t.reads_file_name;
   d.sends_document = t.sends_document;
   d.pdf_mailed_on_request = k.pdf_mailed_on_request;
   d.extras_before_pdf = k.extras_before_pdf;
-  d.related_after_output = !k.document_alone_after_output;
+  d.document_alone_after_output = k.document_alone_after_output;
   d.pdfs_on_request = k.printed_only;
   d.stamp_after_completed_output = k.printed_only;
   d.mail_per_run = k.printed_only;
@@ -1144,9 +1217,9 @@ DocumentSpec TwinSpec(std::string_view procedure, DocumentShell shell) {
 
 bool PaymentDue(std::string_view status) { return Upper(Trim(status)) != "PAID"; }
 
-std::span<const DocumentKind> DocumentKinds() { return kKinds; }
+std::span<const DocumentMailRow> DocumentMailRows() { return kKinds; }
 
-const DocumentKind* FindDocumentKind(std::string_view name) {
+const DocumentMailRow* FindDocumentMailRow(std::string_view name) {
   for (const auto& k : kKinds)
     if (EqualsNoCase(k.name, name)) return &k;
   return nullptr;

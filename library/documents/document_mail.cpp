@@ -255,7 +255,7 @@ data::File* HeldAttachmentFile(AttachmentRecordsHold::Kept* kept, const std::sha
   return kept->file.get();
 }
 
-std::vector<AttachmentRecord> DocumentAttachments(const DocumentKind& kind, std::int64_t id) {
+std::vector<AttachmentRecord> DocumentAttachments(const DocumentMailRow& kind, std::int64_t id) {
   std::vector<AttachmentRecord> out;
   const int index = dict::FindFile("ATTACHMENTS");
   if (id == 0 || index < 0) return out;
@@ -299,7 +299,7 @@ std::vector<AttachmentRecord> DocumentAttachments(const DocumentKind& kind, std:
 // The file an attachment record names: the stored path when linked, else its
 // plain name in the kind's folder of the attachments folder. "" when that is
 // not an existing regular file.
-std::string AttachmentPath(const DocumentKind& kind, const AttachmentRecord& r) {
+std::string AttachmentPath(const DocumentMailRow& kind, const AttachmentRecord& r) {
   if (r.linked) return ExistingFile(r.full_path);
   const std::string name = dict::GETFILEPART(r.name, 12);
   if (name.empty() || name == "." || name == "..") return {};
@@ -338,7 +338,7 @@ bool InAttachmentsFolder(const std::string& path) {
 // The records to send or print: output flag 1 (any but 0 where `any_output`),
 // a name, and a yes where the record asks first.
 template <typename Take>
-void EachDocumentAttachment(const DocumentKind& kind, std::int64_t id, std::string_view question,
+void EachDocumentAttachment(const DocumentMailRow& kind, std::int64_t id, std::string_view question,
                             std::string_view caption, bool any_output, Take take) {
   for (const auto& r : DocumentAttachments(kind, id)) {
     if (r.name.empty() || !(r.output == 1 || (any_output && r.output != 0))) continue;
@@ -377,9 +377,9 @@ void EachDocumentAttachment(const DocumentKind& kind, std::int64_t id, std::stri
 template <typename Take>
 void EachStandingAttachment(const DocumentMail& doc, Take take) {
   if (doc.request.ATTACHMENTS != 1) return;
-  const std::string_view section = doc.supplier_request && !doc.kind->request_ini_section.empty()
-                                       ? doc.kind->request_ini_section
-                                       : doc.kind->ini_section;
+  const std::string_view section = doc.supplier_request && !doc.row->request_ini_section.empty()
+                                       ? doc.row->request_ini_section
+                                       : doc.row->ini_section;
   if (section.empty()) return;
   for (int n = 1; n <= 99; ++n) {
     const std::string value(
@@ -486,15 +486,15 @@ bool MakePDFFileName(DocumentMail& doc) {
     // A blank documents folder would put the kind's folder wherever the
     // program happens to run: no path at all.
     const auto folder = WholeDocumentsFolder();
-    if (doc.kind->pdf_folder.empty() || !folder || folder->empty()) return false;
+    if (doc.row->pdf_folder.empty() || !folder || folder->empty()) return false;
     // The revision is a letter, but a record may hold any character there.
-    name = DocumentNumberText(by_label::Text(doc.kind->number)) +
-           FileNameText(Trim(by_label::Text(doc.kind->revision)));
-    if (doc.supplier_request && !doc.kind->supplier_suffix.empty())
-      if (const std::string code = by_label::Text(doc.kind->supplier_suffix); !code.empty())
+    name = DocumentNumberText(by_label::Text(doc.row->number)) +
+           FileNameText(Trim(by_label::Text(doc.row->revision)));
+    if (doc.supplier_request && !doc.row->supplier_suffix.empty())
+      if (const std::string code = by_label::Text(doc.row->supplier_suffix); !code.empty())
         name += "-" + FileNameText(code);
     name += ".pdf";
-    path = os::JoinPath(os::JoinPath(by_label::Text(kDocumentsFolder), doc.kind->pdf_folder), name);
+    path = os::JoinPath(os::JoinPath(by_label::Text(kDocumentsFolder), doc.row->pdf_folder), name);
   }
   // A path that does not fit is a failure, never a cut one.
   if (path.size() >= sizeof doc.pdf_path.bytes || name.size() >= sizeof doc.pdf_name.bytes) return false;
@@ -504,12 +504,13 @@ bool MakePDFFileName(DocumentMail& doc) {
 }
 
 void PrepareEmail(DocumentMail& doc) {
-  const DocumentKind& kind = *doc.kind;
+  const DocumentMailRow& kind = *doc.row;
   EMAILPARAMTYPE& send = ThreadSend();
   send = EMAILPARAMTYPE{};
   // A payment link is asked for from the document's owner, whom the record
   // step loaded; the dialogs then work as the logged-in user.
-  const std::string owner_sender = kind.payment == DocumentKind::Payment::Prepay ? Sender() : std::string();
+  const std::string owner_sender =
+      kind.payment == DocumentMailRow::Payment::Prepay ? Sender() : std::string();
   LoadLoginUser();
   const OutputRequest& req = doc.request;
 
@@ -557,7 +558,7 @@ void PrepareEmail(DocumentMail& doc) {
   send.DOMAINID = static_cast<std::int32_t>(by_label::Number(kind.domain));
   // A prepaying client's unpaid invoice: its link and its PDF go with the
   // notices as well as with the document's own mail.
-  if (kind.payment == DocumentKind::Payment::Prepay) PrepayPaymentLink(doc, send, owner_sender);
+  if (kind.payment == DocumentMailRow::Payment::Prepay) PrepayPaymentLink(doc, send, owner_sender);
   dict::ASSIGNBUFFERS(ThreadEmailBuffer(), 0);
 
   if (kind.notices) {
@@ -595,7 +596,7 @@ void PrepareEmail(DocumentMail& doc) {
                         : (doc.method == "FAX" ? req.FAXTEMPLATE : req.EMAILTEMPLATE).clipped();
   ReadTemplate(doc, send);
 
-  if (kind.payment == DocumentKind::Payment::Invoice) InvoicePaymentLink(doc, send);
+  if (kind.payment == DocumentMailRow::Payment::Invoice) InvoicePaymentLink(doc, send);
 }
 
 std::string InvoicePaymentLink(std::string_view to, std::string_view description) {
@@ -632,8 +633,8 @@ void OpenEmailDialog(DocumentMail& doc) {
     send.BUTTONURL = "";
   }
   send.TEMPLATE = "";
-  if (LayoutLoaded() && !doc.kind->notice_template.empty()) {
-    const std::string stored = LayoutText(doc.kind->notice_template);
+  if (LayoutLoaded() && !doc.row->notice_template.empty()) {
+    const std::string stored = LayoutText(doc.row->notice_template);
     if (!stored.empty()) send.TEMPLATE = TemplateIn(dict::GLO::EMAIL.view(), stored);
   }
   if (Clip(send.TEMPLATE.view()).empty()) send.TEMPLATE = ExistingFile(doc.request.NOTIFYTEMPLATE.clipped());
@@ -647,8 +648,8 @@ void PrepareSMS(DocumentMail& doc) {
   if (by_label::Number(kSmsOn) != 1 || by_label::Number("CON:DoNotSMS") == 1) return;
   EMAILPARAMTYPE& sms = ThreadSmsSend();
   sms = EMAILPARAMTYPE{};
-  if (LayoutLoaded() && !doc.kind->sms_template.empty()) {
-    const std::string stored = LayoutText(doc.kind->sms_template);
+  if (LayoutLoaded() && !doc.row->sms_template.empty()) {
+    const std::string stored = LayoutText(doc.row->sms_template);
     if (!stored.empty()) sms.TEMPLATE = TemplateIn(dict::GLO::SMS.view(), stored);
   }
   if (Clip(sms.TEMPLATE.view()).empty()) sms.TEMPLATE = doc.request.SMSTEMPLATE.clipped();
@@ -665,13 +666,13 @@ void PrepareSMS(DocumentMail& doc) {
 }
 
 void CollectAttachments(DocumentMail& doc) {
-  const std::int64_t id = by_label::Number(doc.kind->document_id);
+  const std::int64_t id = by_label::Number(doc.row->document_id);
   CollectAttachments(doc, std::span<const std::int64_t>(&id, 1));
 }
 
 void CollectAttachments(DocumentMail& doc, std::span<const std::int64_t> documents) {
   for (const std::int64_t id : documents)
-    EachDocumentAttachment(*doc.kind, id, "Do you want to this add the following attachment?",
+    EachDocumentAttachment(*doc.row, id, "Do you want to this add the following attachment?",
                            "Add attachment?", false,
                            [](const std::string& name, const std::string& path) { AddToQueue(name, path); });
   EachStandingAttachment(doc, [](const std::string& path) {
@@ -680,8 +681,8 @@ void CollectAttachments(DocumentMail& doc, std::span<const std::int64_t> documen
 }
 
 void PrintAttachments(DocumentMail& doc) {
-  EachDocumentAttachment(*doc.kind, by_label::Number(doc.kind->document_id), doc.kind->print_question,
-                         doc.kind->print_caption, doc.kind->prints_any_output,
+  EachDocumentAttachment(*doc.row, by_label::Number(doc.row->document_id), doc.row->print_question,
+                         doc.row->print_caption, doc.row->prints_any_output,
                          [](const std::string&, const std::string& path) { gen::ShellPrint(path); });
   PrintStandingAttachments(doc);
 }

@@ -18,8 +18,9 @@
 
 namespace tv::lib {
 
-// How a kind of document is named, addressed and attached.
-struct DocumentKind {
+// A mail row: how a kind of document is named, addressed and attached (the
+// kind itself is its DocumentKindRow, which names its mail row).
+struct DocumentMailRow {
   std::string_view name{};  // "quotations"
   // The PDF: documents folder / folder / number [revision] ".pdf".
   std::string_view pdf_folder{};  // "" when the kind makes no PDF
@@ -98,12 +99,12 @@ struct DocumentKind {
 bool PaymentDue(std::string_view status);
 
 // Every kind, and one by name ("quotations", "invoices", ...); null when unknown.
-std::span<const DocumentKind> DocumentKinds();
-const DocumentKind* FindDocumentKind(std::string_view name);
+std::span<const DocumentMailRow> DocumentMailRows();
+const DocumentMailRow* FindDocumentMailRow(std::string_view name);
 
 // The document procedure's own state the routines work on.
 struct DocumentMail {
-  const DocumentKind* kind = nullptr;
+  const DocumentMailRow* row = nullptr;
   OutputRequest request{};    // the procedure's own copy of the group
   std::string method;         // the current document's output method, upper-cased
   std::string method_as_set;  // the same as given (SEND:OUTPUTTO); blank: `method`

@@ -76,7 +76,7 @@ bool DocumentTagCopy::Copy(const DocumentSpec& doc, const std::string& procedure
     for (std::string_view label : doc.qualify_reads) used.push_back(document_frame::Field(label));
     read_set = fm.File().ReadSetFor(used);
   }
-  const tagset::TaggedCopy rule{procedure, doc.tag_set, doc.tag_set, doc.id_field, doc.untags_after_run};
+  const tagset::TaggedCopy rule{procedure, doc.tag_set, doc.tag_set, doc.id_field, doc.empty_memory_set};
   tagset::TagCopyRun run;
   // A tagged document that is there but cannot be read is no document that
   // does not qualify: the run fails with its line.

@@ -9,6 +9,7 @@
 #include "library/documents/batch_dispatch.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/framework/exports.h"
+#include "library/framework/row_names.h"
 #include "library/framework/tag_sets.h"
 #include "platform/core/strfun.h"
 
@@ -139,7 +140,33 @@ std::vector<DispatchKind> MakeKinds() {
   return kinds;
 }
 
+// Every row's names held to the dictionary as the library loads.
+const bool kNamesChecked = [] {
+  CheckAtLoad([] {
+    for (const DispatchKind& k : Kinds())
+      if (std::string fault = DispatchNamesFault(k); !fault.empty()) return fault;
+    return std::string();
+  });
+  return true;
+}();
+
 }  // namespace output_dispatcher_table
+
+std::string DispatchNamesFault(const DispatchKind& k) {
+  RowNames names("The dispatcher " + std::string(k.procedure));
+  // Its view: the tag rows, the document, then the document's related records.
+  ViewSpec view{"TAGFILE_", {ViewJoin{std::string(k.document_file), std::string(k.id_key)}}, {}};
+  view.joins.insert(view.joins.end(), k.joins.begin(), k.joins.end());
+  names.View("its view", view).Field("its id field", k.id_field);
+  for (const Join& j : k.joins) names.Key("a join's id key", j.file, j.id_key);
+  for (const Prompt& p : k.prompts)
+    names.Field("a prompt's field", p.label).Field("a prompt's field", p.second_label);
+  names.Files("a file it opens", k.opened)
+      .Field("its gate switch", k.gate_switch)
+      .Field("its gate flag", k.gate_flag)
+      .Fields("a field of its method", k.method_fields);
+  return names.Fault();
+}
 
 std::span<const DispatchKind> Kinds() {
   static const std::vector<DispatchKind> kinds = output_dispatcher_table::MakeKinds();

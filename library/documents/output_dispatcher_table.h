@@ -6,6 +6,7 @@
 // outcome is left in GlobalResponse (1 completed, also when nothing was
 // tagged; 2 cancelled).
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tv::lib {
@@ -18,5 +19,14 @@ void OutputPOrders(std::string_view group);
 void OutputProofNotes(std::string_view group, std::uint8_t email_body);
 void OutputProposals(std::string_view group, std::uint8_t first_quantity_only, std::string_view orig_caption,
                      std::uint8_t separate_origination, std::string_view unused);
+
+namespace dispatch {
+struct DispatchKind;
+// What names nothing among the files, keys and fields a dispatcher's row
+// gives (its view, prompts, opened files, gate and method fields), as one
+// sentence naming the dispatcher and the name; empty: every one resolves.
+// Every row is held to it as the library loads.
+std::string DispatchNamesFault(const DispatchKind& kind);
+}  // namespace dispatch
 
 }  // namespace tv::lib

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "library/framework/batch_transaction.h"
+#include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_filters.h"
+#include "library/framework/row_names.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
 #include "platform/classlib/error_class.h"
@@ -40,6 +42,26 @@ std::span<const TaggedCopy> TaggedCopies() {
   }();
   return rules;
 }
+
+std::string TaggedCopyNamesFault(const TaggedCopy& rule) {
+  return RowNames("The procedure " + std::string(rule.procedure))
+      .Field("its tag copy's id field", rule.orphan_field)
+      .Fault();
+}
+
+namespace {
+
+// Every procedure's rule held to the dictionary as the library loads.
+const bool kNamesChecked = [] {
+  CheckAtLoad([] {
+    for (const TaggedCopy& rule : TaggedCopies())
+      if (std::string fault = TaggedCopyNamesFault(rule); !fault.empty()) return fault;
+    return std::string();
+  });
+  return true;
+}();
+
+}  // namespace
 
 std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyRun& run) {
   // The user's old rows go and the new ones come in one transaction: one

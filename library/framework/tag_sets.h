@@ -115,6 +115,11 @@ struct TaggedCopySource {
 // Every procedure's rule: the others above and every contributed family's.
 std::span<const TaggedCopy> TaggedCopies();
 
+// What names nothing in a rule (its id field), as one sentence naming the
+// procedure and the name; empty: it resolves. Every rule is held to it as
+// the library loads.
+std::string TaggedCopyNamesFault(const TaggedCopy& rule);
+
 // The copy rule of a procedure (its name as it names itself), case-insensitive.
 std::optional<TaggedCopy> FindTaggedCopy(std::string_view procedure);
 

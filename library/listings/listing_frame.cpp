@@ -314,14 +314,18 @@ void ListingFrame::ReportOpened() {
 }
 
 void ListingFrame::OpenFiles() {
-  for (const auto& f : relate_files_) dict::FindRelationManager(f)->Open();
-  for (const auto& f : use_files_) dict::FindFileManager(f)->UseFile();
+  // The names were held to the dictionary as the library loaded; a spec
+  // built otherwise (a test's) opens what it names that is there.
+  for (const auto& f : relate_files_)
+    if (auto* rm = dict::FindRelationManager(f)) rm->Open();
+  for (const auto& f : use_files_)
+    if (auto* fm = dict::FindFileManager(f)) fm->UseFile();
 }
 
 void ListingFrame::CloseFiles() {
   if (tagged_copy_ && tagged_selection_->release) tagset::ReleaseTaggedDocuments(*tagged_copy_);
   for (auto f = relate_files_.rbegin(); f != relate_files_.rend(); ++f)
-    dict::FindRelationManager(*f)->Close();
+    if (auto* rm = dict::FindRelationManager(*f)) rm->Close();
 }
 
 void ListingFrame::PrintRecord() {
@@ -399,12 +403,13 @@ void ListingFrame::CriteriaReady() {
       for (const int control : row.controls) criteria_.resize.SetStrategy(control, row.factors);
     criteria_.resize.SetPosition("Center", "Center");
   }
-  if (criteria_.tag_list && ProgressWindow()) {
+  classlib::FileManager* tag_file =
+      criteria_.tag_list ? dict::FindFileManager(criteria_.tag_list->file) : nullptr;
+  if (tag_file && ProgressWindow()) {
     // Every call starts with nothing tagged, unless the caller's selection
     // is the one the run prints.
     if (!criteria_.tag_list->keeps_caller_tags) dict::NEWTAG_PTRM(criteria_.tag_list->set);
-    criteria_.tag_view =
-        std::make_unique<data::View>(dict::FindFileManager(criteria_.tag_list->file)->File());
+    criteria_.tag_view = std::make_unique<data::View>(tag_file->File());
     criteria_.tag_browse = std::make_unique<FrameTagList>([this] { return TagListTest(); });
     TagList& b = *criteria_.tag_browse;
     b.Init(ProgressWindow(), criteria_.tag_list->control, criteria_.tag_view.get());
@@ -718,7 +723,7 @@ void ListingFrame::CriteriaButton(int field) {
           dict::SetTag_PtrM(t.set, static_cast<std::int32_t>(value));
       } else {
         dict::NEWTAG_PTRM(t.set);
-        dict::FindFileManager(t.pick_file)->Clear();
+        if (auto* fm = dict::FindFileManager(t.pick_file)) fm->Clear();
       }
       dict::GlobalResponse = 0;
     }

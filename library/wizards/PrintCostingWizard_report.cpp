@@ -5,6 +5,7 @@
 
 #include "library/framework/exports.h"
 #include "library/wizards/wizard_frame.h"
+#include "library/wizards/wizard_rows.h"
 
 namespace tv::lib {
 namespace print_costing_wizard {
@@ -58,6 +59,7 @@ void PrintCostingWizard() {
 }
 
 namespace print_costing_wizard {
+const WizardRows kRows{&CostingWizardSpec};
 const Registration kRegistration = Exported<&PrintCostingWizard>("PrintCostingWizard");
 }  // namespace print_costing_wizard
 

@@ -5,6 +5,7 @@
 
 #include "library/framework/exports.h"
 #include "library/wizards/wizard_frame.h"
+#include "library/wizards/wizard_rows.h"
 
 namespace tv::lib {
 namespace print_entry_wizard {
@@ -52,6 +53,7 @@ void PrintEntryWizard() {
 }
 
 namespace print_entry_wizard {
+const WizardRows kRows{&EntryWizardSpec};
 const Registration kRegistration = Exported<&PrintEntryWizard>("PrintEntryWizard");
 }  // namespace print_entry_wizard
 

@@ -5,6 +5,7 @@
 #include "library/framework/exports.h"
 #include "library/wizards/PrintEntryWizard_report.h"
 #include "library/wizards/wizard_frame.h"
+#include "library/wizards/wizard_rows.h"
 
 namespace tv::lib {
 namespace print_item_wizard {
@@ -34,6 +35,7 @@ void PrintItemWizard() {
 }
 
 namespace print_item_wizard {
+const WizardRows kRows{&ItemWizardSpec};
 const Registration kRegistration = Exported<&PrintItemWizard>("PrintItemWizard");
 }  // namespace print_item_wizard
 

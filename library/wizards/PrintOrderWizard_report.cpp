@@ -4,6 +4,7 @@
 
 #include "library/framework/exports.h"
 #include "library/wizards/job_wizards.h"
+#include "library/wizards/wizard_rows.h"
 
 namespace tv::lib {
 namespace print_order_wizard {
@@ -30,6 +31,7 @@ void PrintOrderWizard() {
 }
 
 namespace print_order_wizard {
+const WizardRows kRows{&OrderWizardSpec};
 const Registration kRegistration = Exported<&PrintOrderWizard>("PrintOrderWizard");
 }  // namespace print_order_wizard
 

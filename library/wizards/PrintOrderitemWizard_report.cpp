@@ -4,6 +4,7 @@
 
 #include "library/framework/exports.h"
 #include "library/wizards/job_wizards.h"
+#include "library/wizards/wizard_rows.h"
 
 namespace tv::lib {
 namespace print_orderitem_wizard {
@@ -43,6 +44,7 @@ void PrintOrderitemWizard() {
 }
 
 namespace print_orderitem_wizard {
+const WizardRows kRows{&OrderitemWizardSpec};
 const Registration kRegistration = Exported<&PrintOrderitemWizard>("PrintOrderitemWizard");
 }  // namespace print_orderitem_wizard
 

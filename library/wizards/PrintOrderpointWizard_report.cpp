@@ -8,6 +8,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
 #include "library/wizards/job_wizards.h"
+#include "library/wizards/wizard_rows.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/strfun.h"
 
@@ -39,6 +40,8 @@ void PrintOrderpointWizard(std::string_view mode) {
 }
 
 namespace print_orderpoint_wizard {
+const WizardRows kRows{[] { return OrderpointWizardSpec(false); }};
+const WizardRows kJobRows{[] { return OrderpointWizardSpec(true); }};
 const Registration kRegistration = Exported<&PrintOrderpointWizard>("PrintOrderpointWizard");
 }  // namespace print_orderpoint_wizard
 

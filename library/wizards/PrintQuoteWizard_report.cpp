@@ -6,6 +6,7 @@
 
 #include "library/framework/exports.h"
 #include "library/wizards/wizard_frame.h"
+#include "library/wizards/wizard_rows.h"
 
 namespace tv::lib {
 namespace print_quote_wizard {
@@ -37,6 +38,7 @@ void PrintQuoteWizard() {
 }
 
 namespace print_quote_wizard {
+const WizardRows kRows{&QuoteWizardSpec};
 const Registration kRegistration = Exported<&PrintQuoteWizard>("PrintQuoteWizard");
 }  // namespace print_quote_wizard
 

@@ -6,6 +6,7 @@
 #include "library/framework/exports.h"
 #include "library/wizards/PrintStockWizard_report.h"
 #include "library/wizards/wizard_frame.h"
+#include "library/wizards/wizard_rows.h"
 
 namespace tv::lib {
 namespace print_stock_activity_wizard {
@@ -45,6 +46,7 @@ void PrintStockActivityWizard() {
 }
 
 namespace print_stock_activity_wizard {
+const WizardRows kRows{&StockActivityWizardSpec};
 const Registration kRegistration = Exported<&PrintStockActivityWizard>("PrintStockActivityWizard");
 }  // namespace print_stock_activity_wizard
 

@@ -5,6 +5,7 @@
 
 #include "library/framework/exports.h"
 #include "library/wizards/wizard_frame.h"
+#include "library/wizards/wizard_rows.h"
 
 namespace tv::lib {
 namespace print_stock_wizard {
@@ -41,6 +42,7 @@ void PrintStockWizard() {
 }
 
 namespace print_stock_wizard {
+const WizardRows kRows{&StockWizardSpec};
 const Registration kRegistration = Exported<&PrintStockWizard>("PrintStockWizard");
 }  // namespace print_stock_wizard
 

@@ -5,6 +5,7 @@
 
 #include "library/framework/exports.h"
 #include "library/wizards/wizard_frame.h"
+#include "library/wizards/wizard_rows.h"
 
 namespace tv::lib {
 namespace print_working_wizard {
@@ -37,6 +38,7 @@ void PrintWorkingWizard() {
 }
 
 namespace print_working_wizard {
+const WizardRows kRows{&WorkingWizardSpec};
 const Registration kRegistration = Exported<&PrintWorkingWizard>("PrintWorkingWizard");
 }  // namespace print_working_wizard
 

@@ -101,9 +101,6 @@ class ChangeOrder final : public DocumentFrame {
     });
   }
 
-  void FillRow(DocumentRow& row) override { row.web_enabled = 0; }
-  int WebTasks(const DocumentRow&) override { return 0; }
-
   // The printed run prints a change order's files, its own and the standing
   // ones, only when the request asks for attachments.
   bool PrintsAttachments() override { return Request().ATTACHMENTS == 1; }

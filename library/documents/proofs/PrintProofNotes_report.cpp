@@ -119,8 +119,6 @@ class ProofNote final : public DocumentFrame {
 
   void PrintBands() override { PrintBand(kDetail); }
 
-  void FillRow(DocumentRow& row) override { row.web_enabled = 0; }
-
   bool PrepareDocumentMail() override {
     DocumentFrame::PrepareDocumentMail();
     // An HTML mail is sent from the mail settings' own sender.

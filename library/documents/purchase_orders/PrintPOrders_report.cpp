@@ -224,9 +224,8 @@ class POrder final : public DocumentFrame {
     });
   }
 
-  // Purchase orders go to suppliers: nothing of theirs is on the web portal.
-  void FillRow(DocumentRow& row) override { row.web_enabled = 0; }
-  int WebTasks(const DocumentRow&) override { return 0; }
+  // Purchase orders go to suppliers: nothing of theirs is on the web portal
+  // (the frame's FillRow leaves a document not web-enabled).
 
   std::vector<CatalogueLocal> CatalogueLocals() override {
     std::vector<CatalogueLocal> out = TabLocals();

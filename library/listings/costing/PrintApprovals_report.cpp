@@ -7,6 +7,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 
@@ -86,6 +87,7 @@ void PrintApprovals() {
 }
 
 namespace print_approvals {
+const ListingRows kRows{&ApprovalsSpec};
 const Registration kRegistration = Exported<&PrintApprovals>("PrintApprovals");
 }  // namespace print_approvals
 

@@ -11,6 +11,7 @@
 #include "library/listings/costing/costing_analyses.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/classlib/file_manager.h"
@@ -223,6 +224,7 @@ void PrintCentreAnalysis() {
 }
 
 namespace print_centre_analysis {
+const ListingRows kRows{&CentreSpec};
 const Registration kRegistration = Exported<&PrintCentreAnalysis>("PrintCentreAnalysis");
 }  // namespace print_centre_analysis
 

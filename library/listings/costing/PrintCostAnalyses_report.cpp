@@ -15,6 +15,7 @@
 #include "library/listings/costing/costing_analyses.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
@@ -147,6 +148,7 @@ void PrintCostAnalyses(std::uint8_t keep_tags) {
 }
 
 namespace print_cost_analyses {
+const ListingRows kRows{[] { return AnalysisSpec(false); }};
 const Registration kRegistration = Exported<&PrintCostAnalyses>("PrintCostAnalyses");
 }  // namespace print_cost_analyses
 

@@ -10,6 +10,7 @@
 #include "library/listings/costing/costing_analyses.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
@@ -128,6 +129,7 @@ void PrintProfitSummary() {
 }
 
 namespace print_profit_summary {
+const ListingRows kRows{&ProfitSummarySpec};
 const Registration kRegistration = Exported<&PrintProfitSummary>("PrintProfitSummary");
 }  // namespace print_profit_summary
 

@@ -10,6 +10,7 @@
 #include "library/listings/costing/costing_analyses.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/strfun.h"
@@ -111,6 +112,7 @@ void PrintValueAdded() {
 }
 
 namespace print_value_added {
+const ListingRows kRows{&ValueAddedSpec};
 const Registration kRegistration = Exported<&PrintValueAdded>("PrintValueAdded");
 }  // namespace print_value_added
 

@@ -16,6 +16,7 @@
 #include "library/listings/costing/costing_analyses.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/query_definitions.h"
@@ -324,6 +325,7 @@ void PrintVarianceDetail(std::uint8_t keep_tags) {
 }
 
 namespace print_variance_detail {
+const ListingRows kRows{[] { return DetailSpec(0); }};
 const Registration kRegistration = Exported<&PrintVarianceDetail>("PrintVarianceDetail");
 }  // namespace print_variance_detail
 

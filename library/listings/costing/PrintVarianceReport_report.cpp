@@ -10,6 +10,7 @@
 #include "library/listings/costing/costing_analyses.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/classlib/process.h"
@@ -123,6 +124,7 @@ void PrintVarianceReport(std::int32_t start, std::int32_t end, double threshold)
 }
 
 namespace print_variance_report {
+const ListingRows kRows{&VarianceSpec};
 const Registration kRegistration = Exported<&PrintVarianceReport>("PrintVarianceReport");
 }  // namespace print_variance_report
 

@@ -10,6 +10,7 @@
 #include "library/listings/costing/costing_analyses.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
@@ -161,6 +162,7 @@ void PrintWorkInProgress() {
 }
 
 namespace print_work_in_progress {
+const ListingRows kRows{&WipSpec};
 const Registration kRegistration = Exported<&PrintWorkInProgress>("PrintWorkInProgress");
 }  // namespace print_work_in_progress
 

@@ -10,6 +10,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/query_definitions.h"
 
 namespace tv::lib {
@@ -91,6 +92,7 @@ std::string PrintDeliveryEnquiry(std::string_view request) {
 }
 
 namespace print_delivery_enquiry {
+const ListingRows kRows{&EnquirySpec};
 const Registration kRegistration = Exported<&PrintDeliveryEnquiry>("PrintDeliveryEnquiry");
 }  // namespace print_delivery_enquiry
 

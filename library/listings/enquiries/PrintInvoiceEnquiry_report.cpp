@@ -7,6 +7,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/strfun.h"
 
@@ -97,6 +98,7 @@ std::string PrintInvoiceEnquiry(std::string_view request) {
 }
 
 namespace print_invoice_enquiry {
+const ListingRows kRows{&EnquirySpec};
 const Registration kRegistration = Exported<&PrintInvoiceEnquiry>("PrintInvoiceEnquiry");
 }  // namespace print_invoice_enquiry
 

@@ -10,6 +10,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
 #include "modules/dictionary/tags.h"
@@ -124,6 +125,7 @@ void PrintJobTypeEnquiry() {
 }
 
 namespace print_job_type_enquiry {
+const ListingRows kRows{&EnquirySpec};
 const Registration kRegistration = Exported<&PrintJobTypeEnquiry>("PrintJobTypeEnquiry");
 }  // namespace print_job_type_enquiry
 

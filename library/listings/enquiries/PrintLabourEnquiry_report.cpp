@@ -8,6 +8,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
 
@@ -120,6 +121,7 @@ void PrintLabourEnquiry() {
 }
 
 namespace print_labour_enquiry {
+const ListingRows kRows{&EnquirySpec};
 const Registration kRegistration = Exported<&PrintLabourEnquiry>("PrintLabourEnquiry");
 }  // namespace print_labour_enquiry
 

@@ -6,6 +6,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
 
@@ -158,6 +159,7 @@ std::string PrintOrderEnquiry(std::string_view request) {
 }
 
 namespace print_order_enquiry {
+const ListingRows kRows{&EnquirySpec};
 const Registration kRegistration = Exported<&PrintOrderEnquiry>("PrintOrderEnquiry");
 }  // namespace print_order_enquiry
 

@@ -9,6 +9,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
 #include "platform/core/strfun.h"
@@ -165,6 +166,7 @@ void PrintPOEnquiry() {
 }
 
 namespace print_po_enquiry {
+const ListingRows kRows{&EnquirySpec};
 const Registration kRegistration = Exported<&PrintPOEnquiry>("PrintPOEnquiry");
 }  // namespace print_po_enquiry
 

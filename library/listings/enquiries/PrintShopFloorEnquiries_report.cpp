@@ -16,6 +16,7 @@
 #include "library/listings/enquiries/productivity_run.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
 
@@ -224,6 +225,8 @@ void PrintDepartmentEnquiry() { print_shop_floor_enquiries::Run(true); }
 void PrintOperatorEnquiry() { print_shop_floor_enquiries::Run(false); }
 
 namespace print_shop_floor_enquiries {
+const ListingRows kDepartmentRows{[] { return EnquirySpec(Enquiry(true)); }};
+const ListingRows kOperatorRows{[] { return EnquirySpec(Enquiry(false)); }};
 const Registration kDepartmentRegistration = Exported<&PrintDepartmentEnquiry>("PrintDepartmentEnquiry");
 const Registration kOperatorRegistration = Exported<&PrintOperatorEnquiry>("PrintOperatorEnquiry");
 }  // namespace print_shop_floor_enquiries

@@ -10,6 +10,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
 
@@ -185,6 +186,8 @@ void PrintMaterialEnquiry() { print_supply_enquiries::Run("M"); }
 void PrintOutworkEnquiry() { print_supply_enquiries::Run("O"); }
 
 namespace print_supply_enquiries {
+const ListingRows kMaterialRows{[] { return EnquirySpec(Enquiry("M")); }};
+const ListingRows kOutworkRows{[] { return EnquirySpec(Enquiry("O")); }};
 const Registration kMaterialRegistration = Exported<&PrintMaterialEnquiry>("PrintMaterialEnquiry");
 const Registration kOutworkRegistration = Exported<&PrintOutworkEnquiry>("PrintOutworkEnquiry");
 }  // namespace print_supply_enquiries

@@ -14,6 +14,7 @@
 #include "library/framework/lifecycle.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/master/account_listing.h"
 #include "library/listings/master/master_catalogues.h"
 #include "modules/dictionary/dictionary.h"
@@ -271,6 +272,7 @@ void PrintClientReport() {
 }
 
 namespace print_client_report {
+const ListingRows kRows{&ClientSpec};
 const Registration kRegistration = Exported<&PrintClientReport>("PrintClientReport");
 }  // namespace print_client_report
 

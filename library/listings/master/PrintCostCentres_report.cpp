@@ -5,6 +5,7 @@
 
 #include "library/framework/exports.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/master/master_catalogues.h"
 
 namespace tv::lib {
@@ -31,6 +32,7 @@ void PrintCostCentres() {
 }
 
 namespace print_cost_centres {
+const ListingRows kRows{&CentreSpec};
 const Registration kRegistration = Exported<&PrintCostCentres>("PrintCostCentres");
 }  // namespace print_cost_centres
 

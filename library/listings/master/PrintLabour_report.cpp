@@ -11,6 +11,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
+#include "library/listings/listing_rows.h"
 
 namespace tv::lib {
 
@@ -48,6 +49,7 @@ void PrintLabour() {
 }
 
 namespace print_labour {
+const ListingRows kRows{&LabourSpec};
 const Registration kRegistration = Exported<&PrintLabour>("PrintLabour");
 }  // namespace print_labour
 

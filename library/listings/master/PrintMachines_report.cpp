@@ -4,6 +4,7 @@
 
 #include "library/framework/exports.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/master/master_catalogues.h"
 
 namespace tv::lib {
@@ -29,6 +30,7 @@ void PrintMachines() {
 }
 
 namespace print_machines {
+const ListingRows kRows{&MachineSpec};
 const Registration kRegistration = Exported<&PrintMachines>("PrintMachines");
 }  // namespace print_machines
 

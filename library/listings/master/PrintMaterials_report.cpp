@@ -8,6 +8,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/master/master_catalogues.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/layout.h"
@@ -83,6 +84,7 @@ void PrintMaterials(std::string_view stock_type, std::string_view category, std:
 }
 
 namespace print_materials {
+const ListingRows kRows{&MaterialSpec};
 const Registration kRegistration = Exported<&PrintMaterials>("PrintMaterials");
 }  // namespace print_materials
 

@@ -6,6 +6,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 
 namespace tv::lib {
 namespace print_outwork {
@@ -37,6 +38,7 @@ void PrintOutwork() {
 }
 
 namespace print_outwork {
+const ListingRows kRows{&OutworkSpec};
 const Registration kRegistration = Exported<&PrintOutwork>("PrintOutwork");
 }  // namespace print_outwork
 

@@ -12,6 +12,7 @@
 #include "library/framework/lifecycle.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/master/account_listing.h"
 #include "library/listings/master/master_catalogues.h"
 #include "modules/dictionary/dictionary.h"
@@ -145,6 +146,7 @@ void PrintSupplierReport() {
 }
 
 namespace print_supplier_report {
+const ListingRows kRows{&SupplierSpec};
 const Registration kRegistration = Exported<&PrintSupplierReport>("PrintSupplierReport");
 }  // namespace print_supplier_report
 

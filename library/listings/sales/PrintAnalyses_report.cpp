@@ -21,6 +21,7 @@
 #include "library/listings/costing/costing_analyses.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
@@ -301,6 +302,7 @@ void PrintAnalyses(std::uint8_t summary_only) {
 }
 
 namespace print_analyses {
+const ListingRows kRows{&AnalysesSpec};
 const Registration kRegistration = Exported<&PrintAnalyses>("PrintAnalyses");
 }  // namespace print_analyses
 

@@ -14,6 +14,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/costing/costing_analyses.h"
 #include "library/listings/enquiry_defaults.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
@@ -270,6 +271,7 @@ void PrintCommissionReport() {
 }
 
 namespace print_commission_report {
+const ListingRows kRows{&CommissionReportSpec};
 const Registration kRegistration = Exported<&PrintCommissionReport>("PrintCommissionReport");
 }  // namespace print_commission_report
 

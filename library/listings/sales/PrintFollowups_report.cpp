@@ -11,6 +11,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -126,6 +127,7 @@ void PrintFollowups() {
 }
 
 namespace print_followups {
+const ListingRows kRows{&FollowupSpec};
 const Registration kRegistration = Exported<&PrintFollowups>("PrintFollowups");
 }  // namespace print_followups
 

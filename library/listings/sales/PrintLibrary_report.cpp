@@ -13,6 +13,7 @@
 #include "library/framework/tab_spec.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/master/master_catalogues.h"
 #include "library/listings/works/label_sheets.h"
 #include "modules/dictionary/gen/records.h"
@@ -76,6 +77,7 @@ void PrintLibrary() {
 }
 
 namespace print_library {
+const ListingRows kRows{&LibrarySpec};
 const Registration kRegistration = Exported<&PrintLibrary>("PrintLibrary");
 }  // namespace print_library
 

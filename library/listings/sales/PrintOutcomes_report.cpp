@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/framework/exports.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/sales/estimate_listings.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -112,6 +113,7 @@ void PrintOutcomes() {
 }
 
 namespace print_outcomes {
+const ListingRows kRows{&OutcomesSpec};
 const Registration kRegistration = Exported<&PrintOutcomes>("PrintOutcomes");
 }  // namespace print_outcomes
 

@@ -10,6 +10,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/sales/estimate_listings.h"
 #include "modules/dictionary/gen/records.h"
 
@@ -73,6 +74,7 @@ void PrintQuoteVadded() {
 }
 
 namespace print_quote_vadded {
+const ListingRows kRows{&VaddedSpec};
 const Registration kRegistration = Exported<&PrintQuoteVadded>("PrintQuoteVadded");
 }  // namespace print_quote_vadded
 

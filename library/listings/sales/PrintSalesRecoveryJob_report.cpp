@@ -7,6 +7,7 @@
 #include <string>
 
 #include "library/framework/exports.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/sales/sales_recovery.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
@@ -64,6 +65,7 @@ void PrintSalesRecoveryJob() {
 }
 
 namespace print_sales_recovery_job {
+const ListingRows kRows{&JobSpec};
 const Registration kRegistration = Exported<&PrintSalesRecoveryJob>("PrintSalesRecoveryJob");
 }  // namespace print_sales_recovery_job
 

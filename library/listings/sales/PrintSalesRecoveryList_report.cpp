@@ -5,6 +5,7 @@
 #include "library/listings/sales/PrintSalesRecoveryList_report.h"
 
 #include "library/framework/exports.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/sales/sales_recovery.h"
 #include "modules/dictionary/gen/records.h"
 
@@ -51,6 +52,7 @@ void PrintSalesRecoveryList() {
 }
 
 namespace print_sales_recovery_list {
+const ListingRows kRows{&ListSpec};
 const Registration kRegistration = Exported<&PrintSalesRecoveryList>("PrintSalesRecoveryList");
 }  // namespace print_sales_recovery_list
 

@@ -14,6 +14,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -291,6 +292,7 @@ void PrintSalesReport() {
 }
 
 namespace print_sales_report {
+const ListingRows kRows{&SalesSpec};
 const Registration kRegistration = Exported<&PrintSalesReport>("PrintSalesReport");
 }  // namespace print_sales_report
 

@@ -11,6 +11,7 @@
 
 #include "library/framework/exports.h"
 #include "library/framework/filter_ids.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/sales/estimate_listings.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -109,6 +110,7 @@ void PrintWinRate() {
 }
 
 namespace print_win_rate {
+const ListingRows kRows{&WinRateSpec};
 const Registration kRegistration = Exported<&PrintWinRate>("PrintWinRate");
 }  // namespace print_win_rate
 

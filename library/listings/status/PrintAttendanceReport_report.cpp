@@ -11,6 +11,7 @@
 #include "library/listings/costing/costing_analyses.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/core/datetime.h"
@@ -199,6 +200,7 @@ void PrintAttendanceReport() {
 }
 
 namespace print_attendance_report {
+const ListingRows kRows{&AttendanceSpec};
 const Registration kRegistration = Exported<&PrintAttendanceReport>("PrintAttendanceReport");
 }  // namespace print_attendance_report
 

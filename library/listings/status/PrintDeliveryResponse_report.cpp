@@ -10,6 +10,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
@@ -191,6 +192,7 @@ void PrintDeliveryResponse() {
 }
 
 namespace print_delivery_response {
+const ListingRows kRows{&ResponseSpec};
 const Registration kRegistration = Exported<&PrintDeliveryResponse>("PrintDeliveryResponse");
 }  // namespace print_delivery_response
 

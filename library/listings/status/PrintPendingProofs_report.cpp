@@ -7,6 +7,7 @@
 #include "library/framework/exports.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 
@@ -81,6 +82,7 @@ void PrintPendingProofs() {
 }
 
 namespace print_pending_proofs {
+const ListingRows kRows{&ProofsSpec};
 const Registration kRegistration = Exported<&PrintPendingProofs>("PrintPendingProofs");
 }  // namespace print_pending_proofs
 

@@ -8,6 +8,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/status/job_criteria.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -102,6 +103,7 @@ void PrintPendingReport() {
 }
 
 namespace print_pending_report {
+const ListingRows kRows{&PendingSpec};
 const Registration kRegistration = Exported<&PrintPendingReport>("PrintPendingReport");
 }  // namespace print_pending_report
 

@@ -10,6 +10,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/status/PrintStatusReport_report.h"
 #include "library/listings/status/job_criteria.h"
 #include "modules/dictionary/dictionary.h"
@@ -204,6 +205,7 @@ void PrintProductionReport() {
 }
 
 namespace print_production_report {
+const ListingRows kRows{&ProductionSpec};
 const Registration kRegistration = Exported<&PrintProductionReport>("PrintProductionReport");
 }  // namespace print_production_report
 

@@ -10,6 +10,7 @@
 #include "library/listings/enquiries/productivity_run.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
@@ -144,6 +145,7 @@ void PrintSheetBatches() {
 }
 
 namespace print_sheet_batches {
+const ListingRows kRows{&BatchSpec};
 const Registration kRegistration = Exported<&PrintSheetBatches>("PrintSheetBatches");
 }  // namespace print_sheet_batches
 

@@ -9,6 +9,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/status/job_criteria.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -215,6 +216,7 @@ void PrintStatusReport() {
 }
 
 namespace print_status_report {
+const ListingRows kRows{&StatusSpec};
 const Registration kRegistration = Exported<&PrintStatusReport>("PrintStatusReport");
 }  // namespace print_status_report
 

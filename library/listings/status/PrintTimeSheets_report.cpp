@@ -8,6 +8,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "platform/classlib/view_manager.h"
@@ -75,6 +76,7 @@ void PrintTimeSheets() {
 }
 
 namespace print_time_sheets {
+const ListingRows kRows{&FormSpec};
 const Registration kRegistration = Exported<&PrintTimeSheets>("PrintTimeSheets");
 }  // namespace print_time_sheets
 

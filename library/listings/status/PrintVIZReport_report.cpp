@@ -12,6 +12,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/output/pdf_writer.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -434,6 +435,7 @@ void PrintVIZReport(std::string_view op, std::string_view station) {
 }
 
 namespace print_viz_report {
+const ListingRows kRows{&VizSpec};
 const Registration kRegistration = Exported<&PrintVIZReport>("PrintVIZReport");
 // The name the main program's menu calls it by.
 const Registration kMenuName = Exported<&PrintVIZReport>("PRINTVEQREPORT");

@@ -9,6 +9,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/query_definitions.h"
 #include "platform/core/strfun.h"
 
@@ -176,6 +177,7 @@ void PrintPOStatusReport() {
 }
 
 namespace print_po_status_report {
+const ListingRows kRows{&StatusSpec};
 const Registration kRegistration = Exported<&PrintPOStatusReport>("PrintPOStatusReport");
 }  // namespace print_po_status_report
 

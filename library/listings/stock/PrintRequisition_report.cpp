@@ -9,6 +9,7 @@
 #include "library/framework/filter_ids.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/query_definitions.h"
 #include "platform/core/datetime.h"
 
@@ -421,6 +422,7 @@ void PrintRequisition() {
 }
 
 namespace print_requisition {
+const ListingRows kRows{&RequisitionSpec};
 const Registration kRegistration = Exported<&PrintRequisition>("PrintRequisition");
 }  // namespace print_requisition
 

@@ -17,6 +17,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/stock/PrintStockActivity_report.h"
 #include "library/listings/stock/stock_reports.h"
 #include "modules/dictionary/dictionary.h"
@@ -253,6 +254,7 @@ std::string PrintStockActivityByClient(std::string_view request) {
 }
 
 namespace print_stock_activity_by_client {
+const ListingRows kRows{&ByClientSpec};
 const Registration kRegistration = Exported<&PrintStockActivityByClient>("PrintStockActivityByClient");
 }  // namespace print_stock_activity_by_client
 

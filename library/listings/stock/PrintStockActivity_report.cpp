@@ -16,6 +16,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/stock/stock_reports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -203,6 +204,7 @@ void PrintStockActivity() {
 }
 
 namespace print_stock_activity {
+const ListingRows kRows{&ActivitySpec};
 const Registration kRegistration = Exported<&PrintStockActivity>("PrintStockActivity");
 }  // namespace print_stock_activity
 

@@ -13,6 +13,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/stock/stock_reports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -129,6 +130,7 @@ void PrintStockAllocations() {
 }
 
 namespace print_stock_allocations {
+const ListingRows kRows{&AllocationsSpec};
 const Registration kRegistration = Exported<&PrintStockAllocations>("PrintStockAllocations");
 }  // namespace print_stock_allocations
 

@@ -15,6 +15,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
@@ -150,6 +151,7 @@ void PrintStockBatchReport(std::string_view kind) {
 }
 
 namespace print_stock_batch_report {
+const ListingRows kRows{&BatchSpec};
 const Registration kRegistration = Exported<&PrintStockBatchReport>("PrintStockBatchReport");
 }  // namespace print_stock_batch_report
 

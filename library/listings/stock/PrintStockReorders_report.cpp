@@ -10,6 +10,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/stock/stock_reports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -142,6 +143,7 @@ void PrintStockReorders() {
 }
 
 namespace print_stock_reorders {
+const ListingRows kRows{&ReorderSpec};
 const Registration kRegistration = Exported<&PrintStockReorders>("PrintStockReorders");
 }  // namespace print_stock_reorders
 

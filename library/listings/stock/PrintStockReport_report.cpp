@@ -13,6 +13,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/stock/stock_reports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -106,6 +107,7 @@ void PrintStockReport() {
 }
 
 namespace print_stock_report {
+const ListingRows kRows{&StockListSpec};
 const Registration kRegistration = Exported<&PrintStockReport>("PrintStockReport");
 }  // namespace print_stock_report
 

@@ -17,6 +17,7 @@
 #include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/stock/stock_reports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -236,6 +237,7 @@ void PrintStockValuation() {
 }
 
 namespace print_stock_valuation {
+const ListingRows kRows{&ValuationSpec};
 const Registration kRegistration = Exported<&PrintStockValuation>("PrintStockValuation");
 }  // namespace print_stock_valuation
 

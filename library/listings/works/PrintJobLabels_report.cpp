@@ -7,6 +7,7 @@
 #include "library/framework/record_fetches.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/works/label_catalogues.h"
 #include "library/listings/works/label_sheets.h"
 #include "modules/dictionary/gen/records.h"
@@ -123,6 +124,7 @@ void PrintJobLabels(std::int16_t labels_per_set, std::string label_text, std::in
 }
 
 namespace print_job_labels {
+const ListingRows kRows{&LabelSpec};
 const Registration kRegistration = Exported<&PrintJobLabels>("PrintJobLabels");
 }  // namespace print_job_labels
 

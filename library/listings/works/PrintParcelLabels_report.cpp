@@ -9,6 +9,7 @@
 #include "library/framework/record_fetches.h"
 #include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/works/label_catalogues.h"
 #include "library/listings/works/label_sheets.h"
 #include "library/listings/works/parcel_series.h"
@@ -215,6 +216,7 @@ void PrintParcelLabels(std::string request, std::string label_text, std::int32_t
 }
 
 namespace print_parcel_labels {
+const ListingRows kRows{&LabelSpec};
 const Registration kRegistration = Exported<&PrintParcelLabels>("PrintParcelLabels");
 }  // namespace print_parcel_labels
 

@@ -4,6 +4,7 @@
 #include "library/listings/works/PrintStockBatchLabels_report.h"
 
 #include "library/framework/exports.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/works/label_catalogues.h"
 #include "library/listings/works/stock_label_window.h"
 #include "modules/dictionary/gen/records.h"
@@ -57,6 +58,7 @@ void PrintStockBatchLabels() {
 }
 
 namespace print_stock_batch_labels {
+const ListingRows kRows{&LabelSpec};
 const Registration kRegistration = Exported<&PrintStockBatchLabels>("PrintStockBatchLabels");
 }  // namespace print_stock_batch_labels
 

@@ -4,6 +4,7 @@
 #include "library/listings/works/PrintStockLabels_report.h"
 
 #include "library/framework/exports.h"
+#include "library/listings/listing_rows.h"
 #include "library/listings/works/label_catalogues.h"
 #include "library/listings/works/stock_label_window.h"
 #include "modules/dictionary/gen/records.h"
@@ -92,6 +93,7 @@ void PrintStockLabels() {
 }
 
 namespace print_stock_labels {
+const ListingRows kRows{&LabelSpec};
 const Registration kRegistration = Exported<&PrintStockLabels>("PrintStockLabels");
 }  // namespace print_stock_labels
 

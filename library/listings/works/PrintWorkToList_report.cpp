@@ -6,6 +6,7 @@
 
 #include "library/framework/exports.h"
 #include "library/listings/enquiry_defaults.h"
+#include "library/listings/listing_rows.h"
 
 namespace tv::lib {
 namespace print_work_to_list {
@@ -50,6 +51,7 @@ void PrintWorkToList() {
 }
 
 namespace print_work_to_list {
+const ListingRows kRows{&WorkToListSpec};
 const Registration kRegistration = Exported<&PrintWorkToList>("PrintWorkToList");
 }  // namespace print_work_to_list
 

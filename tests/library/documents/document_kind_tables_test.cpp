@@ -54,8 +54,8 @@ TEST(DocumentKindTables, EveryCopiedSetIsANamedSet) {
 TEST(DocumentKindTables, KindsSharingAFolderNumberTheirPdfsAlike) {
   // Two kinds writing into one folder by different numbers would overwrite
   // each other's PDFs; only twins of one kind may share a folder.
-  std::map<std::string_view, const DocumentKind*> by_folder;
-  for (const DocumentKind& k : DocumentKinds()) {
+  std::map<std::string_view, const DocumentMailRow*> by_folder;
+  for (const DocumentMailRow& k : DocumentMailRows()) {
     if (k.pdf_folder.empty()) continue;
     EXPECT_FALSE(k.number.empty()) << k.name << " makes PDFs without a number";
     auto [it, fresh] = by_folder.emplace(k.pdf_folder, &k);
@@ -74,7 +74,7 @@ TEST(DocumentKindTables, EveryProcedureHasOneCopyRule) {
 TEST(DocumentKindTables, EveryRowNamesItsMailRowAndItsDispatcher) {
   for (const DocumentKindRow& k : DocumentKindRows()) {
     SCOPED_TRACE(std::string(k.kind));
-    EXPECT_NE(FindDocumentKind(k.kind), nullptr);
+    EXPECT_NE(FindDocumentMailRow(k.kind), nullptr);
     EXPECT_EQ(FileOf(k.id_field), FileOf(k.gate_flag.empty() ? k.id_field : k.gate_flag));
     if (k.dispatcher.empty()) continue;
     const dispatch::DispatchKind* d = dispatch::FindKind(k.dispatcher);
@@ -95,8 +95,8 @@ TEST(DocumentKindTables, EveryRowNamesItsMailRowAndItsDispatcher) {
     SCOPED_TRACE(std::string(t.procedure));
     const DocumentKindRow* k = FindDocumentKindRow(t.kind);
     ASSERT_NE(k, nullptr);
-    if (!t.mail_kind.empty()) {
-      EXPECT_NE(FindDocumentKind(t.mail_kind), nullptr);
+    if (!t.mail_row.empty()) {
+      EXPECT_NE(FindDocumentMailRow(t.mail_row), nullptr);
     }
     const auto rule = tagset::FindTaggedCopy(t.procedure);
     EXPECT_EQ(rule.has_value(), t.twin == DocumentTwin::Printed) << "only a printed twin copies tags";
@@ -104,7 +104,7 @@ TEST(DocumentKindTables, EveryRowNamesItsMailRowAndItsDispatcher) {
     EXPECT_EQ(rule->memory_set, k->tag_set);
     EXPECT_EQ(rule->disk_set, k->tag_set);
     EXPECT_EQ(rule->orphan_field, k->id_field);
-    EXPECT_EQ(rule->empty_memory_set, k->empties_tags);
+    EXPECT_EQ(rule->empty_memory_set, k->empty_memory_set);
   }
 }
 
@@ -157,7 +157,7 @@ TEST(DocumentKindTables, EveryMailRowNamesItsLayoutSetTemplates) {
   const int file = dictionary::FindFile("LAYOUTSET");
   ASSERT_GE(file, 0);
   const data::Schema& layout_set = *dictionary::SchemaOf(static_cast<std::size_t>(file));
-  for (const DocumentKind& k : DocumentKinds()) {
+  for (const DocumentMailRow& k : DocumentMailRows()) {
     SCOPED_TRACE(std::string(k.name));
     EXPECT_EQ(k.client_subtype.empty(), k.client_template.empty());
     for (std::string_view field :
@@ -174,9 +174,9 @@ TEST(DocumentKindTables, EveryMailRowNamesItsLayoutSetTemplates) {
 TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
   struct Case {
     std::string_view procedure;
-    std::string_view mail_kind;
+    std::string_view mail_row;
     std::int32_t tag_set;
-    bool untags_after_run, stamp_always;
+    bool empty_memory_set, stamp_always;
     // The row's domain, owner and date; a delivery note's date is its
     // latest job's, which the kind finds itself.
     std::string_view domain, parent, date;
@@ -195,9 +195,9 @@ TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
     SCOPED_TRACE(std::string(c.procedure));
     DocumentSpec d;
     ASSERT_TRUE(DocumentDefaults(d, c.procedure));
-    EXPECT_EQ(d.mail_kind, c.mail_kind);
+    EXPECT_EQ(d.mail_row, c.mail_row);
     EXPECT_EQ(d.tag_set, c.tag_set);
-    EXPECT_EQ(d.untags_after_run, c.untags_after_run);
+    EXPECT_EQ(d.empty_memory_set, c.empty_memory_set);
     EXPECT_EQ(d.stamp_always, c.stamp_always);
     EXPECT_EQ(d.domain_field, c.domain);
     EXPECT_EQ(d.parent_field, c.parent);
@@ -276,12 +276,12 @@ TEST(DocumentKindTables, EveryKindAsksAboutAnAttachmentInItsOwnWords) {
       {"proof notes", "Question", kOutputBare, "Print attachment?"},
       {"job tickets", "Question", kPrint, "Print attachment?"},
   };
-  for (const Case& c : cases) EXPECT_NE(FindDocumentKind(c.kind), nullptr) << c.kind;
-  for (const DocumentKind& k : DocumentKinds()) {
+  for (const Case& c : cases) EXPECT_NE(FindDocumentMailRow(c.kind), nullptr) << c.kind;
+  for (const DocumentMailRow& k : DocumentMailRows()) {
     SCOPED_TRACE(std::string(k.name));
     std::string_view asks_as = k.name;
     for (const DocumentTwinRow& t : DocumentTwinRows())
-      if (t.mail_kind == k.name) asks_as = t.kind;
+      if (t.mail_row == k.name) asks_as = t.kind;
     Case want{k.name, "Exclamation", kPrint, "Print attachment?"};
     for (const Case& c : cases)
       if (c.kind == asks_as) want = c;

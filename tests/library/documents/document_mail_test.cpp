@@ -87,7 +87,7 @@ class DocumentMailTest : public tv::testing::LibraryDemoTest {
   }
   DocumentMail Doc(std::string_view kind, std::string_view method) {
     DocumentMail doc;
-    doc.kind = FindDocumentKind(kind);
+    doc.row = FindDocumentMailRow(kind);
     doc.request.OUTPUTTO = method;
     doc.method = OutputMethod(doc.request);
     return doc;
@@ -184,7 +184,7 @@ TEST_F(DocumentMailTest, ACalleesForcedDialogIsUnseenByItsCaller) {
   // The procedure takes its own copy of the group off its arguments.
   auto procedure = [](std::string group) {
     DocumentMail doc;
-    doc.kind = FindDocumentKind("quotations");
+    doc.row = FindDocumentMailRow("quotations");
     doc.request = *RequestFromBytes(group);
     doc.method = OutputMethod(doc.request);
     PrepareEmail(doc);
@@ -233,12 +233,12 @@ TEST_F(DocumentMailTest, ASupplierRequestsPdfTakesTheKindsSuffix) {
   LoadQuote(1);
   dict::INI.DocumentsFolder = (dir_ / "documents").string();
   dict::QTE.Revision = "B";
-  DocumentKind trial = *FindDocumentKind("quotations");
+  DocumentMailRow trial = *FindDocumentMailRow("quotations");
   trial.supplier_suffix = "SUP:Code";
-  DocumentKind plain = trial;
+  DocumentMailRow plain = trial;
   plain.supplier_suffix = {};
   struct Case {
-    const DocumentKind* kind;
+    const DocumentMailRow* kind;
     bool supplier;
     const char* code;
     const char* name;
@@ -250,12 +250,12 @@ TEST_F(DocumentMailTest, ASupplierRequestsPdfTakesTheKindsSuffix) {
       {&trial, false, "CARD", "1001B.pdf"},
       {&plain, true, "CARD", "1001B.pdf"},
       // The quotations' own row names the supplier's code.
-      {FindDocumentKind("quotations"), true, "CARD", "1001B-CARD.pdf"},
+      {FindDocumentMailRow("quotations"), true, "CARD", "1001B-CARD.pdf"},
   };
   for (const auto& c : cases) {
     dict::SUP.Code = c.code;
     DocumentMail doc;
-    doc.kind = c.kind;
+    doc.row = c.kind;
     doc.request.OUTPUTTO = "PDF";
     doc.method = "PDF";
     doc.supplier_request = c.supplier;
@@ -272,20 +272,20 @@ TEST_F(DocumentMailTest, TheAlternativeTemplateOnlyWhenAskedFor) {
   dict::LYT.QuoteTemplate = "quote.txt";
   dict::LYT.ProofTemplate = "second.txt";
   std::ofstream(dir_ / "templates" / "email" / "second.txt") << "The second wording\n";
-  DocumentKind trial = *FindDocumentKind("quotations");
+  DocumentMailRow trial = *FindDocumentMailRow("quotations");
   trial.alternative_template = "ProofTemplate";
   struct Case {
-    const DocumentKind* kind;
+    const DocumentMailRow* kind;
     bool alternative;
     const char* file;
   } cases[] = {
       {&trial, true, "second.txt"},
       {&trial, false, "quote.txt"},
-      {FindDocumentKind("quotations"), true, "quote.txt"},
+      {FindDocumentMailRow("quotations"), true, "quote.txt"},
   };
   for (const auto& c : cases) {
     DocumentMail doc;
-    doc.kind = c.kind;
+    doc.row = c.kind;
     doc.request.OUTPUTTO = "EMAIL";
     doc.method = OutputMethod(doc.request);
     doc.use_alternative = c.alternative;
@@ -989,7 +989,7 @@ TEST_F(DocumentMailTest, AnAddressTheToListCannotHoldIsLeftOutAndSaid) {
 }
 
 TEST_F(DocumentMailTest, EveryKindHasItsFolderSectionAndRecipient) {
-  for (const auto& k : DocumentKinds()) {
+  for (const auto& k : DocumentMailRows()) {
     EXPECT_FALSE(k.attachment_key.empty()) << k.name;
     EXPECT_FALSE(k.attachment_folder.empty()) << k.name;
     if (k.pdf_folder.empty()) continue;
@@ -999,8 +999,8 @@ TEST_F(DocumentMailTest, EveryKindHasItsFolderSectionAndRecipient) {
     EXPECT_TRUE(!k.fallback_email.empty() || k.addressee_by_dtype) << k.name;
     EXPECT_FALSE(k.owner.empty() && !k.signee_role) << k.name;
   }
-  EXPECT_EQ(FindDocumentKind("Purchase Orders")->fallback_email, "SUP:Email");
-  EXPECT_EQ(FindDocumentKind("nothing"), nullptr);
+  EXPECT_EQ(FindDocumentMailRow("Purchase Orders")->fallback_email, "SUP:Email");
+  EXPECT_EQ(FindDocumentMailRow("nothing"), nullptr);
 }
 
 }  // namespace

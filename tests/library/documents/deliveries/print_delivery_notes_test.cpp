@@ -202,7 +202,7 @@ class TrialKind final : public DocumentFrame {
     s.output.pdf_title = "Trial";
     s.catalogue = PdfDeliveryNoteCatalogue();
     d.SetTwin(DocumentTwin::Pdf, tagset::kDeliveryNotes);
-    d.mail_kind = "delivery notes";
+    d.mail_row = "delivery notes";
     d.id_field = "HDR:HeaderID";
     d.id_key = "HeaderIDKey";
     d.files = {"HEADER",      "ITEMS",    "CLIENT",   "CONTACT", "LAYOUTSET", "CURRENCY",
