@@ -12,7 +12,7 @@ PACKAGES=(
   libhpdf-dev zlib1g-dev libqpdf-dev qpdf libssl-dev libcurl4-openssl-dev
   libxlsxwriter-dev nlohmann-json3-dev libfmt-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils unzip zbar-tools
+  poppler-utils unzip zbar-tools faketime
   python3-reportlab python3-docx
   postgresql libpq-dev
 )
