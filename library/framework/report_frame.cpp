@@ -129,7 +129,12 @@ int ReportFrame::Run() {
   target_queue_.Free();
   toolbar_.Free();
 
-  dict::GlobalResponse = window_.Run();
+  {
+    // A run that switches between a few designs document by document reads
+    // and parses each of them once: the designs kept are this run's only.
+    designer::DesignCacheScope kept_designs;
+    dict::GlobalResponse = window_.Run();
+  }
 
   fields_.Free();
   images_.Free();
