@@ -238,13 +238,15 @@ TEST_F(DetailedQuoteRun, AFieldOnlyTheDesignPrintsIsReadForEveryLetter) {
   } cases[] = {
       {"Acme's, another client's, Acme's again", {1, 6, 2}},
       {"one design only", {1, 2, 8}},
+      {"two designs by turns, long enough to take each one's kept controls again", {1, 6, 2, 9, 8}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PrintTagged(c.tags);
     for (auto id : c.tags) {
       const std::string file = std::to_string(1000 + id) + (id == 1 ? "A.pdf" : ".pdf");
-      const std::string weight = id == 1 ? "11.25" : id == 2 ? "22.50" : id == 6 ? "67.50" : "90.00";
+      const std::string weight = std::to_string(id * 1125 / 100) + "." +
+                                 std::to_string(id * 1125 % 100 / 10) + std::to_string(id * 1125 % 10);
       const std::string text = Text(file);
       EXPECT_TRUE(tv::testing::Has(text, weight)) << file << " wants " << weight << "\n" << text;
     }
