@@ -283,6 +283,9 @@ struct DocumentTabsLayout {
   bool works = false;      // the works' selection of tabs, not the document's
   bool blank_line = true;  // a blank line between tabs
   bool grows = true;       // the columns grow with their text
+  // The two columns composed of every tab; false for a kind that prints a
+  // line a tab itself and needs only the tabs' slots the designs may print.
+  bool columns = true;
 };
 
 // The mail a kind's whole run takes, settled when the run is made.

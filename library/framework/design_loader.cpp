@@ -20,15 +20,18 @@ int DesignLoader::Read(int kind, int detail, int band) {
   return designer::RDREADTOREPORT(target_, kind, detail, band, created, use_name);
 }
 
+void StripToBands(report::Report& report) {
+  report.DestroyWhere([](const report::Control& c) {
+    const int t = static_cast<int>(c.type);
+    return c.no != 0 && (t < 26 || t > 31);
+  });
+}
+
 void DesignLoader::LoadDesign() {
   calls_ = 0;
   // The shell keeps only its bands: whatever a previous design (or the
   // resource) put into them goes before the new design is read.
-  // One pass, however many controls the previous design had.
-  report_.DestroyWhere([](const report::Control& c) {
-    const int t = static_cast<int>(c.type);
-    return c.no != 0 && (t < 26 || t > 31);
-  });
+  StripToBands(report_);
 
   Read(1, 0, 0);
   auto band = [&](int kind, int detail, int no) {

@@ -42,6 +42,10 @@ inline constexpr std::string_view kQuotationSpecialNames[] = {
     "LOC:TABTEXT",      "LOC:TABPROMPTS",     "LOC:EXTRASQTY",   "LOC:EXTRASTEXT",   "LOC:EXTRASPRICES",
     "LOC:LINEITEMTEXT", "LOC:LINEITEMPRICES", "LOC:LINEITEMQTY", "LOC:LINEITEMRATE", "LOC:LINEITEMPER"};
 
+// The shell stripped to its bands: whatever a design (or the resource) put
+// into them goes, in one pass however many controls there were.
+void StripToBands(report::Report& report);
+
 class DesignLoader {
  public:
   // The loader works on the procedure's report (through `target`, which

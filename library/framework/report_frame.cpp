@@ -134,7 +134,14 @@ int ReportFrame::Run() {
   target_queue_.Free();
   toolbar_.Free();
 
-  dict::GlobalResponse = window_.Run();
+  {
+    // A run that switches between a few designs document by document reads
+    // and parses each of them once: the designs kept are this run's only.
+    designer::DesignCacheScope kept_designs;
+    kept_forms_.clear();
+    dict::GlobalResponse = window_.Run();
+    kept_forms_.clear();
+  }
 
   fields_.Free();
   images_.Free();
@@ -211,10 +218,108 @@ void ReportFrame::ReloadDesign() {
   designer::RDREPORTSTART(dict::R_T.TypeName.clipped(), dict::R_D.DesignName.clipped(),
                           dict::R_D.DesignNumber);
   if (fields_.Records() == 0) FillFieldCatalogue();
-  LoadTheDesign();
+  if (!TakeKeptForm()) {
+    const designer::RuntimeState runtime = designer::CurrentRuntime();
+    std::optional<report::Report> before;
+    if (report_ && runtime.problem.empty() && runtime.design_number != 0) {
+      StripToBands(*report_);
+      before = *report_;
+    }
+    LoadTheDesign();
+    if (before) KeepForm(runtime.design_number, std::move(*before));
+  }
   // The pages already begun keep the paper the defaults' units gave at the
   // opening: the next design's pages, and its documents' PDFs, take it too.
   if (report_) ApplyUnits(*report_, report::Printer::Default(), dict::DEF.Units.view());
+}
+
+namespace {
+
+bool SameFont(const report::FontSpec& a, const report::FontSpec& b) {
+  return a.face == b.face && a.size == b.size && a.weight == b.weight && a.italic == b.italic &&
+         a.underline == b.underline && a.strikeout == b.strikeout && a.colour == b.colour;
+}
+
+bool SameControl(const report::Control& a, const report::Control& b);
+
+bool SameControls(const std::vector<report::Control>& a, const std::vector<report::Control>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!SameControl(a[i], b[i])) return false;
+  return true;
+}
+
+bool SameControl(const report::Control& a, const report::Control& b) {
+  if (a.no != b.no || a.type != b.type || a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h ||
+      a.text != b.text || a.use != b.use || a.ref.addr != b.ref.addr || a.ref.kind != b.ref.kind ||
+      a.ref.places != b.ref.places || a.ref.digits != b.ref.digits || a.ref.size != b.ref.size ||
+      a.picture != b.picture || a.align != b.align || !SameFont(a.font, b.font) ||
+      a.background != b.background || a.hidden != b.hidden || a.resize != b.resize ||
+      a.literal != b.literal || a.pen_width != b.pen_width || a.value != b.value || a.total != b.total ||
+      a.reset != b.reset || a.tally != b.tally || a.special != b.special || a.props.size() != b.props.size())
+    return false;
+  for (auto i = a.props.begin(), j = b.props.begin(); i != a.props.end(); ++i, ++j)
+    if (i->first != j->first || i->second.type() != j->second.type() ||
+        i->second.ToString() != j->second.ToString())
+      return false;
+  return SameControls(a.controls, b.controls);
+}
+
+// The shell as a design's load reads it and as the load leaves what it does
+// not set: its page, body, font and bands.
+bool SameShell(const report::Report& a, const report::Report& b) {
+  return a.units == b.units && a.paper == b.paper && a.page_w == b.page_w && a.page_h == b.page_h &&
+         a.landscape == b.landscape && a.copies == b.copies && a.paper_source == b.paper_source &&
+         a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && SameFont(a.font, b.font) &&
+         SameControls(a.controls, b.controls);
+}
+
+// A run switches between a few designs; no more are kept than that.
+constexpr std::size_t kKeptForms = 8;
+
+}  // namespace
+
+bool ReportFrame::TakeKeptForm() {
+  const designer::RuntimeState runtime = designer::CurrentRuntime();
+  if (!report_ || !runtime.problem.empty() || runtime.design_number == 0 || kept_forms_.empty()) return false;
+  report::Report& report = *report_;
+  StripToBands(report);
+  for (const KeptForm& form : kept_forms_) {
+    if (form.design != runtime.design_number || !SameShell(form.before, report)) continue;
+    shell_ = std::make_unique<designer::ReportShell>(report);
+    loader_ = std::make_unique<DesignLoader>(report, *shell_, fields_, images_, spec_.bands, special_names_);
+    const report::Report& after = form.after;
+    report.controls = after.controls;
+    report.units = after.units;
+    report.paper = after.paper;
+    report.page_w = after.page_w;
+    report.page_h = after.page_h;
+    report.landscape = after.landscape;
+    report.copies = after.copies;
+    report.paper_source = after.paper_source;
+    report.x = after.x;
+    report.y = after.y;
+    report.w = after.w;
+    report.h = after.h;
+    report.font = after.font;
+    // Every control is new to the engine: it looks again.
+    ++report.revision;
+    ++report.font_revision;
+    images_ = form.images;
+    for (std::size_t i = 0; i < special_names_.size(); ++i)
+      if (special_names_[i].control) *special_names_[i].control = form.specials[i];
+    return true;
+  }
+  return false;
+}
+
+void ReportFrame::KeepForm(int design, report::Report before) {
+  if (kept_forms_.size() >= kKeptForms || !report_) return;
+  KeptForm form{
+      .design = design, .before = std::move(before), .after = *report_, .images = images_, .specials = {}};
+  for (const SpecialName& special : special_names_)
+    form.specials.push_back(special.control ? *special.control : 0);
+  kept_forms_.push_back(std::move(form));
 }
 
 DeclaredReads::DeclaredReads(std::string_view procedure, std::initializer_list<std::string_view> labels)

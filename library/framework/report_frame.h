@@ -488,6 +488,21 @@ class ReportFrame {
   std::unique_ptr<DesignLoader> loader_;
   // Use-names the procedure composes itself, handed to the design loader.
   std::vector<SpecialName> special_names_;
+
+  // A design's controls as loading it into the shell made them, before any
+  // record's value went into them, kept for the run: a switch back to that
+  // design takes them again, when the shell stripped to its bands stands as
+  // it stood when they were made, instead of loading the design again.
+  struct KeptForm {
+    int design = 0;
+    report::Report before;  // the stripped shell the load began from
+    report::Report after;   // the shell as the load left it
+    Queue<DesignImage> images;
+    std::vector<std::int32_t> specials;  // the special names' controls
+  };
+  bool TakeKeptForm();
+  void KeepForm(int design, report::Report before);
+  std::vector<KeptForm> kept_forms_;
 };
 
 }  // namespace tv::lib

@@ -94,7 +94,9 @@ classlib::RelationManager* FindRelationManager(std::string_view name) {
   return i < 0 ? nullptr : &Files()[i].relate();
 }
 
-FieldRef FindFieldRef(std::string_view label) {
+namespace {
+
+FieldRef LookUpFieldRef(std::string_view label) {
   auto colon = label.find(':');
   if (colon == std::string_view::npos || colon == 0) return {};
   int index = FindFile(label.substr(0, colon));
@@ -109,6 +111,25 @@ FieldRef FindFieldRef(std::string_view label) {
   ref.addr = buffer.data();
   ref.kind = Kind::Group;
   ref.size = schema->bound;
+  return ref;
+}
+
+struct LabelHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view label) const { return std::hash<std::string_view>{}(label); }
+};
+
+}  // namespace
+
+FieldRef FindFieldRef(std::string_view label) {
+  // A label names the same place in the thread's record buffers for the
+  // thread's life: each label a run reads again and again (a document's
+  // amounts, its lines' fields) is looked up once. A label that names no
+  // field is not kept: such labels may come from what a user typed.
+  thread_local std::unordered_map<std::string, FieldRef, LabelHash, std::equal_to<>> found;
+  if (const auto it = found.find(label); it != found.end()) return it->second;
+  FieldRef ref = LookUpFieldRef(label);
+  if (ref.valid()) found.emplace(std::string(label), ref);
   return ref;
 }
 

@@ -128,7 +128,8 @@ bool QuotationLetter::BuildPrices(const PriceLineStyle& style, QuoteWorkingRows*
 
 void QuotationLetter::PrintTabLines(int band) {
   const std::string title(Clip(dict::QTE.Title.view()));
-  AssignDocumentTabs("QTE", dict::QTE.QuoteID, title, dict::QTE.JobTypeID);
+  // Each tab prints a line of its own below: the two columns are not composed.
+  AssignDocumentTabs("QTE", dict::QTE.QuoteID, title, dict::QTE.JobTypeID, {.columns = false});
   SetTabLine(ModuleTranslator().TranslateString("Title:"), title);
   PrintBand(band);
 

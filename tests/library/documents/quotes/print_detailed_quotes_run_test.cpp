@@ -139,6 +139,14 @@ TEST_F(DetailedQuoteRun, EachLetterKeepsItsOwnDesignAndNoneInheritsAnothersClien
        {{"1001A.pdf", "Quotation for Acme Widgets"},
         {"1006.pdf", "Quotation"},
         {"1002.pdf", "Quotation for Acme Widgets"}}},
+      // Each design is read again from the run's kept form, both of them.
+      {"Acme's and another client's by turns",
+       {1, 6, 2, 9, 8},
+       {{"1001A.pdf", "Quotation for Acme Widgets"},
+        {"1006.pdf", "Quotation"},
+        {"1002.pdf", "Quotation for Acme Widgets"},
+        {"1009.pdf", "Quotation"},
+        {"1008.pdf", "Quotation for Acme Widgets"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,6 +156,20 @@ TEST_F(DetailedQuoteRun, EachLetterKeepsItsOwnDesignAndNoneInheritsAnothersClien
       EXPECT_EQ(Heading(text), heading) << file << "\n" << text;
     }
   }
+}
+
+// The designs a run keeps are its own: a design saved after one run prints
+// as saved in the next, for the client's design and the run's own alike.
+TEST_F(DetailedQuoteRun, ADesignSavedAfterARunPrintsAsSavedInTheNext) {
+  Sql("UPDATE QUOTES SET Weight2=QuoteID*1125");  // in hundredths
+  PrintTagged({1, 6, 2});
+  EXPECT_FALSE(tv::testing::Has(Text("1001A.pdf"), "11.25"));
+  EXPECT_FALSE(tv::testing::Has(Text("1006.pdf"), "67.50"));
+  AddToLetters(1, "QTE:Weight2", "@n12.2");
+  PrintTagged({1, 6, 2});
+  EXPECT_TRUE(tv::testing::Has(Text("1001A.pdf"), "11.25"));
+  EXPECT_TRUE(tv::testing::Has(Text("1006.pdf"), "67.50"));
+  EXPECT_TRUE(tv::testing::Has(Text("1002.pdf"), "22.50"));
 }
 
 // The unattended batch settles the run's designs first: a client whose layout
@@ -216,13 +238,15 @@ TEST_F(DetailedQuoteRun, AFieldOnlyTheDesignPrintsIsReadForEveryLetter) {
   } cases[] = {
       {"Acme's, another client's, Acme's again", {1, 6, 2}},
       {"one design only", {1, 2, 8}},
+      {"two designs by turns, long enough to take each one's kept controls again", {1, 6, 2, 9, 8}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PrintTagged(c.tags);
     for (auto id : c.tags) {
       const std::string file = std::to_string(1000 + id) + (id == 1 ? "A.pdf" : ".pdf");
-      const std::string weight = id == 1 ? "11.25" : id == 2 ? "22.50" : id == 6 ? "67.50" : "90.00";
+      const std::string weight = std::to_string(id * 1125 / 100) + "." +
+                                 std::to_string(id * 1125 % 100 / 10) + std::to_string(id * 1125 % 10);
       const std::string text = Text(file);
       EXPECT_TRUE(tv::testing::Has(text, weight)) << file << " wants " << weight << "\n" << text;
     }
