@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "modules/dictionary/registry.h"
+#include "modules/dictionary/standard_designs.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/classlib/window_manager.h"
 #include "platform/core/fstring.h"
@@ -84,13 +86,27 @@ bool StandardDesignExists(const DesignFiles& files, std::int64_t type_number) {
 
 }  // namespace
 
+bool InstallShippedType(std::string_view type_name) {
+  data::Status st;
+  auto db = dictionary::ThreadDatabase(st);
+  if (!db) return false;
+  // Installed here or, a moment before, by another workstation: either way
+  // the type is there.
+  return dictionary::InstallStandardDesignOf(*db, type_name).ok();
+}
+
 int ChooseDesign(const DesignFiles& files, const DesignChoiceSettings& settings, DesignPicker& picker) {
   int level = classlib::level::Benign;
   Set(files.types, "R_T:TypeName", Value(settings.type_name));
   // A type or design that the database lacks is a failure of the run, which
   // its caller must learn of; a list the user leaves without a choice is a
   // cancel.
-  if (!FetchType(files.types, settings.type_name)) {
+  bool found = FetchType(files.types, settings.type_name);
+  if (!found && settings.install_type && settings.install_type(settings.type_name)) {
+    Set(files.types, "R_T:TypeName", Value(settings.type_name));
+    found = FetchType(files.types, settings.type_name);
+  }
+  if (!found) {
     if (!settings.unattended) ui::Failure(kReportTypeNotFound);
     level = classlib::level::Fatal;
   }

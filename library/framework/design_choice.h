@@ -39,6 +39,9 @@ struct DesignChoiceSettings {
   // An unattended run shows no message: a failed choice only answers 3, and
   // the caller says why.
   bool unattended = false;
+  // Installs the system's standard design of a type the database lacks and
+  // answers whether the type is there now; unset, a missing type fails.
+  std::function<bool(std::string_view type_name)> install_type = nullptr;
 };
 
 // The shell module's design list and the request/response pair it answers
@@ -52,10 +55,18 @@ struct DesignPicker {
 inline constexpr std::string_view kReportTypeNotFound = "Report type not found";
 inline constexpr std::string_view kLayoutNotFound = "Layout not found/selected";
 
+// The standard design the system ships for a report type the thread's
+// database lacks (one made before the type was added), installed under the
+// lock of its inserts. False, and nothing written, when the system ships no
+// design of that type or the user may not write the design tables: the run
+// is refused as before.
+bool InstallShippedType(std::string_view type_name);
+
 // Makes the choice. Failures show their message (no caption, no icon) and
 // answer 3: a type or design the database lacks as a failure of the run, a
 // design list left without a choice as a plain message (a cancel). The
-// choice still goes as far as it can after a missing type.
+// choice still goes as far as it can after a missing type. A missing type is
+// first offered to `install_type`.
 // A design already in the buffer (the caller's, or one an earlier report on
 // the thread left) is used whatever its report type.
 int ChooseDesign(const DesignFiles& files, const DesignChoiceSettings& settings, DesignPicker& picker);

@@ -621,6 +621,7 @@ bool ReportFrame::ChooseTheDesign() {
                                 std::string(dict::GLO::LocalINIFile.view())};
   // A run that offers no list is unattended: it shows no message either.
   settings.unattended = !OffersDesignList();
+  settings.install_type = &InstallShippedType;
   DesignPicker picker{
       settings.unattended ? std::function<void()>() : std::function<void()>(&shell::SELECTDESIGN),
       dict::GlobalRequest, dict::GlobalResponse};

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <limits>
@@ -618,19 +619,46 @@ Status ImportDesign(data::Database& db, const std::filesystem::path& file, const
 
 namespace {
 
+bool SameName(std::string_view a, std::string_view b) {
+  const std::string x = Trimmed(a), y = Trimmed(b);
+  return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](char l, char r) {
+    return std::tolower(static_cast<unsigned char>(l)) == std::tolower(static_cast<unsigned char>(r));
+  });
+}
+
+// Installs the designs of `files`; with `only_type`, only those of that type,
+// and only when the database lacks the type, as found under the lock the
+// writes take.
 Status InstallTexts(data::Database& db, const std::vector<std::pair<std::string, std::string>>& files,
-                    int* installed) {
+                    int* installed, std::string_view only_type = {}) {
   // Every file is parsed before anything is written: one bad file installs nothing.
   std::vector<Design> designs;
   for (const auto& [name, text] : files) {
     std::string error;
     auto d = ParseDesign(text, &error);
     if (!d) return Status::Of(Err::BadSchema, fmt::format("{}: {}", name, error));
-    designs.push_back(std::move(*d));
+    if (only_type.empty() || SameName(d->type_name, only_type)) designs.push_back(std::move(*d));
   }
-  if (auto st = EnsureDesignTables(db); !st.ok()) return st;
+  if (!only_type.empty() && designs.empty())
+    return Status::Of(Err::NotFound, fmt::format("Report type not found: {}", Trimmed(only_type)));
+  if (only_type.empty())
+    if (auto st = EnsureDesignTables(db); !st.ok()) return st;
   Work work(db);
   if (!work.status().ok()) return work.status();
+  // The types are looked for under the lock their inserts take (the embedded
+  // database's work holds its write lock already): two workstations
+  // installing at once never both find a type missing.
+  if (db.IsServer())
+    if (auto st = db.Exec("LOCK TABLE R_TYPES, R_DESIGN IN SHARE ROW EXCLUSIVE MODE"); !st.ok()) return st;
+  if (!only_type.empty()) {
+    Status st;
+    const bool there = FindType(db, only_type, &st).has_value();
+    if (!st.ok()) return st;
+    if (there) {
+      if (installed) *installed = 0;
+      return work.Commit();
+    }
+  }
   int count = 0;
   for (const auto& d : designs) {
     Status st;
@@ -656,6 +684,14 @@ Status InstallDesigns(data::Database& db, std::span<const DesignFile> designs, i
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& f : designs) files.emplace_back(std::string(f.name), std::string(f.text));
   return InstallTexts(db, files, installed);
+}
+
+Status InstallTypeDesigns(data::Database& db, std::span<const DesignFile> designs, std::string_view type_name,
+                          int* installed) {
+  if (installed) *installed = 0;
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& f : designs) files.emplace_back(std::string(f.name), std::string(f.text));
+  return InstallTexts(db, files, installed, type_name);
 }
 
 Status InstallDesignsFrom(data::Database& db, const std::filesystem::path& folder, int* installed) {

@@ -104,6 +104,15 @@ struct DesignFile {
 // design unless the type already has a design of that name. Answers the
 // number of designs installed through *installed.
 data::Status InstallDesigns(data::Database& db, std::span<const DesignFile> files, int* installed = nullptr);
+// The designs of one report type among `files` (its name without regard to
+// case), installed as InstallDesigns does, but only while the database lacks
+// the type: a type the system gained after the database was made reaches it,
+// and a type the database has is left as its users keep it (*installed 0).
+// NotFound, "Report type not found: <type>", when no file is of that type; a
+// user who may not write the design tables gets the database's refusal and
+// nothing changes.
+data::Status InstallTypeDesigns(data::Database& db, std::span<const DesignFile> files,
+                                std::string_view type_name, int* installed = nullptr);
 // The same from a folder of design files (*.json), for designs kept outside.
 data::Status InstallDesignsFrom(data::Database& db, const std::filesystem::path& folder,
                                 int* installed = nullptr);

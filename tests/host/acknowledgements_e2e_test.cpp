@@ -162,8 +162,10 @@ TEST_F(Acknowledgements, RefusedAndGatedJobsLeaveNothing) {
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(fs::exists(orders() / "5004.pdf"));
   EXPECT_EQ(Sql("SELECT AckPrinted FROM ORDERS WHERE OrderID=5004"), 0);
-  // Without a design of the type: a one-line message, nothing stamped.
+  // Without a design of the type (and a database that refuses to have it
+  // installed): a one-line message, nothing stamped.
   Exec("UPDATE R_TYPES SET TypeName='Gone' WHERE TypeName='Acknowledgements'");
+  Exec("CREATE TRIGGER kept BEFORE INSERT ON R_TYPES BEGIN SELECT RAISE(ABORT, 'not written'); END");
   r = Pdf(5001, "OUTPUTTO=PDF");
   EXPECT_NE(r.exit_code, 0);
   EXPECT_TRUE(Has(r.err, "no design of the report type")) << r.err;

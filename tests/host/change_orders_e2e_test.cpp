@@ -160,9 +160,11 @@ TEST_F(ChangeOrders, MailedToTheContactAndNotWrittenTwice) {
 }
 
 // A run that cannot write says so in one line, exits 3 and stamps nothing:
-// without its report type, and with a file where the "changes" folder goes.
+// without its report type (in a database that refuses to have it installed),
+// and with a file where the "changes" folder goes.
 TEST_F(ChangeOrders, WhatCannotBeWrittenIsOneLineAndNoStamp) {
   Exec("DELETE FROM R_TYPES WHERE TypeName = 'Change orders'");
+  Exec("CREATE TRIGGER kept BEFORE INSERT ON R_TYPES BEGIN SELECT RAISE(ABORT, 'not written'); END");
   auto r = Printed("401", "SETPRINTED=1");
   EXPECT_EQ(r.exit_code, 3) << r.err;
   EXPECT_TRUE(Has(Transcript(), "Report type not found")) << Transcript();

@@ -207,9 +207,11 @@ TEST_F(DetailedQuotes, WhatIsRefusedWritesAndStampsNothing) {
   } cases[] = {
       {"a folder as FILENAME", "OUTPUTTO=PDF;SETPRINTED=1;FILENAME=" + folder.string(), "", 3,
        "is not a file"},
+      // A type the run may not install (the database refuses the write).
       {"no report type", "OUTPUTTO=PDF;SETPRINTED=1",
-       "UPDATE R_TYPES SET TypeName='Gone' WHERE TypeName='Detailed quotes'", 3,
-       "no design of the report type"},
+       "UPDATE R_TYPES SET TypeName='Gone' WHERE TypeName='Detailed quotes';"
+       "CREATE TRIGGER kept BEFORE INSERT ON R_TYPES BEGIN SELECT RAISE(ABORT, 'not written'); END",
+       3, "no design of the report type"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -153,9 +153,11 @@ TEST_F(Faults, AnUnattendedRunThatFailsShowsNoBox) {
     std::vector<std::string> args;
     const char* line;
   } cases[] = {
+      // A type the run may not install (the database refuses the write).
       {"a document",
-       "UPDATE R_TYPES SET TypeName='X' WHERE TypeNumber=9",
-       "UPDATE R_TYPES SET TypeName='Invoices' WHERE TypeNumber=9",
+       "UPDATE R_TYPES SET TypeName='X' WHERE TypeNumber=9;"
+       "CREATE TRIGGER kept BEFORE INSERT ON R_TYPES BEGIN SELECT RAISE(ABORT, 'not written'); END",
+       "UPDATE R_TYPES SET TypeName='Invoices' WHERE TypeNumber=9; DROP TRIGGER kept",
        {"--current", "HEADER=101", "--request", "OUTPUTTO=PDF", "run", "PDFInvoices", "@request", "0"},
        "tolvan: PDFInvoices: no design of the report type \"Invoices\""},
       {"a listing",

@@ -228,6 +228,58 @@ TEST_F(LabourThroughHost, UnknownUserOrTargetIsRefused) {
   EXPECT_TRUE(Has(r.err, "unknown target fax")) << r.err;
 }
 
+// A database made before its report type was added: the first run that asks
+// for the type installs its standard design and prints what a database made
+// with it prints; the next run finds it there.
+TEST_F(LabourThroughHost, AReportTypeAddedAfterTheDatabaseWasMadeReachesIt) {
+  const fs::path db = fs::path(data()) / "tolvan.db";
+  const auto sql = [&](const char* text) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(h, text, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(h);
+  };
+  const auto run = [&](const fs::path& txt) {
+    return Run(
+        {"--company", "1", "--unattended", "run", "PrintLabour", "--to", "text", "--out", txt.string()});
+  };
+  const fs::path made_with = dir.path() / "made-with.txt";
+  ASSERT_EQ(run(made_with).exit_code, 0);
+  sql("DELETE FROM R_DESIGNCTRL WHERE DesignNumber IN (SELECT DesignNumber FROM R_DESIGN JOIN R_TYPES"
+      " USING (TypeNumber) WHERE TypeName = 'Labour list');"
+      "DELETE FROM R_DESIGNBAND WHERE DesignNumber NOT IN (SELECT DesignNumber FROM R_DESIGNCTRL);"
+      "DELETE FROM R_DESIGNRPT WHERE DesignNumber NOT IN (SELECT DesignNumber FROM R_DESIGNCTRL);"
+      "DELETE FROM R_STDDES WHERE TypeNr IN (SELECT TypeNumber FROM R_TYPES WHERE TypeName = 'Labour list');"
+      "DELETE FROM R_DESIGN WHERE TypeNumber IN (SELECT TypeNumber FROM R_TYPES WHERE TypeName = 'Labour "
+      "list');"
+      "DELETE FROM R_TYPES WHERE TypeName = 'Labour list';");
+  for (const char* pass : {"installs", "finds"}) {
+    SCOPED_TRACE(pass);
+    const fs::path txt = dir.path() / (std::string(pass) + ".txt");
+    auto r = run(txt);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(Slurp(txt).empty());
+    EXPECT_EQ(Slurp(txt), Slurp(made_with));
+  }
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(
+                h,
+                "SELECT count(*), sum(R_STDDES.StandardDesign > 0) FROM R_TYPES JOIN R_STDDES ON TypeNr ="
+                " TypeNumber WHERE TypeName = 'Labour list'",
+                -1, &q, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(q, 0), 1);  // one type, whatever the runs
+  EXPECT_EQ(sqlite3_column_int(q, 1), 1);
+  sqlite3_finalize(q);
+  sqlite3_close(h);
+}
+
 // A database damaged by hand is said for what it is, in one line, and no
 // output is written: never an empty report, never a row that does not fit
 // printed as some other value, never another company's row.
@@ -256,8 +308,12 @@ TEST_F(LabourThroughHost, ADamagedDatabaseIsSaidForWhatItIs) {
        "of LBR:CostRate1 is too wide for DECIMAL"},
       {"standard design missing", "DELETE FROM R_DESIGN WHERE DesignNumber = 11", 3,
        "Layout not found/selected"},
-      {"report type missing", "DELETE FROM R_TYPES WHERE TypeName = 'Labour list'", 3,
-       "Report type not found"},
+      // A missing type is installed by the run that asks for it; a database
+      // that refuses the write keeps the refusal.
+      {"report type missing, not to be written",
+       "DELETE FROM R_TYPES WHERE TypeName = 'Labour list';"
+       "CREATE TRIGGER kept BEFORE INSERT ON R_TYPES BEGIN SELECT RAISE(ABORT, 'not written'); END",
+       3, "Report type not found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "library/listings/works/stock_label_window.h"
 
+#include "library/framework/design_choice.h"
 #include "library/framework/lifecycle.h"
 #include "library/listings/works/label_sheets.h"
 #include "modules/dictionary/gen/records.h"
@@ -69,7 +70,12 @@ void StockLabelWindow::CriteriaButton(int field) {
   }
   Window().Update();
   dict::R_T.TypeName = Spec().type_name;
-  if (dict::Access::R_TYPES.TryFetch(dict::R_T_TypeNameKey) != lvl::Benign) {
+  bool found = dict::Access::R_TYPES.TryFetch(dict::R_T_TypeNameKey) == lvl::Benign;
+  if (!found && InstallShippedType(Spec().type_name)) {
+    dict::R_T.TypeName = Spec().type_name;
+    found = dict::Access::R_TYPES.TryFetch(dict::R_T_TypeNameKey) == lvl::Benign;
+  }
+  if (!found) {
     ui::Message("Report type not found: " + Spec().type_name, "Report error", ui::icon::Exclamation);
     dict::Access::R_TYPES.Clear();
     if (ProgressWindow()) ProgressWindow()->Post(ui::event::CloseWindow);

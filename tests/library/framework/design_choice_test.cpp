@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -103,10 +104,11 @@ class DesignChoiceTest : public ::testing::Test {
 
   // Runs the choice with a picker that picks `pick` (0: cancels).
   int Choose(DesignWay way, std::string_view type, int pick, std::int64_t remember = 1,
-             bool unattended = false) {
+             bool unattended = false, std::function<bool(std::string_view)> install = nullptr) {
     DesignFiles files{*types.fm, *designs.fm, *standards.fm};
     DesignChoiceSettings s{"PrintLabour", type, way, remember, false, ini_};
     s.unattended = unattended;
+    s.install_type = std::move(install);
     DesignPicker picker{
         [&] {
           ++picks_;
@@ -161,6 +163,51 @@ TEST_F(DesignChoiceTest, MissingTypeIsFatalEvenWhenADesignIsPicked) {
   EXPECT_EQ(Choose(DesignWay::Pick, "No such list", 12), 3);
   EXPECT_EQ(picks_, 1);  // the choice still goes on
   EXPECT_EQ(Messages(), Msgs{"Report type not found"});
+}
+
+// A type the database lacks is offered to the installer once, by the name
+// the run asks for: installed, the run takes its standard design as if the
+// type had always been there; declined, the run fails as before.
+TEST_F(DesignChoiceTest, AMissingTypeIsOfferedToTheInstallerFirst) {
+  struct Case {
+    const char* name;
+    const char* type;
+    bool installs;
+    int level;
+    Msgs said;
+  };
+  const Case cases[] = {
+      {"installed", "stock LABELS", true, 0, {}},
+      {"declined", "Parcel labels", false, 3, {"Report type not found", "Layout not found/selected"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> asked;
+    const auto install = [&](std::string_view type) {
+      asked.emplace_back(type);
+      if (!c.installs) return false;
+      AddType(3, "Stock labels", 31);
+      AddDesign(31, 3, "Standard");
+      AddStandard(3, 31);
+      return true;
+    };
+    types.fm->Clear();
+    designs.fm->Clear();
+    standards.fm->Clear();
+    EXPECT_EQ(Choose(DesignWay::Standard, c.type, 0, 1, false, install), c.level);
+    EXPECT_EQ(asked, std::vector<std::string>{c.type});
+    EXPECT_EQ(picks_, 0);
+    EXPECT_EQ(Messages(), c.said);
+    if (c.installs) {
+      EXPECT_EQ(types.Get("R_T:TypeNumber"), 3);
+      EXPECT_EQ(designs.Get("R_D:DesignNumber"), 31);
+    }
+    // A type the database has is never offered.
+    asked.clear();
+    designs.fm->Clear();
+    EXPECT_EQ(Choose(DesignWay::Standard, "Labour list", 0, 1, false, install), 0);
+    EXPECT_TRUE(asked.empty());
+  }
 }
 
 TEST_F(DesignChoiceTest, TypeNameIgnoresCase) {

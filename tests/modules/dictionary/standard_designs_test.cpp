@@ -3,9 +3,11 @@
 // numbers that fit.
 #include "modules/dictionary/standard_designs.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +77,70 @@ TEST(StandardDesigns, EveryTypeGetsAStandardDesignOnce) {
   EXPECT_EQ(installed, 0);
   EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL WHERE ControlText = 'Mine'"),
             static_cast<int>(shipped.size()));
+}
+
+// A database made before a report type was added: the type's standard
+// design is installed when asked for, the types it has are left as its users
+// keep them, and a type the system does not ship is refused with the words
+// a missing type always had.
+TEST(StandardDesigns, ATypeTheDatabaseLacksIsInstalledAloneAndOnce) {
+  const std::set<std::string> shipped = ShippedTypes();
+  ASSERT_GE(shipped.size(), 2u);
+  const std::string added = *shipped.begin();
+  TempDb t;
+  ASSERT_TRUE(dictionary::InstallStandardDesigns(t.db()).ok());
+  const auto before = FindType(t.db(), added);
+  ASSERT_TRUE(before);
+  // The database as it was before the type: no type, no design, no content.
+  const std::string designs =
+      fmt::format("SELECT DesignNumber FROM R_DESIGN WHERE TypeNumber = {}", before->number);
+  for (const std::string& sql : {"DELETE FROM R_DESIGNCTRL WHERE DesignNumber IN (" + designs + ")",
+                                 "DELETE FROM R_DESIGNBAND WHERE DesignNumber IN (" + designs + ")",
+                                 "DELETE FROM R_DESIGNRPT WHERE DesignNumber IN (" + designs + ")",
+                                 fmt::format("DELETE FROM R_STDDES WHERE TypeNr = {}", before->number),
+                                 fmt::format("DELETE FROM R_DESIGN WHERE TypeNumber = {}", before->number),
+                                 fmt::format("DELETE FROM R_TYPES WHERE TypeNumber = {}", before->number)})
+    ASSERT_TRUE(t.db().Exec(sql).ok()) << sql;
+  ASSERT_TRUE(
+      t.db().Exec("UPDATE R_DESIGNCTRL SET ControlText = 'Mine' WHERE Band = 5 AND Sequence = 1").ok());
+  const int others = Count(t.db(), "SELECT count(*) FROM R_DESIGN");
+  const int mine = Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL WHERE ControlText = 'Mine'");
+
+  int installed = -1;
+  // Named in another case, as procedures name types.
+  std::string asked = added;
+  for (auto& c : asked) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto st = dictionary::InstallStandardDesignOf(t.db(), asked, &installed);
+  ASSERT_TRUE(st.ok()) << st.message;
+  EXPECT_EQ(installed, 1);
+  const auto type = FindType(t.db(), added);
+  ASSERT_TRUE(type);
+  EXPECT_EQ(type->name, added);
+  EXPECT_GT(type->number, before->number);  // a number of its own, after every other type's
+  auto standard = StandardDesignOf(t.db(), type->number);
+  ASSERT_TRUE(standard);
+  EXPECT_EQ(*standard, type->standard_design);
+  Design d;
+  ASSERT_TRUE(LoadDesign(t.db(), *standard, d).ok());
+  EXPECT_EQ(d.type_name, added);
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGN"), others + 1);
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL WHERE ControlText = 'Mine'"), mine);
+
+  // Asked again, and for a type the database always had: nothing is written.
+  for (const std::string& name : {added, *shipped.rbegin()}) {
+    installed = -1;
+    st = dictionary::InstallStandardDesignOf(t.db(), name, &installed);
+    ASSERT_TRUE(st.ok()) << name << ": " << st.message;
+    EXPECT_EQ(installed, 0) << name;
+  }
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGN"), others + 1);
+  EXPECT_EQ(Count(t.db(), "SELECT count(*) FROM R_DESIGNCTRL WHERE ControlText = 'Mine'"), mine);
+
+  st = dictionary::InstallStandardDesignOf(t.db(), "Sales ledger", &installed);
+  EXPECT_EQ(st.code, data::Err::NotFound);
+  EXPECT_EQ(st.message, "Report type not found: Sales ledger");
+  EXPECT_EQ(installed, 0);
+  EXPECT_FALSE(FindType(t.db(), "Sales ledger"));
 }
 
 // A standard design may only name fields that exist: a misspelt use-name

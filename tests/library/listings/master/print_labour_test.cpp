@@ -155,8 +155,13 @@ TEST_F(LabourTest, CancelledDesignListIsLayoutNotFound) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out.txt"));
 }
 
+// A type the run cannot install (a database that refuses the write) is
+// refused in the words it always had.
 TEST_F(LabourTest, MissingReportTypeIsReportTypeNotFound) {
   ASSERT_TRUE(db_->Exec("DELETE FROM R_TYPES").ok());
+  ASSERT_TRUE(
+      db_->Exec("CREATE TRIGGER kept BEFORE INSERT ON R_TYPES BEGIN SELECT RAISE(ABORT, 'not written'); END")
+          .ok());
   EXPECT_EQ(Run(Pick({"save Text", "close"})), 2);
   auto texts = MessageTexts();
   ASSERT_FALSE(texts.empty());

@@ -163,6 +163,59 @@ TEST_P(ConcurrentNumbers, DesignsSavedAtOnceTakeNumbersOfTheirOwn) {
   t->Reset();
 }
 
+// A report type the database lacks, installed by several workstations at
+// once as their runs ask for it: one type and one design, and no run refused
+// for finding the type another made a moment before.
+TEST_P(ConcurrentNumbers, ATypeInstalledAtOnceIsMadeOnce) {
+  {
+    auto db = Connect(Database::Mode::Create);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(designer::EnsureDesignTables(*db).ok());
+  }
+  std::vector<std::string> texts;
+  for (const char* type : {"Labour list", "Machine list"}) {
+    designer::Design d;
+    d.type_name = type;
+    d.name = "Standard";
+    designer::Control c;
+    c.use = "LBR:Code";
+    d.controls.push_back(c);
+    texts.push_back(designer::DesignText(d));
+  }
+  const designer::DesignFile files[] = {{"labour_list.json", texts[0]}, {"machine_list.json", texts[1]}};
+  std::atomic<int> failed{0}, installed{0};
+  std::string first_failure;
+  std::mutex m;
+  AllAtOnce(2, [&](int, int) {
+    Status st;
+    auto db = Database::OpenSetting(setting_, Database::Mode::OpenExisting, st);
+    int count = 0;
+    if (db) st = designer::InstallTypeDesigns(*db, files, "labour LIST", &count);
+    installed += count;
+    if (!st.ok()) {
+      std::lock_guard<std::mutex> lock(m);
+      if (failed++ == 0) first_failure = st.message;
+    }
+  });
+  EXPECT_EQ(failed, 0) << first_failure;
+  EXPECT_EQ(installed, 1);
+  auto db = Connect(Database::Mode::OpenExisting);
+  ASSERT_TRUE(db);
+  Status st;
+  auto q = db->Prepare(
+      "SELECT (SELECT count(*) FROM R_TYPES), (SELECT count(*) FROM R_DESIGN), (SELECT count(*) FROM "
+      "R_STDDES),"
+      " (SELECT count(*) FROM R_TYPES WHERE TypeName = 'Labour list')",
+      st);
+  ASSERT_TRUE(q) << st.message;
+  ASSERT_TRUE(q->Step(st)) << st.message;
+  EXPECT_EQ(q->Int(0), 1);
+  EXPECT_EQ(q->Int(1), 1);
+  EXPECT_EQ(q->Int(2), 1);
+  EXPECT_EQ(q->Int(3), 1);
+  q->Reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDrivers, ConcurrentNumbers, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) {
                            return i.param ? std::string("Server") : std::string("File");

@@ -1,5 +1,6 @@
 // The host pointed at a database: --database FILE, and --database with a
 // server's URL, where demo-data builds the demo.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -111,6 +112,85 @@ TEST(PgHost, ADatabaseFileGivenByPathIsTheOneReportsRead) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(Slurp(out).empty());
   EXPECT_EQ(Slurp(out), Slurp(def));
+}
+
+// A server's database made before a report type was added: the first run
+// that asks for the type installs its standard design (its numbers taken
+// under the lock of their inserts) and prints what a database made with it
+// prints; a login that may only read is refused as before, in one line, and
+// writes nothing.
+TEST(PgHost, AReportTypeAddedAfterTheDatabaseWasMadeReachesIt) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_added_type");
+  TempDir home;
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", url, "demo-data"}).exit_code, 0);
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  const auto run = [&](const std::string& login, const std::string& name, std::vector<std::string> env = {}) {
+    const auto out = home.path() / name;
+    return std::pair{RunHost({"--data", home.path().string(), "--database", login, "--company", "1",
+                              "--unattended", "run", "PrintLabour", "--to", "text", "--out", out.string()},
+                             env),
+                     out};
+  };
+  const auto remove_type = [&] {
+    for (const char* sql : {"DELETE FROM r_designctrl WHERE designnumber IN (SELECT designnumber FROM "
+                            "r_design JOIN r_types USING"
+                            " (typenumber) WHERE typename = 'Labour list')",
+                            "DELETE FROM r_designband WHERE designnumber IN (SELECT designnumber FROM "
+                            "r_design JOIN r_types USING"
+                            " (typenumber) WHERE typename = 'Labour list')",
+                            "DELETE FROM r_designrpt WHERE designnumber IN (SELECT designnumber FROM "
+                            "r_design JOIN r_types USING"
+                            " (typenumber) WHERE typename = 'Labour list')",
+                            "DELETE FROM r_stddes WHERE typenr IN (SELECT typenumber FROM r_types WHERE "
+                            "typename = 'Labour list')",
+                            "DELETE FROM r_design WHERE typenumber IN (SELECT typenumber FROM r_types WHERE "
+                            "typename = 'Labour list')",
+                            "DELETE FROM r_types WHERE typename = 'Labour list'"})
+      ASSERT_TRUE(conn->Exec(sql).ok()) << sql;
+  };
+  const auto types = [&] {
+    Result r;
+    EXPECT_TRUE(conn->Query("SELECT count(*) FROM r_types WHERE typename = 'Labour list'", {}, r).ok());
+    return r.Rows() ? std::string(r.Text(0, 0)) : std::string();
+  };
+  auto [made, made_with] = run(url, "made-with.txt");
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  ASSERT_FALSE(Slurp(made_with).empty());
+
+  // A login that may read every table and write none.
+  Result roles;
+  ASSERT_TRUE(conn->Query("SELECT count(*) FROM pg_roles WHERE rolname = 'design_reader'", {}, roles).ok());
+  if (roles.Text(0, 0) == "0") {
+    ASSERT_TRUE(conn->Exec(fmt::format("CREATE ROLE design_reader LOGIN NOSUPERUSER PASSWORD '{}'",
+                                       Cluster::Password()))
+                    .ok());
+  }
+  ASSERT_TRUE(conn->Exec("GRANT SELECT ON ALL TABLES IN SCHEMA public TO design_reader").ok());
+  remove_type();
+  std::string reader = url;
+  reader.replace(reader.find("tolvan@"), 7, "design_reader@");
+  auto [refused, none] = run(reader, "refused.txt", {std::string("PGPASSWORD=") + Cluster::Password()});
+  EXPECT_EQ(refused.exit_code, 3) << refused.err;
+  EXPECT_EQ(Lines(refused.err), 1) << refused.err;
+  EXPECT_NE(refused.err.find("Report type not found"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find(Cluster::Password()), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(none));
+  EXPECT_EQ(types(), "0");
+
+  for (const char* pass : {"installs.txt", "finds.txt"}) {
+    auto [r, out] = run(url, pass);
+    ASSERT_EQ(r.exit_code, 0) << pass << ": " << r.err;
+    EXPECT_EQ(r.err, "") << pass;
+    EXPECT_EQ(Slurp(out), Slurp(made_with)) << pass;
+    EXPECT_EQ(types(), "1") << pass;
+  }
+  // Once there, the reader prints it too.
+  auto [read, read_out] = run(reader, "read.txt", {std::string("PGPASSWORD=") + Cluster::Password()});
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_EQ(Slurp(read_out), Slurp(made_with));
 }
 
 // The labour list read from the server prints exactly what it prints from
