@@ -149,6 +149,27 @@ std::vector<std::int32_t> WalkNumbers(classlib::FileManager& fm, int key, std::s
   return out;
 }
 
+std::vector<std::int32_t> AllNumbers(classlib::FileManager& fm, int key, std::string_view label) {
+  std::vector<std::int32_t> out;
+  if (key < 0 || fm.Connect(false) != 0 || !fm.File().database()) return out;
+  const data::FetchMemo* memo = fm.File().database()->fetch_memo();
+  if (!memo || !memo->Enabled()) return out;
+  const auto& schema = fm.File().schema_ptr();
+  const int field = schema->FindField(label);
+  if (field < 0 || static_cast<std::size_t>(key) >= schema->keys.size()) return out;
+  std::vector<std::byte> buffer(schema->size, std::byte{0});
+  data::File walk(schema, buffer);
+  if (!walk.Open(fm.File().shared_database()).ok()) return out;
+  const auto wanted = walk.Field(field);
+  if (walk.Set(key).ok())
+    while (walk.Next().ok())
+      if (const std::int64_t v = wanted.Get().ToLong(); v != 0) out.push_back(static_cast<std::int32_t>(v));
+  walk.Close();
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 void FetchesAhead(classlib::FileManager& fm, int key, const std::vector<std::vector<std::int32_t>>& keys) {
   if (keys.size() < 2 || key < 0) return;
   if (fm.Connect(false) != 0) return;

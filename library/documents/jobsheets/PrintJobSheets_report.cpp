@@ -125,6 +125,17 @@ class JobSheet final : public JobPaperwork {
     };
     FetchesAhead(dict::Access::NOTES, dict::NTE_LayerIDKey.index, layers("LYR:LayerID"));
     FetchesAhead(dict::Access::SECTIONS, dict::QTS_SectionIDKey.index, layers("LYR:SectionID"));
+    // Each job's text of every tab (the tabs read once a run): a job's tab
+    // walk then finds its texts answered, whichever tabs its type links.
+    if (!tabs_read_) {
+      tab_ids_ = AllNumbers(dict::Access::TABS, dict::TAB_TabIDKey.index, "TAB:TabID");
+      tabs_read_ = true;
+    }
+    std::vector<std::vector<std::int32_t>> texts;
+    texts.reserve(ids.size() * tab_ids_.size());
+    for (const std::int32_t id : ids)
+      for (const std::int32_t tab : tab_ids_) texts.push_back({id, tab});
+    FetchesAhead(dict::Access::TABTEXT, dict::TXT_OrderIDTabIDKey.index, texts);
   }
 
   void FetchRelated() override {
@@ -332,6 +343,9 @@ class JobSheet final : public JobPaperwork {
 
   JobTicketOptions options_;
   std::string point_pack_;
+  // Every tab's id, read with the run's first window of jobs.
+  std::vector<std::int32_t> tab_ids_;
+  bool tabs_read_ = false;
 };
 
 }  // namespace print_job_sheets
