@@ -178,6 +178,7 @@ class MemoWrite {
         before_(conn_ ? conn_->RowChanges() : 0) {}
   ~MemoWrite() {
     if (memo_ && conn_) memo_->Wrote(table_, before_, conn_->RowChanges(), row_);
+    if (conn_) conn_->WroteTable(table_, before_, conn_->RowChanges());
   }
   MemoWrite(const MemoWrite&) = delete;
   MemoWrite& operator=(const MemoWrite&) = delete;
@@ -2188,9 +2189,9 @@ Status File::Insert() {
   // as long as nothing else of this connection changed rows since.
   pg::Connection* server = db_->server();
   AutoNumber& carried = cache_->auto_number;
-  const bool carries = server && !own_tx && carried.next != 0 &&
-                       carried.transaction == server->Transactions() &&
-                       carried.changes == server->RowChanges() && server->InTransaction();
+  const bool carries =
+      server && !own_tx && carried.next != 0 && carried.transaction == server->Transactions() &&
+      server->OnlyOtherTablesSince(schema_->table, carried.changes) && server->InTransaction();
   // Only a file with one numbered key, numbered on its own, carries it.
   const FieldDef* numbered = nullptr;
   int numbered_keys = 0;
@@ -2301,7 +2302,8 @@ Status File::InsertMany(std::size_t count, const std::function<void(std::size_t)
   std::int64_t next = 0;
   if (numbered) {
     const bool carries = !own_tx && carried.next != 0 && carried.transaction == server->Transactions() &&
-                         carried.changes == server->RowChanges() && server->InTransaction();
+                         server->OnlyOtherTablesSince(schema_->table, carried.changes) &&
+                         server->InTransaction();
     if (carries) {
       next = carried.next;
     } else {
