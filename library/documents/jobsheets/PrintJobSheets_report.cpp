@@ -125,17 +125,18 @@ class JobSheet final : public JobPaperwork {
     };
     FetchesAhead(dict::Access::NOTES, dict::NTE_LayerIDKey.index, layers("LYR:LayerID"));
     FetchesAhead(dict::Access::SECTIONS, dict::QTS_SectionIDKey.index, layers("LYR:SectionID"));
-    // Each job's text of every tab (the tabs read once a run): a job's tab
-    // walk then finds its texts answered, whichever tabs its type links.
-    if (!tabs_read_) {
-      tab_ids_ = AllNumbers(dict::Access::TABS, dict::TAB_TabIDKey.index, "TAB:TabID");
-      tabs_read_ = true;
+    tab_texts_.Ask(ids);
+    // Each layer's item of its material: the job's items by job, layer and
+    // material, and the layers without a material by job and layer.
+    static constexpr std::string_view kItemKey[] = {"ORDI:OrderID", "ORDI:LayerID", "ORDI:MaterialID"};
+    static constexpr std::string_view kLayerKey[] = {"LYR:OrderID", "LYR:LayerID"};
+    std::vector<std::vector<std::int32_t>> items =
+        WalkTuples(dict::Access::ORDERITEMS, dict::ORDI_OrderIDSequenceKey.index, ids, kItemKey);
+    for (auto layer : WalkTuples(dict::Access::LAYERS, dict::LYR_OrderIDSeqKey.index, ids, kLayerKey)) {
+      layer.push_back(0);
+      items.push_back(std::move(layer));
     }
-    std::vector<std::vector<std::int32_t>> texts;
-    texts.reserve(ids.size() * tab_ids_.size());
-    for (const std::int32_t id : ids)
-      for (const std::int32_t tab : tab_ids_) texts.push_back({id, tab});
-    FetchesAhead(dict::Access::TABTEXT, dict::TXT_OrderIDTabIDKey.index, texts);
+    FetchesAhead(dict::Access::ORDERITEMS, dict::ORDI_OrderIDLayerIDMaterialIDKey.index, items);
   }
 
   void FetchRelated() override {
@@ -343,9 +344,7 @@ class JobSheet final : public JobPaperwork {
 
   JobTicketOptions options_;
   std::string point_pack_;
-  // Every tab's id, read with the run's first window of jobs.
-  std::vector<std::int32_t> tab_ids_;
-  bool tabs_read_ = false;
+  JobTabTextsAhead tab_texts_;
 };
 
 }  // namespace print_job_sheets
