@@ -17,6 +17,8 @@
 #include "modules/dictionary/webtask.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/data/database.h"
+#include "platform/data/file.h"
+#include "platform/data/pg/connection.h"
 #include "platform/designer/store.h"
 #include "tests/platform/data/pg/cluster.h"
 
@@ -224,6 +226,50 @@ TEST_P(ConcurrentNumbers, TaggedSelectionsWrittenAtOnceTakeNumbersOfTheirOwn) {
     EXPECT_TRUE(got == want) << "writer " << w << ": " << got.size() << " rows";
     EXPECT_EQ(texts, want_texts) << "writer " << w;
   }
+}
+
+// Inside one transaction a file takes the number after its last insert
+// without asking again while only other tables were written since; a write
+// to its own table by another file meanwhile makes it ask.
+TEST_P(ConcurrentNumbers, ANumberCarriedPastOtherTablesWritesIsTakenAgainAfterItsOwnTablesWrite) {
+  std::shared_ptr<Database> db = Connect(Database::Mode::Create);
+  ASSERT_TRUE(db);
+  const auto& tasks = dict::SchemaOf(static_cast<std::size_t>(dict::FindFile("WEBTASK")));
+  const auto& tags = dict::SchemaOf(static_cast<std::size_t>(dict::FindFile("TAGFILE_")));
+  ASSERT_TRUE(db->EnsureTable(*tags).ok());
+  std::vector<std::byte> b1(tasks->size), b2(tasks->size), b3(tags->size);
+  File one(tasks, b1), other(tasks, b2), tag(tags, b3);
+  ASSERT_TRUE(one.Open(db).ok());
+  ASSERT_TRUE(other.Open(db).ok());
+  ASSERT_TRUE(tag.Open(db).ok());
+  const int task_id = tasks->FindField("TaskID");
+  const auto exchanges = [&] { return db->server() ? db->server()->Exchanges() : 0; };
+  const auto insert = [&](File& f) {
+    f.Clear();
+    EXPECT_TRUE(f.Insert().ok());
+    return f.Field(task_id).Get().ToLong();
+  };
+  ASSERT_TRUE(db->Begin(db->BusyTimeout()).ok());
+  EXPECT_EQ(insert(one), 1);
+  tag.Clear();
+  ASSERT_TRUE(tag.Insert().ok());
+  const std::int64_t before = exchanges();
+  EXPECT_EQ(insert(one), 2);
+  if (db->IsServer()) {
+    EXPECT_EQ(exchanges() - before, 1) << "the number after the last, taken without asking";
+  }
+  EXPECT_EQ(insert(other), 3);
+  tag.Clear();
+  ASSERT_TRUE(tag.Insert().ok());
+  EXPECT_EQ(insert(one), 4) << "another file took the number this one would carry";
+  ASSERT_TRUE(db->Commit().ok());
+  Status st;
+  auto q = db->Prepare("SELECT count(*), count(DISTINCT TaskID) FROM WEBTASK", st);
+  ASSERT_TRUE(q) << st.message;
+  ASSERT_TRUE(q->Step(st)) << st.message;
+  EXPECT_EQ(q->Int(0), 4);
+  EXPECT_EQ(q->Int(1), 4);
+  q->Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDrivers, ConcurrentNumbers, ::testing::Values(false, true),
