@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modules/dictionary/gen/records.h"
 #include "platform/data/convert.h"
 #include "platform/data/fetch_memo.h"
 #include "platform/data/row_cache.h"
@@ -147,6 +148,77 @@ std::vector<std::int32_t> WalkNumbers(classlib::FileManager& fm, int key, std::s
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
+}
+
+std::vector<std::vector<std::int32_t>> WalkTuples(classlib::FileManager& fm, int key,
+                                                  std::span<const std::int32_t> ids,
+                                                  std::span<const std::string_view> labels) {
+  std::vector<std::vector<std::int32_t>> out;
+  if (key < 0 || ids.empty() || labels.empty() || !fm.File().database()) return out;
+  const data::FetchMemo* memo = fm.File().database()->fetch_memo();
+  if (!memo || !memo->Enabled()) return out;
+  const auto& schema = fm.File().schema_ptr();
+  std::vector<int> fields;
+  for (const std::string_view label : labels) {
+    fields.push_back(schema->FindField(label));
+    if (fields.back() < 0) return out;
+  }
+  if (static_cast<std::size_t>(key) >= schema->keys.size()) return out;
+  // A file of its own walks as the run's walks will, from the memo.
+  std::vector<std::byte> buffer(schema->size, std::byte{0});
+  data::File walk(schema, buffer);
+  if (!walk.Open(fm.File().shared_database()).ok()) return out;
+  const auto lead =
+      walk.Field(static_cast<int>(schema->keys[static_cast<std::size_t>(key)].components[0].field));
+  for (const std::int32_t id : ids) {
+    walk.Clear();
+    lead.Set(Value(std::int64_t{id}));
+    if (!walk.SetFrom(key).ok()) continue;
+    while (walk.Next().ok() && lead.Get().ToLong() == id) {
+      auto& tuple = out.emplace_back();
+      for (const int f : fields) tuple.push_back(static_cast<std::int32_t>(walk.Field(f).Get().ToLong()));
+    }
+  }
+  walk.Close();
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::vector<std::int32_t> AllNumbers(classlib::FileManager& fm, int key, std::string_view label) {
+  std::vector<std::int32_t> out;
+  if (key < 0 || fm.Connect(false) != 0 || !fm.File().database()) return out;
+  const data::FetchMemo* memo = fm.File().database()->fetch_memo();
+  if (!memo || !memo->Enabled()) return out;
+  const auto& schema = fm.File().schema_ptr();
+  const int field = schema->FindField(label);
+  if (field < 0 || static_cast<std::size_t>(key) >= schema->keys.size()) return out;
+  std::vector<std::byte> buffer(schema->size, std::byte{0});
+  data::File walk(schema, buffer);
+  if (!walk.Open(fm.File().shared_database()).ok()) return out;
+  const auto wanted = walk.Field(field);
+  if (walk.Set(key).ok())
+    while (walk.Next().ok())
+      if (const std::int64_t v = wanted.Get().ToLong(); v != 0) out.push_back(static_cast<std::int32_t>(v));
+  walk.Close();
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+void JobTabTextsAhead::Ask(std::span<const std::int32_t> jobs) {
+  namespace dict = tv::dictionary;
+  if (jobs.empty()) return;
+  if (!tabs_read_) {
+    tabs_ = AllNumbers(dict::Access::TABS, dict::TAB_TabIDKey.index, "TAB:TabID");
+    tabs_read_ = true;
+  }
+  std::vector<std::vector<std::int32_t>> keys;
+  keys.reserve(jobs.size() * tabs_.size());
+  for (const std::int32_t job : jobs)
+    if (job != 0)
+      for (const std::int32_t tab : tabs_) keys.push_back({job, tab});
+  FetchesAhead(dict::Access::TABTEXT, dict::TXT_OrderIDTabIDKey.index, keys);
 }
 
 void FetchesAhead(classlib::FileManager& fm, int key, const std::vector<std::vector<std::int32_t>>& keys) {

@@ -104,6 +104,32 @@ void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t
 std::vector<std::int32_t> WalkNumbers(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids,
                                       std::string_view label);
 
+// The same, a tuple of the fields of `labels` a record, each tuple once
+// (zeros kept): the keys the run looks up by several of a line's numbers.
+std::vector<std::vector<std::int32_t>> WalkTuples(classlib::FileManager& fm, int key,
+                                                  std::span<const std::int32_t> ids,
+                                                  std::span<const std::string_view> labels);
+
+// The whole numbers the field of `label` holds in every record of `fm`,
+// each once, no zero, read in one walk of `key` on a file of its own (the
+// caller's buffer and walk stay as they were): a short table whose ids the
+// run's look-ups pair with each document's (every tab, for a job's tab
+// texts). Nothing is read where the memo is not held.
+std::vector<std::int32_t> AllNumbers(classlib::FileManager& fm, int key, std::string_view label);
+
+// The tab texts of a window's jobs, of every tab (the tabs read with the
+// run's first window), asked at once: each job's tab walk then finds its
+// texts answered, whichever tabs its type links. Nothing is asked where the
+// memo is not held.
+class JobTabTextsAhead {
+ public:
+  void Ask(std::span<const std::int32_t> jobs);
+
+ private:
+  std::vector<std::int32_t> tabs_;
+  bool tabs_read_ = false;
+};
+
 // The records of `fm` by `key` (all of its components whole numbers) for
 // each of `keys`, asked of the server at once and kept in the memo
 // (File::Prefetch): the look-ups the window's documents will make, one by one.

@@ -76,22 +76,27 @@ std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyR
   // copy could not have its transaction) would leave the run printing fewer
   // records than were tagged while saying it completed.
   bool lost = !dict::NEWTAG_(rule.disk_set);
-  std::int32_t count = 0;
+  // The rows go in together: on a server, a few statements for the whole
+  // selection rather than a round trip a row.
+  std::vector<std::int32_t> chosen;
   std::int32_t seen = 0;
   const auto copy_one = [&](std::int32_t id) {
     // A long selection must not freeze the other windows.
     if (++seen % 10 == 0) ui::Session::Current().Yield();
     if (run.qualifies && !run.qualifies(id)) return;
-    lost = !dict::SetTag_(rule.disk_set, id, 0, run.row_text);
-    ++count;
+    chosen.push_back(id);
   };
-  if (run.ids) {
-    for (auto it = run.ids->begin(); it != run.ids->end() && !lost; ++it) copy_one(*it);
-  } else {
-    for (std::int32_t id = dict::FstTag_PtrM(rule.memory_set); id != 0 && !lost;
-         id = dict::NXTTAG_PTRM(rule.memory_set))
-      copy_one(id);
+  if (!lost) {
+    if (run.ids) {
+      for (const std::int32_t id : *run.ids) copy_one(id);
+    } else {
+      for (std::int32_t id = dict::FstTag_PtrM(rule.memory_set); id != 0;
+           id = dict::NXTTAG_PTRM(rule.memory_set))
+        copy_one(id);
+    }
+    lost = !dict::SetTags_(rule.disk_set, chosen, run.row_text);
   }
+  const auto count = static_cast<std::int32_t>(chosen.size());
   const std::string why = lost ? dict::TagError() : std::string();
   copy.End();
   if (copy.Failed()) return std::nullopt;

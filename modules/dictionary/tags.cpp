@@ -251,6 +251,24 @@ bool SetTag_(std::int32_t set, std::int32_t id, std::uint8_t, std::string_view t
   return Written(f.Insert());
 }
 
+bool SetTags_(std::int32_t set, std::span<const std::int32_t> ids, std::string_view text) {
+  if (ids.empty()) return true;
+  auto t = Open();
+  if (!t.ok()) {
+    t_tag_error = "the tag file cannot be opened";
+    return false;
+  }
+  auto& f = t.fm->File();
+  SavedBuffer keep(f.buffer());
+  const std::int32_t usr = ST::GETTAGUSR();
+  return Written(f.InsertMany(ids.size(), [&](std::size_t i) {
+    f.Field(t.usr).Set(Value(usr));
+    f.Field(t.tbl).Set(Value(set));
+    f.Field(t.ptr).Set(Value(ids[i]));
+    if (t.text >= 0) f.Field(t.text).Set(Value(text));
+  }));
+}
+
 std::int32_t FstTag_(std::int32_t set) {
   auto t = Open();
   if (!t.ok()) return 0;

@@ -4,6 +4,7 @@
 // view can join, read back in the order they were written.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,9 @@ void SetClaimSweepHook(std::function<void()> hook);
 // the thread's last one did not.
 bool NEWTAG_(std::int32_t set);
 bool SetTag_(std::int32_t set, std::int32_t id, std::uint8_t flag = 0, std::string_view text = {});
+// Tags every id of `ids` in the set, in their order, as SetTag_ each would:
+// in one transaction, and on a server in a few statements rather than one a row.
+bool SetTags_(std::int32_t set, std::span<const std::int32_t> ids, std::string_view text = {});
 std::string TagError();
 std::int32_t FstTag_(std::int32_t set);
 // Every id of the set's disk rows, in the rows' order.

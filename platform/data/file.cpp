@@ -179,6 +179,7 @@ class MemoWrite {
         before_(conn_ ? conn_->RowChanges() : 0) {}
   ~MemoWrite() {
     if (memo_ && conn_) memo_->Wrote(table_, before_, conn_->RowChanges(), row_);
+    if (conn_) conn_->WroteTable(table_, before_, conn_->RowChanges());
   }
   MemoWrite(const MemoWrite&) = delete;
   MemoWrite& operator=(const MemoWrite&) = delete;
@@ -2200,9 +2201,9 @@ Status File::Insert() {
   // as long as nothing else of this connection changed rows since.
   pg::Connection* server = db_->server();
   AutoNumber& carried = cache_->auto_number;
-  const bool carries = server && !own_tx && carried.next != 0 &&
-                       carried.transaction == server->Transactions() &&
-                       carried.changes == server->RowChanges() && server->InTransaction();
+  const bool carries =
+      server && !own_tx && carried.next != 0 && carried.transaction == server->Transactions() &&
+      server->OnlyOtherTablesSince(schema_->table, carried.changes) && server->InTransaction();
   // Only a file with one numbered key, numbered on its own, carries it.
   const FieldDef* numbered = nullptr;
   int numbered_keys = 0;
@@ -2271,6 +2272,116 @@ Status File::Insert() {
     if (!c.ok()) return Done(c);
   }
   return Done({});
+}
+
+Status File::InsertMany(std::size_t count, const std::function<void(std::size_t)>& fill) {
+  if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  if (count == 0) return Done({});
+  const bool own_tx = !db_->InTransaction();
+  if (own_tx)
+    if (auto st = db_->Begin(db_->BusyTimeout()); !st.ok()) return Done(st);
+  auto fail = [&](Status st) {
+    if (own_tx) db_->Rollback();
+    return Done(st);
+  };
+  auto commit = [&]() {
+    current_row_ = 0;
+    if (own_tx)
+      if (auto c = db_->Commit(); !c.ok()) return Done(c);
+    return Done({});
+  };
+  const FieldDef* numbered = nullptr;
+  int numbered_keys = 0;
+  for (const auto& k : schema_->keys)
+    if (k.autonumber && ++numbered_keys == 1 && k.components.size() == 1)
+      numbered = &schema_->fields[k.components.back().field];
+  pg::Connection* server = db_->server();
+  // The file's inserts cost no round trip; a numbering this path does not
+  // take in one go goes row by row too.
+  if (!server || (numbered_keys > 0 && (numbered_keys != 1 || !numbered))) {
+    for (std::size_t i = 0; i < count; ++i) {
+      Clear();
+      fill(i);
+      if (auto st = Insert(); !st.ok()) return fail(st);
+    }
+    return commit();
+  }
+  const MemoWrite memo(*db_, schema_->table);
+  primed_.clear();
+  // The next number: carried from this file's last insert while the run's
+  // transaction holds the table's lock, else taken under the lock now.
+  AutoNumber& carried = cache_->auto_number;
+  std::int64_t next = 0;
+  if (numbered) {
+    const bool carries = !own_tx && carried.next != 0 && carried.transaction == server->Transactions() &&
+                         server->OnlyOtherTablesSince(schema_->table, carried.changes) &&
+                         server->InTransaction();
+    if (carries) {
+      next = carried.next;
+    } else {
+      if (auto st =
+              db_->Exec(fmt::format("LOCK TABLE {} IN SHARE ROW EXCLUSIVE MODE", Ident(schema_->table)));
+          !st.ok())
+        return fail(In(*schema_, st));
+      Clear();
+      if (auto st = PrimeAutoNumber(); !st.ok()) return fail(st);
+      next = LoadInteger(numbered->type, buffer_.data() + numbered->offset);
+      primed_.clear();
+    }
+  }
+  carried.next = 0;
+  std::string cols;
+  int per_row = 0;
+  for (const auto& f : schema_->fields)
+    for (const auto& c : f.columns) {
+      cols += (per_row ? ", " : "") + Ident(c);
+      ++per_row;
+    }
+  if (per_row == 0) return fail(Status::Of(Err::Driver, schema_->file + ": no columns to insert"));
+  // The server takes at most 65,535 parameters a statement.
+  const std::size_t rows_each = std::clamp<std::size_t>(60000 / static_cast<std::size_t>(per_row), 1, 500);
+  std::int64_t biggest = next - 1;
+  for (std::size_t first = 0; first < count; first += rows_each) {
+    const std::size_t rows = std::min(rows_each, count - first);
+    std::string sql = fmt::format("INSERT INTO {} ({}) VALUES ", Ident(schema_->table), cols);
+    int n = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+      sql += r ? ", (" : "(";
+      for (int c = 0; c < per_row; ++c) sql += fmt::format("{}?{}", c ? ", " : "", ++n);
+      sql += ")";
+    }
+    Status st;
+    auto stmt = db_->Prepare(sql, st);
+    if (!stmt) return fail(In(*schema_, st));
+    int at = 1;
+    for (std::size_t r = 0; r < rows; ++r) {
+      Clear();
+      fill(first + r);
+      if (numbered) {
+        std::int64_t number = LoadInteger(numbered->type, buffer_.data() + numbered->offset);
+        if (number == 0) {
+          number = ++biggest;
+          StoreInteger(numbered->type, buffer_.data() + numbered->offset, number);
+        }
+        biggest = std::max(biggest, number);
+      }
+      for (const auto& f : schema_->fields) {
+        if (f.storage == Storage::None) continue;
+        for (int e = 0; e < f.Elements(); ++e)
+          stmt->Bind(at++, EncodeElement(f, buffer_.data() + f.offset + f.ElementSize() * e, true));
+      }
+    }
+    stmt->Step(st);
+    stmt->Reset();
+    if (!st.ok()) return fail(In(*schema_, st));
+  }
+  Remember(nullptr);
+  if (numbered && !own_tx) {
+    carried.next = biggest + 1;
+    carried.transaction = server->Transactions();
+    carried.changes = server->RowChanges();
+  }
+  return commit();
 }
 
 Status File::Update() { return WriteFields({}); }

@@ -9,6 +9,7 @@
 // bound parameters. The same file works on either driver (driver.h).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -293,6 +294,12 @@ class File {
   // there: that number was read before the insert's lock, so another writer
   // may have taken it meanwhile. A number the caller set itself is kept.
   Status Insert();
+  // Inserts `count` new rows as Insert would one after the other, `fill(i)`
+  // setting the buffer for the i-th (from a cleared buffer, as Clear leaves
+  // it). On a server they go in a few statements, their numbers taken under
+  // one lock of the table; on the file, one transaction. No row is current
+  // afterwards.
+  Status InsertMany(std::size_t count, const std::function<void(std::size_t)>& fill);
   // Puts the next autonumber into the buffer (nothing is reserved: a primed
   // record that is never inserted gives its number back). The insert takes
   // the number again under its lock, so the buffer then holds the row's own.

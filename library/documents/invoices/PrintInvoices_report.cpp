@@ -106,6 +106,7 @@ class Invoice final : public DocumentFrame {
         WalkNumbers(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, window.ids(), "ITM:OrderID");
     FetchesAhead(dict::Access::ORDERS, dict::ORD_OrderIDKey.index, jobs);
     FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, jobs);
+    tab_texts_.Ask(jobs);
   }
 
   void FetchRelated() override {
@@ -245,6 +246,7 @@ class Invoice final : public DocumentFrame {
   }
 
  private:
+  JobTabTextsAhead tab_texts_;
   // The printed twin prints the lines whose ITM:PrintLine is 1 (the PDF
   // twin those whose flag is set at all), shows the client's fax and e-mail
   // for a contact who has none, and asks for every unpaid invoice's payment

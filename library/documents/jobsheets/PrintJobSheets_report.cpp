@@ -125,6 +125,18 @@ class JobSheet final : public JobPaperwork {
     };
     FetchesAhead(dict::Access::NOTES, dict::NTE_LayerIDKey.index, layers("LYR:LayerID"));
     FetchesAhead(dict::Access::SECTIONS, dict::QTS_SectionIDKey.index, layers("LYR:SectionID"));
+    tab_texts_.Ask(ids);
+    // Each layer's item of its material: the job's items by job, layer and
+    // material, and the layers without a material by job and layer.
+    static constexpr std::string_view kItemKey[] = {"ORDI:OrderID", "ORDI:LayerID", "ORDI:MaterialID"};
+    static constexpr std::string_view kLayerKey[] = {"LYR:OrderID", "LYR:LayerID"};
+    std::vector<std::vector<std::int32_t>> items =
+        WalkTuples(dict::Access::ORDERITEMS, dict::ORDI_OrderIDSequenceKey.index, ids, kItemKey);
+    for (auto layer : WalkTuples(dict::Access::LAYERS, dict::LYR_OrderIDSeqKey.index, ids, kLayerKey)) {
+      layer.push_back(0);
+      items.push_back(std::move(layer));
+    }
+    FetchesAhead(dict::Access::ORDERITEMS, dict::ORDI_OrderIDLayerIDMaterialIDKey.index, items);
   }
 
   void FetchRelated() override {
@@ -332,6 +344,7 @@ class JobSheet final : public JobPaperwork {
 
   JobTicketOptions options_;
   std::string point_pack_;
+  JobTabTextsAhead tab_texts_;
 };
 
 }  // namespace print_job_sheets

@@ -107,6 +107,8 @@ class POrder final : public DocumentFrame {
   void ReadAhead(const WindowDocuments& window) override {
     DocumentFrame::ReadAhead(window);
     WalksAhead(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, window.ids());
+    // Whether each order has lines at all: its first line by the order alone.
+    FetchesAhead(dict::Access::ITEMS, dict::ITM_HeaderIDKey.index, window.ids());
     FetchesAhead(dict::Access::CLIENT, dict::CLI_ClientIDKey.index, window.Numbers("HDR:ClientID"));
     FetchesAhead(dict::Access::SUPPLIER, dict::SUP_SupplierIDKey.index, window.Numbers("HDR:SupplierID"));
     FetchesAhead(dict::Access::CONTACT, dict::CON_ContactIDKey.index, window.Numbers("HDR:ContactID"));
@@ -120,6 +122,7 @@ class POrder final : public DocumentFrame {
     const std::vector<std::int32_t> jobs = lines("ITM:OrderID");
     FetchesAhead(dict::Access::ORDERS, dict::ORD_OrderIDKey.index, jobs);
     FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, jobs);
+    tab_texts_.Ask(jobs);
   }
 
   void FetchRelated() override {
@@ -241,6 +244,7 @@ class POrder final : public DocumentFrame {
   }
 
  private:
+  JobTabTextsAhead tab_texts_;
   // The printed twin's order is signed (LOC:Signature holds the sender's
   // signature), shows the supplier's fax number or e-mail address for a
   // contact without one, and has a sender not on file give way to the

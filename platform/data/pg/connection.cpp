@@ -870,6 +870,20 @@ void Connection::CountWrite(std::string_view sql) {
   }
 }
 
+void Connection::WroteTable(const std::string& table, std::uint64_t before, std::uint64_t after) {
+  if (after == before) return;
+  if (before != told_) chain_from_ = before;
+  told_ = after;
+  table_changed_[table] = after;
+}
+
+bool Connection::OnlyOtherTablesSince(const std::string& table, std::uint64_t since) const {
+  if (since == row_changes_) return true;
+  if (told_ != row_changes_ || chain_from_ > since || since > row_changes_) return false;
+  const auto t = table_changed_.find(table);
+  return t == table_changed_.end() || t->second <= since;
+}
+
 bool Connection::InTransaction() const {
   // The connection's own transaction is none of the run's; nor does a fetch
   // on its way change whether the run's is open.

@@ -161,6 +161,12 @@ class Connection {
   // Counts the run's transactions begun (Begin): what a transaction holds
   // (its locks) is the same while the count and InTransaction stand.
   std::uint64_t Transactions() const { return transactions_; }
+  // A file's own write to `table` alone moved RowChanges from `before` to
+  // `after`. Whether every change since `since` (a RowChanges value) was
+  // such a write to another table: what this connection read or took of
+  // `table` then stands as far as its own changes go.
+  void WroteTable(const std::string& table, std::uint64_t before, std::uint64_t after);
+  bool OnlyOtherTablesSince(const std::string& table, std::uint64_t since) const;
 
   Status Begin();
   Status Commit();
@@ -241,6 +247,10 @@ class Connection {
   std::uint64_t writes_ = 0;
   std::uint64_t row_changes_ = 0;
   std::uint64_t transactions_ = 0;
+  // The changes told by WroteTable: from chain_from_ to told_ each was one
+  // (no other change came between); each table's count after its last.
+  std::uint64_t chain_from_ = 0, told_ = 0;
+  std::unordered_map<std::string, std::uint64_t> table_changed_;
   // Counts a command of `sql` as a write unless it only reads.
   void CountWrite(std::string_view sql);
   bool streaming_ = false;

@@ -13,9 +13,12 @@
 
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
+#include "modules/dictionary/tags.h"
 #include "modules/dictionary/webtask.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/data/database.h"
+#include "platform/data/file.h"
+#include "platform/data/pg/connection.h"
 #include "platform/designer/store.h"
 #include "tests/platform/data/pg/cluster.h"
 
@@ -213,6 +216,112 @@ TEST_P(ConcurrentNumbers, ATypeInstalledAtOnceIsMadeOnce) {
   EXPECT_EQ(q->Int(1), 1);
   EXPECT_EQ(q->Int(2), 1);
   EXPECT_EQ(q->Int(3), 1);
+  q->Reset();
+}
+
+// A run's tagged selection goes into the tag file in a few statements: rows
+// past one statement's share, from several workstations at once and beside
+// single tags, each under a number of its own, in the order given.
+TEST_P(ConcurrentNumbers, TaggedSelectionsWrittenAtOnceTakeNumbersOfTheirOwn) {
+  constexpr int kRounds = 3;
+  constexpr int kIds = 1100;  // more rows than one statement takes
+  {
+    auto db = Connect(Database::Mode::Create);
+    ASSERT_TRUE(db);
+    auto s = dict::SchemaOf(static_cast<std::size_t>(dict::FindFile("TAGFILE_")));
+    ASSERT_TRUE(db->EnsureTable(*s).ok());
+  }
+  std::atomic<int> failed{0};
+  std::string first_failure;
+  std::mutex m;
+  AllAtOnce(kRounds, [&](int w, int r) {
+    // Given falling, so that the numbers' order is not the ids' own.
+    std::vector<std::int32_t> ids;
+    for (int i = kIds; i >= 1; --i) ids.push_back(w * 100000 + r * 10000 + i);
+    const bool many = dict::SetTags_(100 + w, ids, "x");
+    const bool one = dict::SetTag_(100 + w, w * 100000 + r * 10000 + 9999, 0, "y");
+    if (!many || !one) {
+      std::lock_guard<std::mutex> lock(m);
+      if (failed++ == 0) first_failure = dict::TagError();
+    }
+  });
+  EXPECT_EQ(failed, 0) << first_failure;
+  auto db = Connect(Database::Mode::OpenExisting);
+  ASSERT_TRUE(db);
+  Status st;
+  auto q = db->Prepare("SELECT count(*), count(DISTINCT TagID), min(TagID) FROM TAGFILE_", st);
+  ASSERT_TRUE(q) << st.message;
+  ASSERT_TRUE(q->Step(st)) << st.message;
+  EXPECT_EQ(q->Int(0), kWriters * kRounds * (kIds + 1));
+  EXPECT_EQ(q->Int(1), kWriters * kRounds * (kIds + 1));
+  EXPECT_EQ(q->Int(2), 1);
+  q->Reset();
+  // Each writer's rows by their numbers: each round's selection as given, then its single tag.
+  for (int w = 0; w < kWriters; ++w) {
+    auto rows = db->Prepare("SELECT Ptr, Text FROM TAGFILE_ WHERE Tbl = ?1 ORDER BY TagID", st);
+    ASSERT_TRUE(rows) << st.message;
+    rows->BindInt(1, 100 + w);
+    std::vector<std::int64_t> got;
+    std::string texts;
+    while (rows->Step(st)) {
+      got.push_back(rows->Int(0));
+      const std::string text = rows->Keep(1).s;
+      texts += text.empty() ? '?' : text[0];
+    }
+    ASSERT_TRUE(st.ok()) << st.message;
+    std::vector<std::int64_t> want;
+    std::string want_texts;
+    for (int r = 0; r < kRounds; ++r) {
+      for (int i = kIds; i >= 1; --i) want.push_back(w * 100000 + r * 10000 + i);
+      want.push_back(w * 100000 + r * 10000 + 9999);
+      want_texts += std::string(kIds, 'x') + "y";
+    }
+    EXPECT_TRUE(got == want) << "writer " << w << ": " << got.size() << " rows";
+    EXPECT_EQ(texts, want_texts) << "writer " << w;
+  }
+}
+
+// Inside one transaction a file takes the number after its last insert
+// without asking again while only other tables were written since; a write
+// to its own table by another file meanwhile makes it ask.
+TEST_P(ConcurrentNumbers, ANumberCarriedPastOtherTablesWritesIsTakenAgainAfterItsOwnTablesWrite) {
+  std::shared_ptr<Database> db = Connect(Database::Mode::Create);
+  ASSERT_TRUE(db);
+  const auto& tasks = dict::SchemaOf(static_cast<std::size_t>(dict::FindFile("WEBTASK")));
+  const auto& tags = dict::SchemaOf(static_cast<std::size_t>(dict::FindFile("TAGFILE_")));
+  ASSERT_TRUE(db->EnsureTable(*tags).ok());
+  std::vector<std::byte> b1(tasks->size), b2(tasks->size), b3(tags->size);
+  File one(tasks, b1), other(tasks, b2), tag(tags, b3);
+  ASSERT_TRUE(one.Open(db).ok());
+  ASSERT_TRUE(other.Open(db).ok());
+  ASSERT_TRUE(tag.Open(db).ok());
+  const int task_id = tasks->FindField("TaskID");
+  const auto exchanges = [&] { return db->server() ? db->server()->Exchanges() : 0; };
+  const auto insert = [&](File& f) {
+    f.Clear();
+    EXPECT_TRUE(f.Insert().ok());
+    return f.Field(task_id).Get().ToLong();
+  };
+  ASSERT_TRUE(db->Begin(db->BusyTimeout()).ok());
+  EXPECT_EQ(insert(one), 1);
+  tag.Clear();
+  ASSERT_TRUE(tag.Insert().ok());
+  const std::int64_t before = exchanges();
+  EXPECT_EQ(insert(one), 2);
+  if (db->IsServer()) {
+    EXPECT_EQ(exchanges() - before, 1) << "the number after the last, taken without asking";
+  }
+  EXPECT_EQ(insert(other), 3);
+  tag.Clear();
+  ASSERT_TRUE(tag.Insert().ok());
+  EXPECT_EQ(insert(one), 4) << "another file took the number this one would carry";
+  ASSERT_TRUE(db->Commit().ok());
+  Status st;
+  auto q = db->Prepare("SELECT count(*), count(DISTINCT TaskID) FROM WEBTASK", st);
+  ASSERT_TRUE(q) << st.message;
+  ASSERT_TRUE(q->Step(st)) << st.message;
+  EXPECT_EQ(q->Int(0), 4);
+  EXPECT_EQ(q->Int(1), 4);
   q->Reset();
 }
 

@@ -30,9 +30,10 @@ struct Kind {
   const char* ids;  // the demo's documents of the kind that have lines (SQL on the database file)
   std::vector<std::string> run;
   bool one_pdf;  // the run's pages go to one PDF (--out)
-  // Most round trips a document may add to a run: its lines, attachments
-  // and look-ups come for a window of documents at once; what is left is
-  // its stamp, its task and the texts of its job's tabs.
+  // Most round trips a document may add to a run: its lines, attachments,
+  // look-ups and tab texts come for a window of documents at once, and the
+  // tagged selection goes in together; what is left is its stamp, its task
+  // and a job's outwork walk.
   double most_per_document;
 };
 
@@ -43,20 +44,20 @@ const Kind kKinds[] = {
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintInvoices", "@request"},
      false,
-     6},
+     3},
     {"purchase orders",
      "33",
      "SELECT HeaderID FROM HEADER h WHERE Type = 'PO' AND EXISTS "
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintPOrders", "@request"},
      false,
-     6},
+     3},
     {"job tickets",
      "4",
      "SELECT OrderID FROM ORDERS ORDER BY OrderID",
      {"PrintJobSheets", "@request", "0", "0", "0", "0", "1", "0"},
      true,
-     6},
+     3},
 };
 
 std::vector<std::string> Ids(const Store& file, const char* sql) {
