@@ -59,6 +59,11 @@ class Stmt {
   virtual std::string Name(int col) const = 0;
   // Rows an INSERT, UPDATE or DELETE changed.
   virtual std::int64_t Changes() const = 0;
+  // From the next run, the rows go to a list that shows them a page at a
+  // time: a server sends `first_rows` rows first and more only as the steps
+  // reach them, none asked for ahead. 0: as the statement was prepared. The
+  // embedded database reads its rows as they are stepped anyway.
+  virtual void Pages(int first_rows) { (void)first_rows; }
 
   std::int64_t Int(int col) const { return Column(col).i; }
   Cell Keep(int col) const {

@@ -1829,6 +1829,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
       std::unique_ptr<Stmt> st = std::move(it->second.back());
       it->second.pop_back();
       BindRange(*st, order, spec);
+      st->Pages(spec.first_rows);
       scan.stmt_ = std::move(st);
       scan.read_ = spec.read;
       scan.sql_ = std::move(shape);
@@ -1915,6 +1916,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
       return scan;
     }
   }
+  st->Pages(spec.first_rows);
   BindRange(*st, order, spec);
   for (const Cell* v : where_values) st->Bind(++range_params, *v);
   scan.stmt_ = std::move(st);

@@ -104,6 +104,10 @@ struct ScanSpec {
     std::vector<Value> any_of;
   };
   std::vector<Bound> bounds;
+  // Rows for a list shown a page at a time (Stmt::Pages): a server sends
+  // this many first and more only as the scan reaches them. 0: a walk,
+  // whose rows come in growing batches, each asked for ahead.
+  int first_rows = 0;
 
   static ScanSpec ByKey(const KeyDef& key);
   // Whether SQL sorts the field's column as its values compare in a record:
