@@ -64,6 +64,9 @@ class Stmt {
   // reach them, none asked for ahead. 0: as the statement was prepared. The
   // embedded database reads its rows as they are stepped anyway.
   virtual void Pages(int first_rows) { (void)first_rows; }
+  // From the next run, whether its rows may be many (Database::Prepare's
+  // `batches`), whatever the statement was prepared for.
+  virtual void Batches(bool many) { (void)many; }
 
   std::int64_t Int(int col) const { return Column(col).i; }
   Cell Keep(int col) const {

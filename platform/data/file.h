@@ -108,6 +108,10 @@ struct ScanSpec {
   // this many first and more only as the scan reaches them. 0: a walk,
   // whose rows come in growing batches, each asked for ahead.
   int first_rows = 0;
+  // The rows may be many even within a range (a report's walk): a server
+  // hands them over a batch at a time, never all at once. A scan without a
+  // range always does.
+  bool many = false;
 
   static ScanSpec ByKey(const KeyDef& key);
   // Whether SQL sorts the field's column as its values compare in a record:

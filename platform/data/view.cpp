@@ -834,6 +834,9 @@ bool View::Open() {
   // here are every row, read as a walk reads them.
   const bool sorted_here = (!c->order.Empty() && !sql_sort) || read_ahead_;
   if (!sorted_here) spec.first_rows = first_rows_;
+  // A view of its own (not one opened again for each row of a parent's)
+  // walks rows that grow with the data, range or not.
+  spec.many = scopes_.empty();
   c->first_rows = spec.first_rows;
   c->primary_scan = pf.OpenScan(spec);
   if (!c->primary_scan.status().ok()) {

@@ -123,6 +123,7 @@ class ServerStmt final : public Stmt {
   }
   void BindInt(int i, std::int64_t v) override { Bind(i, Cell{ColumnKind::Int, v, 0, {}}); }
   void Pages(int first_rows) override { pages_ = std::max(first_rows, 0); }
+  void Batches(bool many) override { batches_ = many; }
 
   bool Step(Status& status) override {
     status = {};
@@ -265,7 +266,7 @@ class ServerStmt final : public Stmt {
   // first batch's rows are the fewest): a batch's place in memory, not its
   // number of rows, is bounded.
   static constexpr int kFirstBatch = 1000;
-  static constexpr std::int64_t kBatchBytes = std::int64_t{2} << 20;
+  static constexpr std::int64_t kBatchBytes = std::int64_t{1} << 20;
   static constexpr int kLargestBatch = 25000;
   // What the client library keeps beside each row's and each value's text.
   static constexpr std::int64_t kRowPlace = 8;
