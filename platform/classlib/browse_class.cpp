@@ -193,7 +193,11 @@ void BrowseClass::ResetQueue(int) {
   if (View() != nullptr) {
     Close();
     ApplyFilter();
-    if (Open() == 0) {
+    // The list reads the rows it shows, a page at a time.
+    View()->FirstRows(static_cast<int>(page_rows));
+    const int opened = Open();
+    View()->FirstRows(0);
+    if (opened == 0) {
       at_end_ = false;
       Fetch(1);
     }

@@ -59,6 +59,14 @@ class Stmt {
   virtual std::string Name(int col) const = 0;
   // Rows an INSERT, UPDATE or DELETE changed.
   virtual std::int64_t Changes() const = 0;
+  // From the next run, the rows go to a list that shows them a page at a
+  // time: a server sends `first_rows` rows first and more only as the steps
+  // reach them, none asked for ahead. 0: as the statement was prepared. The
+  // embedded database reads its rows as they are stepped anyway.
+  virtual void Pages(int first_rows) { (void)first_rows; }
+  // From the next run, whether its rows may be many (Database::Prepare's
+  // `batches`), whatever the statement was prepared for.
+  virtual void Batches(bool many) { (void)many; }
 
   std::int64_t Int(int col) const { return Column(col).i; }
   Cell Keep(int col) const {

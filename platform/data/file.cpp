@@ -1842,6 +1842,8 @@ Scan File::OpenScan(const ScanSpec& spec) {
       std::unique_ptr<Stmt> st = std::move(it->second.back());
       it->second.pop_back();
       BindRange(*st, order, spec);
+      st->Pages(spec.first_rows);
+      st->Batches((spec.low.empty() && spec.high.empty()) || spec.many);
       scan.stmt_ = std::move(st);
       scan.read_ = spec.read;
       scan.sql_ = std::move(shape);
@@ -1918,16 +1920,18 @@ Scan File::OpenScan(const ScanSpec& spec) {
     st = std::move(it->second.back());
     it->second.pop_back();
   } else {
-    // A scan with no range on its order reads the whole table, however big:
-    // a server hands its rows over in batches.
-    const bool whole = spec.low.empty() && spec.high.empty();
     Status prepared;
-    st = db_->Prepare(sql, prepared, true, false, whole);
+    st = db_->Prepare(sql, prepared, true, false);
     if (!st) {
       scan.status_ = Done(In(*schema_, prepared));
       return scan;
     }
   }
+  // A scan with no range on its order reads the whole table, however big,
+  // and a report's walk rows that grow with the data: a server hands them
+  // over in batches.
+  st->Pages(spec.first_rows);
+  st->Batches((spec.low.empty() && spec.high.empty()) || spec.many);
   BindRange(*st, order, spec);
   for (const Cell* v : where_values) st->Bind(++range_params, *v);
   scan.stmt_ = std::move(st);

@@ -113,6 +113,14 @@ struct ScanSpec {
     std::vector<Value> any_of;
   };
   std::vector<Bound> bounds;
+  // Rows for a list shown a page at a time (Stmt::Pages): a server sends
+  // this many first and more only as the scan reaches them. 0: a walk,
+  // whose rows come in growing batches, each asked for ahead.
+  int first_rows = 0;
+  // The rows may be many even within a range (a report's walk): a server
+  // hands them over a batch at a time, never all at once. A scan without a
+  // range always does.
+  bool many = false;
 
   static ScanSpec ByKey(const KeyDef& key);
   // Whether SQL sorts the field's column as its values compare in a record:

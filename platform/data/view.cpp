@@ -159,6 +159,7 @@ struct View::Compiled {
   std::vector<File::Fetched> primary_rows;
   std::size_t primary_next = 0;
   std::size_t primary_batch = 0;
+  int first_rows = 0;  // a list's page (View::FirstRows), as the walk opened
   bool primary_done = false;
   std::uint64_t primary_writes = 0;
 };
@@ -829,6 +830,14 @@ bool View::Open() {
     spec.sort.clear();
     spec.joins.clear();
   }
+  // A list shown a page at a time reads its first page alone; rows sorted
+  // here are every row, read as a walk reads them.
+  const bool sorted_here = (!c->order.Empty() && !sql_sort) || read_ahead_;
+  if (!sorted_here) spec.first_rows = first_rows_;
+  // A view of its own (not one opened again for each row of a parent's)
+  // walks rows that grow with the data, range or not.
+  spec.many = scopes_.empty();
+  c->first_rows = spec.first_rows;
   c->primary_scan = pf.OpenScan(spec);
   if (!c->primary_scan.status().ok()) {
     Fail("Cannot read " + s.file + ": " + c->primary_scan.status().message);
@@ -1575,7 +1584,11 @@ bool View::ReadPrimaryAhead() {
   const std::size_t size = pf.schema().size;
   c.primary_rows.clear();
   c.primary_next = 0;
-  c.primary_batch = c.primary_batch ? std::min(c.primary_batch * 4, kPrimaryBatch) : kFirstPrimaryBatch;
+  if (c.first_rows > 0)
+    c.primary_batch = c.primary_batch ? std::min(c.primary_batch * 2, kPrimaryBatch)
+                                      : static_cast<std::size_t>(c.first_rows);
+  else
+    c.primary_batch = c.primary_batch ? std::min(c.primary_batch * 4, kPrimaryBatch) : kFirstPrimaryBatch;
   while (c.primary_rows.size() < c.primary_batch) {
     if (!c.primary_scan.Next()) {
       c.primary_done = true;

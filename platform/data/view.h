@@ -132,6 +132,11 @@ class View {
   // ahead even when no join fetches records for them, for a caller that
   // asks for PrimaryKeysAhead.
   void LooksAhead(bool on) { looks_ahead_ = on; }
+  // From the next Open, the walk feeds a list shown a page at a time (a
+  // browse): on a server it reads `rows` primary rows first, and more only
+  // as the walk reaches them. 0: a walk of every row, read in growing
+  // batches ahead of it.
+  void FirstRows(int rows) { first_rows_ = rows > 0 ? rows : 0; }
   std::int64_t RowsRead() const { return rows_read_; }
 
   // Further names filters may read after the members' fields (the fields of
@@ -216,6 +221,7 @@ class View {
 
   std::vector<std::unique_ptr<Node>> members_;
   bool looks_ahead_ = false;
+  int first_rows_ = 0;
   expr::BindTable fields_;
   int order_key_ = -1;
   std::vector<std::string> order_texts_;

@@ -155,7 +155,24 @@ Received& Counted() {
 
 }  // namespace
 
+namespace {
+// The rows the process's results hold now, and the most they held at once.
+std::atomic<std::int64_t> rows_held{0}, peak_rows_held{0};
+void Held(pg_result* r, int sign) {
+  if (!r) return;
+  const std::int64_t now = rows_held += sign * static_cast<std::int64_t>(PQntuples(r));
+  std::int64_t peak = peak_rows_held.load();
+  while (now > peak && !peak_rows_held.compare_exchange_weak(peak, now)) {
+  }
+}
+}  // namespace
+
+std::int64_t Result::RowsHeld() { return rows_held.load(); }
+std::int64_t Result::PeakRowsHeld() { return peak_rows_held.load(); }
+void Result::ResetPeakRowsHeld() { peak_rows_held = rows_held.load(); }
+
 Result::Result(pg_result* r) : r_(r) {
+  Held(r, 1);
   Received& c = Counted();
   if (!c.on || !r) return;
   const int rows = PQntuples(r), cols = PQnfields(r);
@@ -170,14 +187,19 @@ Result::Result(pg_result* r) : r_(r) {
 
 Result& Result::operator=(Result&& o) noexcept {
   if (this != &o) {
-    if (r_) PQclear(r_);
+    if (r_) {
+      Held(r_, -1);
+      PQclear(r_);
+    }
     r_ = o.r_;
     o.r_ = nullptr;
   }
   return *this;
 }
 Result::~Result() {
-  if (r_) PQclear(r_);
+  if (!r_) return;
+  Held(r_, -1);
+  PQclear(r_);
 }
 int Result::Rows() const { return r_ ? PQntuples(r_) : 0; }
 int Result::Columns() const { return r_ ? PQnfields(r_) : 0; }

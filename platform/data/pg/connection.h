@@ -53,6 +53,12 @@ class Result {
   std::string_view Text(int row, int col) const;
   pg_result* get() const { return r_; }
 
+  // The rows every result of the process holds now, and the most they held
+  // at once since the last reset: what a walk keeps of a table in memory.
+  static std::int64_t RowsHeld();
+  static std::int64_t PeakRowsHeld();
+  static void ResetPeakRowsHeld();
+
  private:
   pg_result* r_ = nullptr;
 };

@@ -122,10 +122,12 @@ class ServerStmt final : public Stmt {
     }
   }
   void BindInt(int i, std::int64_t v) override { Bind(i, Cell{ColumnKind::Int, v, 0, {}}); }
+  void Pages(int first_rows) override { pages_ = std::max(first_rows, 0); }
+  void Batches(bool many) override { batches_ = many; }
 
   bool Step(Status& status) override {
     status = {};
-    if (!ran_ && batches_ && !conn_.InTransaction()) return Declare(status) && Step(status);
+    if (!ran_ && (batches_ || pages_ > 0) && !conn_.InTransaction()) return Declare(status) && Step(status);
     if (!ran_) {
       std::vector<const char*> values(values_.size());
       std::vector<int> lengths(values_.size());
@@ -188,7 +190,9 @@ class ServerStmt final : public Stmt {
     }
     result_ = Result();
     std::string name;
-    wanted_ = kFirstBatch;
+    paged_ = pages_;
+    largest_ = 0;
+    wanted_ = paged_ > 0 ? paged_ : kFirstBatch;
     status = conn_.DeclareCursor(sql_, static_cast<int>(values_.size()), values.data(), lengths.data(),
                                  formats_.data(), name, wanted_, &result_, keep_);
     if (!status.ok()) {
@@ -202,8 +206,10 @@ class ServerStmt final : public Stmt {
     return true;
   }
 
-  // The cursor's next batch.
+  // The cursor's next batch. The rows read are let go first: a walk holds
+  // its batch and the one asked for ahead, never more.
   bool Fetch(Status& status) {
+    result_ = Result();
     status = conn_.Fetch(cursor_, wanted_, result_);
     if (!status.ok()) {
       Reset();
@@ -215,16 +221,35 @@ class ServerStmt final : public Stmt {
 
   // A batch come, the one after it is asked for at once. The batches grow
   // from a small first one, so that the first rows come soon, to as many as
-  // the first one's width allows.
+  // the first one's width allows. A list's pages ask for nothing ahead: the
+  // next batch comes when the steps reach it.
   void TookBatch() {
     Took();
     drained_ = rows_ < wanted_;
     if (drained_) return;
-    const int largest = kinds_.empty() ? kFirstBatch
-                                       : std::clamp(kBatchValues / static_cast<int>(kinds_.size()),
-                                                    kFirstBatch, kLargestBatch);
-    wanted_ = std::min(largest, wanted_ * kGrowth);
+    if (paged_ > 0) {
+      wanted_ = std::min(kLargestBatch, wanted_ * kPageGrowth);
+      return;
+    }
+    if (largest_ == 0) largest_ = LargestBatch();
+    wanted_ = std::min(largest_, wanted_ * kGrowth);
     conn_.FetchAhead(cursor_, wanted_);
+  }
+
+  // The rows of the largest batch, from the first batch's: as many as the
+  // window's bytes hold as the client library keeps them (each row's and
+  // each value's place, and its text), so that a walk of ten years' rows
+  // holds what a walk of one does.
+  int LargestBatch() const {
+    if (rows_ <= 0) return kFirstBatch;
+    std::int64_t bytes = 0;
+    const int cols = result_.Columns();
+    for (int r = 0; r < rows_; ++r) {
+      bytes += kRowPlace + kValuePlace * static_cast<std::int64_t>(cols);
+      for (int c = 0; c < cols; ++c) bytes += PQgetlength(result_.get(), r, c);
+    }
+    const std::int64_t per_row = std::max<std::int64_t>(1, bytes / rows_);
+    return static_cast<int>(std::clamp<std::int64_t>(kBatchBytes / per_row, kFirstBatch, kLargestBatch));
   }
 
   // A new result's rows and column kinds, before its first row.
@@ -237,12 +262,18 @@ class ServerStmt final : public Stmt {
     scratch_.assign(kinds_.size(), std::string());
   }
 
-  // Rows of the first batch, and values (rows times columns) of a later
-  // one: about a megabyte of a narrow listing's text at a time.
+  // Rows of the first batch, and the bytes a later one holds at most (the
+  // first batch's rows are the fewest): a batch's place in memory, not its
+  // number of rows, is bounded.
   static constexpr int kFirstBatch = 1000;
-  static constexpr int kBatchValues = 250000;
+  static constexpr std::int64_t kBatchBytes = std::int64_t{1} << 20;
   static constexpr int kLargestBatch = 25000;
+  // What the client library keeps beside each row's and each value's text.
+  static constexpr std::int64_t kRowPlace = 8;
+  static constexpr std::int64_t kValuePlace = 17;
   static constexpr int kGrowth = 4;
+  // A list's batches double as it scrolls on: a page, two, four...
+  static constexpr int kPageGrowth = 2;
 
   void Grow(int n) {
     if (static_cast<int>(values_.size()) >= n) return;
@@ -259,6 +290,9 @@ class ServerStmt final : public Stmt {
   std::string cursor_;  // while the rows come through a cursor
   bool drained_ = false;
   int wanted_ = 0;
+  int largest_ = 0;  // the rows of the cursor's largest batch, once known
+  int pages_ = 0;    // the rows of a list's first page, for the next run (Pages)
+  int paged_ = 0;    // the same, for the run in progress
   std::vector<std::string> values_;
   std::vector<char> null_;
   std::vector<int> formats_;

@@ -583,6 +583,119 @@ TEST_F(PgOrderTest, AWholeScanReadsInBatchesWhateverTheRunDoesMeanwhile) {
   EXPECT_EQ(n, kRows - 1);
 }
 
+// A walk holds the batch it reads and the one asked for ahead, each as many
+// rows as a fixed window of bytes holds: a table three times as long is
+// walked holding no more rows than the shorter one, whether or not the run
+// reads other rows between the walk's (which takes in the batch on its way).
+TEST_F(PgOrderTest, AWalkHoldsAFixedWindowOfRowsHoweverLongTheTable) {
+  Status st;
+  std::shared_ptr<Database> server = Database::Connect(url_, Database::Mode::Create, st);
+  ASSERT_TRUE(server) << st.message;
+  std::vector<std::byte> sbuf(schema_->size), other(schema_->size);
+  File sfile(schema_, sbuf), lookup(schema_, other);
+  ASSERT_TRUE(sfile.Open(server).ok()) << sfile.LastStatus().message;
+  ASSERT_TRUE(lookup.Open(server).ok());
+  auto fill = [&](int from, int to) {
+    ASSERT_TRUE(server->server()
+                    ->Exec(fmt::format("INSERT INTO part (id, code, name, qty) SELECT i, 'c' || i, "
+                                       "'name of part ' || i, i % 100 FROM generate_series({}, {}) i",
+                                       from, to))
+                    .ok());
+  };
+  // The most rows held during a walk of every row; a read by key between
+  // rows every `every` rows (0: none).
+  auto walk = [&](int every, int expected) {
+    Result::ResetPeakRowsHeld();
+    const std::int64_t before = Result::RowsHeld();
+    auto scan = sfile.OpenScan(ScanSpec{});
+    int n = 0;
+    while (scan.Next()) {
+      ++n;
+      EXPECT_EQ(sfile.Field("Id").Get().ToLong(), n);
+      if (every && n % every == 0) {
+        std::vector<Value> key = {Value(std::int64_t{1})};
+        EXPECT_TRUE(lookup.Fetch(schema_->PrimaryKeyIndex(), key).ok());
+      }
+    }
+    EXPECT_TRUE(scan.status().ok()) << scan.status().message;
+    EXPECT_EQ(n, expected);
+    return Result::PeakRowsHeld() - before;
+  };
+  constexpr int kShort = 20000, kLong = 60000;
+  fill(1, kShort);
+  const std::int64_t short_plain = walk(0, kShort), short_lookups = walk(500, kShort);
+  fill(kShort + 1, kLong);
+  const std::int64_t long_plain = walk(0, kLong), long_lookups = walk(500, kLong);
+  struct Case {
+    const char* walk;
+    std::int64_t short_peak, long_peak;
+  } cases[] = {{"plain", short_plain, long_plain}, {"with reads between rows", short_lookups, long_lookups}};
+  for (const auto& c : cases) {
+    EXPECT_LE(c.long_peak, c.short_peak) << c.walk;
+    EXPECT_LE(c.long_peak, kLong / 4) << c.walk;
+    EXPECT_GE(c.long_peak, 1000) << c.walk;  // a batch at a time, not a row
+  }
+}
+
+// A list shown a page at a time (ScanSpec::first_rows) brings its first
+// page alone in one exchange, and the next rows only as the scan reaches
+// them: every row once, in order, none brought twice, with or without a
+// range.
+TEST_F(PgOrderTest, AListsScanBringsItsFirstPageAloneAndMoreAsItScrolls) {
+  Status st;
+  std::shared_ptr<Database> server = Database::Connect(url_, Database::Mode::Create, st);
+  ASSERT_TRUE(server) << st.message;
+  std::vector<std::byte> sbuf(schema_->size);
+  File sfile(schema_, sbuf);
+  ASSERT_TRUE(sfile.Open(server).ok()) << sfile.LastStatus().message;
+  constexpr int kRows = 3000, kPage = 200;
+  ASSERT_TRUE(server->server()
+                  ->Exec(fmt::format("INSERT INTO part (id, code, qty) SELECT i, 'c' || i, i % 100 "
+                                     "FROM generate_series(1, {}) i",
+                                     kRows))
+                  .ok());
+  pg::Connection& sc = *server->server();
+  struct Case {
+    const char* scan;
+    std::int64_t low;
+  } cases[] = {{"whole table", 0}, {"a range", 101}};
+  for (const auto& c : cases) {
+    ScanSpec spec;
+    if (c.low) spec.low = {Value(c.low)};
+    spec.first_rows = kPage;
+    const int expected = kRows - static_cast<int>(c.low ? c.low - 1 : 0);
+    Result settled;  // what the last case left to close goes first
+    ASSERT_TRUE(sc.Query("SELECT 1", {}, settled).ok());
+    const std::int64_t rows_before = sc.RowsReceived(), exchanges_before = sc.Exchanges();
+    auto scan = sfile.OpenScan(spec);
+    int n = 0;
+    while (n < kPage && scan.Next()) ++n;
+    ASSERT_EQ(n, kPage) << c.scan;
+    EXPECT_EQ(sc.RowsReceived() - rows_before, kPage) << c.scan;
+    EXPECT_EQ(sc.Exchanges() - exchanges_before, 1) << c.scan;
+    // The next page: one more batch, asked for as the scan reaches it.
+    while (n < 2 * kPage && scan.Next()) ++n;
+    EXPECT_LE(sc.RowsReceived() - rows_before, 3 * kPage) << c.scan;
+    std::int64_t last = sfile.Field("Id").Get().ToLong();
+    while (scan.Next()) {
+      ++n;
+      const std::int64_t id = sfile.Field("Id").Get().ToLong();
+      ASSERT_EQ(id, last + 1) << c.scan;
+      last = id;
+    }
+    EXPECT_TRUE(scan.status().ok()) << scan.status().message;
+    EXPECT_EQ(n, expected) << c.scan;
+    EXPECT_EQ(sc.RowsReceived() - rows_before, expected) << c.scan;
+    // A walk of the same statement afterwards reads in batches ahead again.
+    const std::int64_t again_before = sc.RowsReceived();
+    ScanSpec walk_spec;
+    if (c.low) walk_spec.low = {Value(c.low)};
+    auto walk = sfile.OpenScan(walk_spec);
+    ASSERT_TRUE(walk.Next());
+    EXPECT_GT(sc.RowsReceived() - again_before, kPage) << c.scan;
+  }
+}
+
 // A cursor's rows come in order, a batch asked for ahead reaches its own
 // cursor, and whatever the run does between two batches happens as it would
 // without the cursor: a write outside a transaction is every client's at
