@@ -608,6 +608,9 @@ TEST_F(DetailedQuotes, ABatchWaitsOutAnotherProgramsLock) {
   for (int i = 1; i <= kCopies; ++i) tags += (i > 1 ? "," : "") + std::to_string(1000 + i);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((data() / "tolvan.db").c_str(), &other), SQLITE_OK);
+  // The batch itself holds the lock while it stamps a letter: the other
+  // program waits that out as any program sharing the file would.
+  sqlite3_busy_timeout(other, 10000);
   std::atomic<bool> ended{false};
   std::atomic<bool> held{false};
   std::thread holder([&] {
