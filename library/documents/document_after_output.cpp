@@ -43,14 +43,14 @@ namespace tv::lib {
 namespace dict = tv::dictionary;
 namespace lvl = tv::level;
 
-bool DocumentFrame::Stamps() const { return request_.SETPRINTED == 1 || doc_.stamp_always; }
+bool DocumentFrame::Stamps() const { return request_.SETPRINTED == 1 || doc_.twin_row.stamp_always; }
 
 void DocumentFrame::AfterOutput(bool output_completed) {
   DocumentAfterOutput::Steps steps;
   steps.fetch = [this](std::int32_t id) {
     // Read as for its pages: the steps after the output read no other field.
     if (!FetchToPrint(id)) return false;
-    if (!doc_.document_alone_after_output) FetchRelated();
+    if (!doc_.kind_row.document_alone_after_output) FetchRelated();
     return true;
   };
   steps.web_tasks = [this](const DocumentRow& row) { return WebTasks(row); };
@@ -104,13 +104,13 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
   // wait again) and are reported with it.
   for (const auto& row : rows) {
     if (row.declined) continue;
-    if (doc_.stamp_after_completed_output ? !settled.output_completed
-                                          : !row.written || !os::IsRegularFileAsNamed(row.path))
+    if (doc_.kind_row.printed_only ? !settled.output_completed
+                                   : !row.written || !os::IsRegularFileAsNamed(row.path))
       continue;
     // Its message did not go out (the mail's own failure says why): it is
     // not stamped as sent, nor is its payment link stored. (A kind whose
     // stamp follows its completed print stamps what was printed.)
-    if (row.mail == DocumentRow::Mail::NotSent && !doc_.stamp_after_completed_output) {
+    if (row.mail == DocumentRow::Mail::NotSent && !doc_.kind_row.printed_only) {
       ui::Session::Current().Note(procedure_ +
                                   ": written, not stamped: its message did not go out: " + row.path);
       continue;
@@ -241,8 +241,8 @@ bool DocumentAfterOutput::LogWebTask(const DocumentRow& row, const Steps& steps,
   task.PARENTID = row.parent_id;
   task.RECORDID = row.record_id;
   task.SUBTYPE = doc_.web.subtype;
-  task.DESCRIPTION = doc_.web_task_by_path ? row.path : row.file_name;
-  task.UPLOADPDF = doc_.web_task_by_path ? 0 : 1;
+  task.DESCRIPTION = doc_.twin_row.web_task_by_path ? row.path : row.file_name;
+  task.UPLOADPDF = doc_.twin_row.web_task_by_path ? 0 : 1;
   task.WEBHISTORY = row.web_history;
   task.CHECKEDFLAG = row.checked;
   for (int i = 0; i < tasks; ++i)

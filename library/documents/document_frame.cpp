@@ -79,7 +79,7 @@ FrameSpec DocumentRunSettings(const DocumentSpec& doc) {
   // Documents report nothing of an empty or cancelled run themselves.
   settings.run_messages = false;
   // The PDF twin writes its PDFs itself: its previewer offers no spreadsheet.
-  if (doc.twin == DocumentTwin::Pdf) settings.spreadsheet_target = false;
+  if (doc.twin_row.twin == DocumentTwin::Pdf) settings.spreadsheet_target = false;
   return settings;
 }
 
@@ -94,7 +94,9 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request, Do
   mail_.row = FindDocumentMailRow(doc_.mail_row);
   mail_.use_alternative = mail.use_alternative;
   mail_.supplier_request = mail.supplier_request;
-  if (!doc_.reads_file_name) request_.FILENAME = "";
+  // A PDF twin takes FILENAME as its one document's path; a printed twin
+  // only when its row says so.
+  if (doc_.twin_row.twin == DocumentTwin::Printed && !doc_.twin_row.reads_file_name) request_.FILENAME = "";
   if (doc_.tab_columns) FindTabColumns();
 }
 
@@ -296,7 +298,7 @@ int DocumentFrame::InitOwn() {
       return lvl::Fatal;
     }
     const std::string path(mail_.pdf_path.view());
-    if (doc_.twin == DocumentTwin::Pdf && WritesPdfs() && request_.OVERWRITE == 0 &&
+    if (doc_.twin_row.twin == DocumentTwin::Pdf && WritesPdfs() && request_.OVERWRITE == 0 &&
         os::IsRegularFileAsNamed(path)) {
       path_ = path;
       nothing_run_ = true;
@@ -312,14 +314,14 @@ void DocumentFrame::SettleSavedDesign() {
   // The design for a document whose layout set names none. Settled once the
   // run's design is chosen: the window opens before the choice, and the
   // design buffer then still holds whatever the thread ran last.
-  if (doc_.design != DocumentDesign::CallersElseStandard) return;
-  if (doc_.saved_design == DocumentSavedDesign::LoadedElseDefault) {
+  if (doc_.Design() != DocumentDesign::CallersElseStandard) return;
+  if (doc_.twin_row.saved_design == DocumentSavedDesign::LoadedElseDefault) {
     const std::int32_t loaded = dict::R_D.DesignNumber;
     if (request_.DEFAULTLAYOUT == 0) request_.DEFAULTLAYOUT = loaded;
     request_.SAVEDLAYOUT = loaded > 0 ? loaded : +request_.DEFAULTLAYOUT;
     return;
   }
-  if (doc_.saved_design == DocumentSavedDesign::Default) {
+  if (doc_.twin_row.saved_design == DocumentSavedDesign::Default) {
     request_.SAVEDLAYOUT = request_.DEFAULTLAYOUT;
     return;
   }
@@ -343,7 +345,7 @@ bool DocumentFrame::OffersDesignList() const {
 }
 
 bool DocumentFrame::ChooseStartingDesign() {
-  if (doc_.design == DocumentDesign::TwoStageDefault) {
+  if (doc_.Design() == DocumentDesign::TwoStageDefault) {
     // First stage, only with no design from the caller: DEFAULTLAYOUT when
     // it is a design of this type, else the type's own default design, which
     // becomes DEFAULTLAYOUT. A default design the type names but the
@@ -380,7 +382,7 @@ bool DocumentFrame::ChooseStartingDesign() {
   return ReportFrame::ChooseTheDesign();
 }
 
-bool DocumentFrame::WritesPdfs() { return !doc_.pdfs_on_request || PdfsRequested(); }
+bool DocumentFrame::WritesPdfs() { return !doc_.kind_row.printed_only || PdfsRequested(); }
 
 // ---------------------------------------------------------------------------
 // The record step
@@ -511,7 +513,7 @@ void DocumentFrame::PrintRecord() {
   // the mails carry starts empty for every document.
   dict::GLO::ATTACHMENTQ.Free();
   if (texts.prepares_mail &&
-      ((doc_.sends_document && (method == "EMAIL" || method == "FAX")) || mail_.row->notices) &&
+      ((doc_.twin_row.sends_document && (method == "EMAIL" || method == "FAX")) || mail_.row->notices) &&
       PrepareDocumentMail()) {
     row.send = std::make_unique<dict::EMAILPARAMTYPE>(ThreadSend());
     row.buffer = std::make_unique<dict::EMAILBUFFERTYPE>(ThreadEmailBuffer());
@@ -538,7 +540,7 @@ void DocumentFrame::PrintRecord() {
 }
 
 void DocumentFrame::KeepPrintedBuffers() {
-  if (doc_.twin != DocumentTwin::Pdf) return;
+  if (doc_.twin_row.twin != DocumentTwin::Pdf) return;
   printed_.clear();
   for (std::string_view name : doc_.printed_buffers) {
     classlib::FileManager* fm = dict::FindFileManager(name);
@@ -625,7 +627,7 @@ void DocumentFrame::TakeNoRecords() {
 int DocumentFrame::AskPreview() {
   ReportWindow& w = Window();
   // The run started: the tags it was given are done with.
-  if (doc_.view == DocumentView::TagSet && doc_.empty_memory_set) dict::NEWTAG_PTRM(doc_.tag_set);
+  if (doc_.view == DocumentView::TagSet && doc_.kind_row.empty_memory_set) dict::NEWTAG_PTRM(doc_.tag_set);
   if (w.Response == classlib::response::Completed && ReportOpen() && !PrintFailed()) w.EndReport();
   const bool failed = PrintFailed() || w.Failed();
   // A failed or cancelled run, or one that printed nothing: no PDF, no

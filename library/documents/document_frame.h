@@ -25,6 +25,7 @@
 #include "library/documents/document_mail.h"
 #include "library/documents/document_pdfs.h"
 #include "library/documents/document_row_cache.h"
+#include "library/documents/document_rows.h"
 #include "library/documents/document_run_pdfs.h"
 #include "library/documents/document_tags.h"
 #include "library/framework/output_request.h"
@@ -36,11 +37,6 @@
 #include "modules/dictionary/webtask.h"
 
 namespace tv::lib {
-
-// The two procedures of a kind: the PDF one ("PDFDetailedQuotes") returns
-// the PDF's path; the printed one ("PrintDetailedQuotes") previews or prints
-// the pages by the output method and prints the documents' attachments.
-enum class DocumentTwin { Pdf, Printed };
 
 // Which records a run prints: the one document in the primary file's buffer
 // at call time, or the user's tagged documents, copied by the kind's rule
@@ -57,34 +53,6 @@ enum class DocumentDesign {
   TwoStageDefault,
 };
 
-// What SAVEDLAYOUT holds once the window has opened: the design a document
-// falls back to when its owner's layout set names none.
-enum class DocumentSavedDesign {
-  OtherElseDefault,   // OTHERLAYOUT, else DEFAULTLAYOUT
-  LoadedElseDefault,  // the design loaded at Init, else DEFAULTLAYOUT (made the loaded one when 0)
-  Default,            // DEFAULTLAYOUT: OTHERLAYOUT names another kind's design (a summary quotation's)
-};
-
-// The fields of the document's own record that record its output. Labels;
-// empty for a field the kind does not keep.
-struct DocumentStamp {
-  std::string_view flag, date, time, by, path;
-};
-
-// The web-portal task of a document.
-struct DocumentWebTask {
-  std::string_view type;     // "Quote", "Order"; empty: the kind logs none
-  std::string_view subtype;  // "Quote"
-};
-
-// When a sent document carries its own attachment records, by the request's
-// ATTACHMENTS.
-enum class OwnAttachments {
-  Always,      // whatever ATTACHMENTS says
-  UnlessNone,  // unless ATTACHMENTS is 0
-  WithList,    // only with ATTACHMENTS 1, as the standing list
-};
-
 struct DocumentSpec {
   // What every report procedure states: procedure name, report type,
   // previewer texts (report title, option bytes), output texts, catalogue,
@@ -93,7 +61,12 @@ struct DocumentSpec {
   // The kind prints the record's tabs in the two tab columns (its shell's
   // flag): the frame finds their controls in the designs as they load.
   bool tab_columns = false;
-  DocumentTwin twin = DocumentTwin::Pdf;
+  // The kind's row and the twin's (DocumentKindRows(), DocumentTwinRows()),
+  // held whole: the steps read each of their facts from them by its row's
+  // name, the twin (twin_row.twin) among them. A spec made without rows
+  // has the rows' defaults, which are what most kinds have.
+  DocumentKindRow kind_row;
+  DocumentTwinRow twin_row;
   // The document's mail row (folder and number of its PDF, its
   // attachments, addressing): a row of DocumentMailRows() by name.
   std::string_view mail_row;
@@ -138,9 +111,6 @@ struct DocumentSpec {
   // Files AfterDocument writes besides the document's own.
   std::vector<std::string> after_output_files;
   DocumentStamp stamp;
-  // Stamp every document written, whatever the request's SETPRINTED says.
-  bool stamp_always = false;
-  DocumentDesign design = DocumentDesign::CallersElseStandard;
   DocumentWebTask web;
   // The PDF's document information: the title from a field (else the text
   // given), the subject as given.
@@ -150,52 +120,9 @@ struct DocumentSpec {
   // The printed twin's printer memory and progress window are the frame's;
   // the PDF twin hides its progress window.
   bool hide_progress = true;
-  DocumentSavedDesign saved_design = DocumentSavedDesign::OtherElseDefault;
-  // Whether the request's FILENAME names the PDF: the PDF twin's one
-  // document. A printed twin ignores it (one path for all of its documents
-  // would keep only the last) unless its twin row's reads_file_name says.
-  bool reads_file_name = true;
   // Whether the PDF writer shows its progress window when DISPLAYPROGRESS
   // asks: the PDF twin's; a printed twin writes its PDFs without one.
   bool pdf_progress = true;
-  // Whether a run that started empties the user's in-memory tag set (the
-  // tags were printed), as the twin's tag-copy rule says
-  // (TaggedCopy::empty_memory_set); a run that never started keeps them.
-  bool empty_memory_set = false;
-  // Whether the twin e-mails or faxes the document itself (the printed twin
-  // of a kind may only send its notices).
-  bool sends_document = true;
-  // Whether the pages are previewed whatever the output method, with no
-  // hardcopy question, and each document's attachments printed after a
-  // completed preview; else the method decides (the printed twin previews
-  // "PRINT" and offers "PDF" a hardcopy, the PDF twin offers one).
-  bool always_previews = false;
-  // When a sent document carries its own attachment records (the standing
-  // list goes only with ATTACHMENTS 1).
-  OwnAttachments own_attachments = OwnAttachments::Always;
-  // Whether the document's web task names its PDF by its full path and asks
-  // for no upload (the portal reads the file where it lies), rather than by
-  // its file name with the PDF uploaded.
-  bool web_task_by_path = false;
-  // Whether the steps after the output (stamp, web task, CRM link) read
-  // only the document; else its related records too (FetchRelated).
-  bool document_alone_after_output = false;
-  // Whether an e-mail carries the document's PDF only when INCLUDEDOC asks
-  // for it (a fax always carries it).
-  bool pdf_mailed_on_request = false;
-  // Whether a document's own files (DocumentRow::extra_attachments) go
-  // ahead of its PDF in its mail (a proof note's proof file); else after it.
-  bool extras_before_pdf = false;
-  // A printed-only kind (a job ticket, a work sheet) writes its PDFs only
-  // when PdfsRequested() says the request asks for them; its documents still
-  // cut the run's pages.
-  bool pdfs_on_request = false;
-  // Whether the stamp follows a completed preview or target rather than a
-  // written PDF: a printed-only kind's documents may have no PDF to follow.
-  bool stamp_after_completed_output = false;
-  // Whether the run's documents go out in one e-mail (a run of job tickets)
-  // rather than one each: the first document's message carries them all.
-  bool mail_per_run = false;
   // The files ("QUOTES", "CONTACT" ...) whose buffers the PDF twin hands
   // back as its last document printed them (converted prices, signatory,
   // formatted quantities), not as stored: its caller reads them after the
@@ -214,13 +141,20 @@ struct DocumentSpec {
   // prints the documents tagged in `printed_tags`, each PDF under its own
   // name and without the PDF writer's progress window.
   void SetTwin(DocumentTwin t, std::int32_t printed_tags) {
-    twin = t;
+    twin_row.twin = t;
     const bool pdf = t == DocumentTwin::Pdf;
     view = pdf ? DocumentView::OneRecord : DocumentView::TagSet;
     tag_set = pdf ? 0 : printed_tags;
     hide_progress = pdf;
-    reads_file_name = pdf;
     pdf_progress = pdf;
+  }
+
+  // How the twin finds its starting design: a PDF twin from the request's
+  // default design unless its row takes the caller's.
+  DocumentDesign Design() const {
+    return twin_row.twin == DocumentTwin::Pdf && !twin_row.pdf_takes_callers_design
+               ? DocumentDesign::TwoStageDefault
+               : DocumentDesign::CallersElseStandard;
   }
 };
 

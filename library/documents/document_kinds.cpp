@@ -1116,6 +1116,10 @@ bool DocumentDefaults(DocumentSpec& d, std::string_view procedure) {
   const DocumentTwinRow& t = *row;
   const DocumentKindRow& k = *FindDocumentKindRow(t.kind);
   const bool pdf = t.twin == DocumentTwin::Pdf;
+  // The spec holds both rows, whose flags the steps read from them; what
+  // follows fills the spec's own fields from the rows.
+  d.kind_row = k;
+  d.twin_row = t;
   d.SetTwin(t.twin, k.tag_set);
   d.mail_row = t.mail_row.empty() ? k.kind : t.mail_row;
   d.id_field = k.id_field;
@@ -1126,33 +1130,17 @@ bool DocumentDefaults(DocumentSpec& d, std::string_view procedure) {
   d.parent_field = k.parent_field;
   d.date_field = k.date_field;
   d.stamp = k.stamp;
-  d.stamp_always = t.stamp_always;
   d.web = k.web;
   d.pdf_title_field = t.pdf_title.empty() ? k.pdf_title_field : std::string_view();
   d.pdf_title = t.pdf_title.empty() ? k.pdf_title : t.pdf_title;
   d.pdf_subject = k.pdf_subject;
-  d.own_attachments = k.own_attachments;
-  d.always_previews = t.always_previews;
   d.blank_method = t.blank_method;
-  d.web_task_by_path = t.web_task_by_path;
-  d.empty_memory_set = !pdf && k.empty_memory_set;
   d.files.assign(t.files.begin(), t.files.end());
   d.qualify_reads.assign(k.qualify_reads.begin(), k.qualify_reads.end());
   d.print_reads.assign(k.print_reads.begin(), k.print_reads.end());
   d.own_method = k.own_method;
   d.own_method_elsewhere = t.own_method_elsewhere;
   d.own_method_here = t.own_method_here;
-  d.design = pdf && !t.pdf_takes_callers_design ? DocumentDesign::TwoStageDefault
-                                                : DocumentDesign::CallersElseStandard;
-  d.saved_design = t.saved_design;
-  d.reads_file_name = pdf || t.reads_file_name;
-  d.sends_document = t.sends_document;
-  d.pdf_mailed_on_request = k.pdf_mailed_on_request;
-  d.extras_before_pdf = k.extras_before_pdf;
-  d.document_alone_after_output = k.document_alone_after_output;
-  d.pdfs_on_request = k.printed_only;
-  d.stamp_after_completed_output = k.printed_only;
-  d.mail_per_run = k.printed_only;
   d.after_output_files.assign(k.after_output_files.begin(), k.after_output_files.end());
   d.printed_buffers.assign(k.printed_buffers.begin(), k.printed_buffers.end());
 

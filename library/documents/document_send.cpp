@@ -76,9 +76,9 @@ void DocumentFrame::Send(DocumentSending& sending) {
 }
 
 bool DocumentSending::ShowsPages(const std::vector<DocumentRow>& rows) const {
-  const bool decide_by_method = doc_.twin == DocumentTwin::Printed;
+  const bool decide_by_method = doc_.twin_row.twin == DocumentTwin::Printed;
   const std::string method = rows.empty() ? std::string() : rows.back().method;
-  if (doc_.always_previews || (decide_by_method && method == "PRINT")) return true;
+  if (doc_.twin_row.always_previews || (decide_by_method && method == "PRINT")) return true;
   if ((decide_by_method && method != "PDF") || request_.HARDCOPY != 1) return false;
   ui::Session::Current().Beep("Question");
   return ui::Message(document_send::kHardcopyQuestion, document_send::kHardcopyCaption, ui::icon::Question,
@@ -88,7 +88,7 @@ bool DocumentSending::ShowsPages(const std::vector<DocumentRow>& rows) const {
 void DocumentSending::Confirm(std::vector<DocumentRow>& rows) const {
   bool any_send = false;
   for (const auto& row : rows)
-    any_send |= doc_.sends_document && (row.method == "EMAIL" || row.method == "FAX");
+    any_send |= doc_.twin_row.sends_document && (row.method == "EMAIL" || row.method == "FAX");
   if (!any_send || dict::GlobalResponse == classlib::response::Completed) return;
   ui::Session::Current().Beep("Question");
   const int answer = ui::Message(document_send::kSendQuestion, document_send::kSendCaption,
@@ -100,20 +100,20 @@ void DocumentSending::Confirm(std::vector<DocumentRow>& rows) const {
 
 void DocumentSending::Send(std::vector<DocumentRow>& rows, const DocumentMail& mail, const Steps& steps) {
   mail_ = mail;
-  const bool printed = doc_.twin == DocumentTwin::Printed;
+  const bool printed = doc_.twin_row.twin == DocumentTwin::Printed;
   const auto mailed = [](const DocumentRow& row) { return row.method == "EMAIL" || row.method == "FAX"; };
   // The documents' attachments go to the printer with them, never without
   // them: after a completed preview, for the documents the printer got (a
   // kind that always previews prints them whatever the method).
   if (printed && dict::GlobalResponse == classlib::response::Completed && steps.prints_attachments)
     for (auto& row : rows) {
-      if (row.declined || !(doc_.always_previews || (row.method != "PDF" && !mailed(row)))) continue;
+      if (row.declined || !(doc_.twin_row.always_previews || (row.method != "PDF" && !mailed(row)))) continue;
       if (!steps.fetch(row.record_id)) continue;
       mail_.request = request_;
       steps.printed_attachments(mail_);
     }
-  if (!doc_.sends_document) return;
-  // With one mail for the run, the documents' files gather in the queue and
+  if (!doc_.twin_row.sends_document) return;
+  // With one mail for the run (a printed-only kind's), the documents' files gather in the queue and
   // go out with the first document's message once all are in: a later
   // document needs no message of its own.
   DocumentRow* run_mail = nullptr;
@@ -127,7 +127,7 @@ void DocumentSending::Send(std::vector<DocumentRow>& rows, const DocumentMail& m
     if (row.declined || !mailed(row)) continue;
     // Not sent until its message is written or sent.
     row.mail = DocumentRow::Mail::NotSent;
-    const bool joins_run_mail = doc_.mail_per_run && run_mail;
+    const bool joins_run_mail = doc_.kind_row.printed_only && run_mail;
     if (!row.written || (!joins_run_mail && (!row.send || !row.buffer)))
       continue;  // a failed row sends nothing
     if (!run_mail) dict::GLO::ATTACHMENTQ.Free();
@@ -140,14 +140,15 @@ void DocumentSending::Send(std::vector<DocumentRow>& rows, const DocumentMail& m
     const auto queue_extras = [&] {
       for (const auto& [name, path] : row.extra_attachments) queue(name, path);
     };
-    if (doc_.extras_before_pdf) queue_extras();
-    const bool pdf_queued = !doc_.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1;
+    if (doc_.kind_row.extras_before_pdf) queue_extras();
+    const bool pdf_queued =
+        !doc_.kind_row.pdf_mailed_on_request || row.method == "FAX" || request_.INCLUDEDOC == 1;
     if (pdf_queued) queue(row.file_name, row.path);
-    if (!doc_.extras_before_pdf) queue_extras();
+    if (!doc_.kind_row.extras_before_pdf) queue_extras();
     if (!steps.fetch(row.record_id)) continue;
     mail_.request = request_;
     mail_.method = row.method;
-    const OwnAttachments own = doc_.own_attachments;
+    const OwnAttachments own = doc_.kind_row.own_attachments;
     if (own == OwnAttachments::Always || (own == OwnAttachments::UnlessNone && request_.ATTACHMENTS != 0) ||
         request_.ATTACHMENTS == 1)
       steps.attachments(mail_);
@@ -169,7 +170,7 @@ void DocumentSending::Send(std::vector<DocumentRow>& rows, const DocumentMail& m
       row.send->SUBJECT = named;
       row.send->MESSAGETEXT = named + (pdf_queued ? " is attached." : ".") + "\r\n";
     }
-    if (doc_.mail_per_run) {
+    if (doc_.kind_row.printed_only) {
       run_mail = &row;
       in_run_mail.push_back(&row);
       continue;

@@ -76,7 +76,8 @@ bool DocumentTagCopy::Copy(const DocumentSpec& doc, const std::string& procedure
     for (std::string_view label : doc.qualify_reads) used.push_back(document_frame::Field(label));
     read_set = fm.File().ReadSetFor(used);
   }
-  const tagset::TaggedCopy rule{procedure, doc.tag_set, doc.tag_set, doc.id_field, doc.empty_memory_set};
+  const tagset::TaggedCopy rule{procedure, doc.tag_set, doc.tag_set, doc.id_field,
+                                doc.kind_row.empty_memory_set};
   tagset::TagCopyRun run;
   // A tagged document that is there but cannot be read is no document that
   // does not qualify: the run fails with its line.

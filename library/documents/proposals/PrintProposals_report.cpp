@@ -129,7 +129,7 @@ class Proposal final : public DocumentFrame {
 
   DocumentTexts ComputeTexts() override {
     ClearTexts();
-    return {.prepares_mail = Document().twin == DocumentTwin::Pdf};
+    return {.prepares_mail = Document().twin_row.twin == DocumentTwin::Pdf};
   }
 
   void PrintBands() override {

@@ -197,8 +197,9 @@ TEST(DocumentKindTables, ATwinsSpecTakesItsRows) {
     ASSERT_TRUE(DocumentDefaults(d, c.procedure));
     EXPECT_EQ(d.mail_row, c.mail_row);
     EXPECT_EQ(d.tag_set, c.tag_set);
-    EXPECT_EQ(d.empty_memory_set, c.empty_memory_set);
-    EXPECT_EQ(d.stamp_always, c.stamp_always);
+    // A run empties the set it read, which only a printed twin reads.
+    EXPECT_EQ(d.view == DocumentView::TagSet && d.kind_row.empty_memory_set, c.empty_memory_set);
+    EXPECT_EQ(d.twin_row.stamp_always, c.stamp_always);
     EXPECT_EQ(d.domain_field, c.domain);
     EXPECT_EQ(d.parent_field, c.parent);
     EXPECT_EQ(d.date_field, c.date);
@@ -250,10 +251,55 @@ TEST(DocumentKindTables, EveryTwinsSharedDefaultsOrWhatItsKindSays) {
     DocumentSpec d;
     ASSERT_TRUE(DocumentDefaults(d, c.procedure));
     EXPECT_EQ(d.blank_method, c.blank_method);
-    EXPECT_EQ(static_cast<int>(d.own_attachments), static_cast<int>(c.own));
+    EXPECT_EQ(static_cast<int>(d.kind_row.own_attachments), static_cast<int>(c.own));
     // The printed quotation letter takes FILENAME too (a batch is refused it).
-    EXPECT_EQ(d.reads_file_name, c.pdf_twin || c.procedure == "PrintDetailedQuotes");
+    EXPECT_EQ(d.twin_row.twin == DocumentTwin::Pdf || d.twin_row.reads_file_name,
+              c.pdf_twin || c.procedure == "PrintDetailedQuotes");
     EXPECT_EQ(d.pdf_progress, c.pdf_twin);
+  }
+}
+
+// A twin's spec holds its own twin row and its kind's row, whose flags the
+// steps read: each twin's spec has every flag its rows state, and no other
+// twin's or kind's.
+TEST(DocumentKindTables, EveryTwinsSpecHoldsItsOwnRows) {
+  for (const DocumentTwinRow& t : DocumentTwinRows()) {
+    SCOPED_TRACE(std::string(t.procedure));
+    const DocumentKindRow* k = FindDocumentKindRow(t.kind);
+    ASSERT_NE(k, nullptr);
+    DocumentSpec d;
+    ASSERT_TRUE(DocumentDefaults(d, t.procedure));
+    EXPECT_EQ(d.twin_row.procedure, t.procedure);
+    EXPECT_EQ(d.twin_row.twin, t.twin);
+    EXPECT_EQ(d.kind_row.kind, k->kind);
+    const auto twin_flags = [](const DocumentTwinRow& r) {
+      return std::vector<int>{r.stamp_always,
+                              r.always_previews,
+                              r.web_task_by_path,
+                              r.pdf_takes_callers_design,
+                              r.reads_file_name,
+                              r.sends_document,
+                              static_cast<int>(r.saved_design)};
+    };
+    const auto kind_flags = [](const DocumentKindRow& r) {
+      return std::vector<int>{
+          r.empty_memory_set, r.pdf_mailed_on_request,       r.extras_before_pdf,
+          r.printed_only,     r.document_alone_after_output, static_cast<int>(r.own_attachments)};
+    };
+    EXPECT_EQ(twin_flags(d.twin_row), twin_flags(t));
+    EXPECT_EQ(kind_flags(d.kind_row), kind_flags(*k));
+    // The twin's design: a PDF twin's from the request's default unless its
+    // row takes the caller's.
+    EXPECT_EQ(d.Design() == DocumentDesign::TwoStageDefault,
+              t.twin == DocumentTwin::Pdf && !t.pdf_takes_callers_design);
+  }
+  // A printed-only kind has its printed twin alone: a PDF twin of it would
+  // write no PDF unless asked, and return none.
+  for (const DocumentTwinRow& t : DocumentTwinRows()) {
+    const DocumentKindRow* k = FindDocumentKindRow(t.kind);
+    if (k && k->printed_only) {
+      EXPECT_EQ(t.twin, DocumentTwin::Printed) << t.procedure;
+    }
   }
 }
 

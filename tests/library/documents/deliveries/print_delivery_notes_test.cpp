@@ -208,7 +208,6 @@ class TrialKind final : public DocumentFrame {
     d.files = {"HEADER",      "ITEMS",    "CLIENT",   "CONTACT", "LAYOUTSET", "CURRENCY",
                "ATTACHMENTS", "TAGFILE_", "DEFAULTS", "TOLVAN",  "COMPANY",   "WEBTASK"};
     d.stamp = {"HDR:Printed", "HDR:PrintedDate", "HDR:PrintedTime", "HDR:PrintedBy", "HDR:Document"};
-    d.design = DocumentDesign::TwoStageDefault;
     d.pdf_title_field = "HDR:Reference";
     return d;
   }
@@ -279,10 +278,7 @@ TEST_F(DeliveryNoteRun, APrintedOnlyKindWritesItsPdfOnlyWhenAsked) {
     request.SETPRINTED = 1;
     ui::Session session;
     ui::Session::Scope in(session);
-    TrialKind kind(request, [](DocumentSpec& d) {
-      d.pdfs_on_request = true;
-      d.stamp_after_completed_output = true;
-    });
+    TrialKind kind(request, [](DocumentSpec& d) { d.kind_row.printed_only = true; });
     kind.pdfs_requested = asked;
     const std::string path = kind.Run();
     ASSERT_EQ(kind.Rows().size(), 1u) << asked;
@@ -331,7 +327,7 @@ TEST_F(DeliveryNoteRun, AKindsOwnAttachmentsGoWithItsMail) {
     ASSERT_TRUE(script);
     ui::Session session(std::move(*script));
     ui::Session::Scope in(session);
-    TrialKind kind(request, [&](DocumentSpec& d) { d.own_attachments = c.rule; });
+    TrialKind kind(request, [&](DocumentSpec& d) { d.kind_row.own_attachments = c.rule; });
     kind.attachment = sheet;
     kind.Run();
     dictionary::Access::HEADER.Close();
@@ -346,8 +342,9 @@ TEST_F(DeliveryNoteRun, AKindsOwnAttachmentsGoWithItsMail) {
   gen::SetOutboxFolder({});
 }
 
-// The mails of a printed run over two tagged notes: one each, or one for
-// the run that carries both PDFs and the kind's own file once.
+// The mails of a printed run over two tagged notes: one each, or, of a
+// printed-only kind, one for the run that carries both PDFs and the kind's
+// own file once.
 TEST_F(DeliveryNoteRun, ARunsDocumentsGoInOneMailWhenTheKindSendsOnePerRun) {
   gen::SetOutboxFolder(dir_ / "outbox");
   const std::filesystem::path sheet = dir_ / "trial-sheet.txt";
@@ -369,8 +366,11 @@ TEST_F(DeliveryNoteRun, ARunsDocumentsGoInOneMailWhenTheKindSendsOnePerRun) {
     ui::Session::Scope in(session);
     TrialKind kind(request, [per_run](DocumentSpec& d) {
       d.SetTwin(DocumentTwin::Printed, tagset::kDeliveryNotes);
-      d.mail_per_run = per_run;
+      d.kind_row.printed_only = per_run;
     });
+    // A printed-only kind writes its PDFs only when asked: these are asked
+    // for, as a mailed run of job tickets asks for them.
+    kind.pdfs_requested = true;
     kind.attachment = sheet;
     kind.Run();
     std::vector<std::string> mails;
