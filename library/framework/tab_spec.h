@@ -68,6 +68,21 @@ class TabWalksKept {
   // By the job type as the request names it.
   std::map<std::string, Walk, std::less<>> walks;
 
+  // A letter's own walk of the tab lines it prints (its callers' order):
+  // the tabs listed for a job type, with a link's prompt and name, and the
+  // buffers the walk left; and the tabs fetched by id, as found.
+  struct Line {
+    std::int32_t tab = 0;
+    std::string prompt, name;
+  };
+  struct LineWalk {
+    std::vector<Line> lines;
+    bool links_walked = false, tabs_walked = false;
+    Row links_end, tabs_end;
+  };
+  std::map<std::int32_t, LineWalk> line_walks;
+  std::map<std::int32_t, Row> tabs_by_id;
+
  private:
   TabWalksKept* outer_;
 };
