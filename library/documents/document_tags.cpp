@@ -47,7 +47,13 @@ bool DocumentFrame::CopyTags() {
                                .qualifies = [this] { return Qualifies(); },
                                .failure = [this](std::int32_t id) { return ReadFailure(id); },
                                .callers = {},
-                               .ahead = [this](const std::vector<std::int32_t>& ids) { ahead_.Set(ids); }};
+                               .ahead =
+                                   [this](const std::vector<std::int32_t>& ids) {
+                                     ahead_.Set(ids);
+                                     // A batch's pages are short-lived: each is read
+                                     // back once for its document's PDF.
+                                     Window().KeepPagesInMemory(ids.size());
+                                   }};
   if (CallerTaggedOnDisk()) reads.callers = dictionary::TaggedIds_(doc_.tag_set);
   std::string failure;
   const bool copied = tags_.Copy(doc_, Spec().procedure, *DocumentFile(), std::move(reads), failure);

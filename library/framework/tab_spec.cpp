@@ -167,7 +167,49 @@ class TextsAhead {
   std::vector<Tab> tabs_;
 };
 
+// Records the walk's rows for the run's TabWalksKept; a row read in part
+// spoils the record, and the walk is then read again at every call.
+class WalkRecorder {
+ public:
+  explicit WalkRecorder(bool on) : on_(on) {}
+  void Step(bool linked) {
+    if (!on_) return;
+    TabWalksKept::Step step;
+    step.linked = linked;
+    step.tab = Keep(dict::Access::TABS);
+    if (linked) step.link = Keep(dict::Access::TABLINKS);
+    walk_.steps.push_back(std::move(step));
+  }
+  // The walk is over: kept under `type` unless a row was read in part.
+  void Finish(TabWalksKept& kept, std::string_view type) {
+    if (!on_) return;
+    walk_.tabs_end = Keep(dict::Access::TABS);
+    walk_.links_end = Keep(dict::Access::TABLINKS);
+    if (!spoilt_) kept.walks.emplace(std::string(type), std::move(walk_));
+  }
+
+ private:
+  TabWalksKept::Row Keep(classlib::FileManager& fm) {
+    if (fm.File().Partial()) spoilt_ = true;
+    const auto buffer = fm.Buffer();
+    return {{buffer.begin(), buffer.end()}, fm.File().CurrentRow()};
+  }
+  bool on_;
+  bool spoilt_ = false;
+  TabWalksKept::Walk walk_;
+};
+
+thread_local TabWalksKept* t_kept_walks = nullptr;
+
+// The job type's linked tabs in their order, else every tab in sequence:
+// each handed to `ahead` (and recorded) with its rows in the buffers.
+void WalkTabs(const TabSpecRequest& r, TabWalk& walk, TextsAhead& ahead, WalkRecorder& recorder);
+
 }  // namespace tab_spec
+
+TabWalksKept::TabWalksKept() : outer_(tab_spec::t_kept_walks) { tab_spec::t_kept_walks = this; }
+TabWalksKept::~TabWalksKept() { tab_spec::t_kept_walks = outer_; }
+TabWalksKept* TabWalksKept::Current() { return tab_spec::t_kept_walks; }
 
 void AssignTabSpec(const TabSpecRequest& r) {
   auto& tabs = dict::Access::TABS;
@@ -197,6 +239,45 @@ void AssignTabSpec(const TabSpecRequest& r) {
   if (opened && !none && (quote || kind == "ORD")) {
     tab_spec::TabWalk walk(r, quote, tab_spec::Number(r.record_id));
     tab_spec::TextsAhead ahead(quote, tab_spec::Number(r.record_id));
+    TabWalksKept* kept = TabWalksKept::Current();
+    const auto known = kept ? kept->walks.find(r.job_type_id) : decltype(kept->walks)::iterator{};
+    if (kept && known != kept->walks.end()) {
+      // The walk as it went the first time: its rows put back in its order.
+      auto recall = [](classlib::FileManager& fm, const TabWalksKept::Row& row) {
+        fm.File().Recall(row.image, row.row);
+      };
+      for (const TabWalksKept::Step& step : known->second.steps) {
+        recall(tabs, step.tab);
+        if (step.linked)
+          recall(links, step.link);
+        else
+          links.Clear();
+        ahead.Process(walk, step.linked);
+      }
+      recall(tabs, known->second.tabs_end);
+      recall(links, known->second.links_end);
+      ahead.Finish(walk);
+    } else {
+      tab_spec::WalkRecorder recorder(kept != nullptr);
+      tab_spec::WalkTabs(r, walk, ahead, recorder);
+      if (kept) recorder.Finish(*kept, r.job_type_id);
+      ahead.Finish(walk);
+    }
+  }
+  if (opened) {
+    dict::Access::SPECTEXT.Close();
+    links.Close();
+    dict::Access::TABTEXT.Close();
+    tabs.Close();
+  }
+}
+
+namespace tab_spec {
+
+void WalkTabs(const TabSpecRequest& r, TabWalk& walk, TextsAhead& ahead, WalkRecorder& recorder) {
+  auto& tabs = dict::Access::TABS;
+  auto& links = dict::Access::TABLINKS;
+  {
     bool by_links = false;
     if (!Trim(r.job_type_id).empty()) {
       const std::int32_t type = tab_spec::Number(r.job_type_id);
@@ -213,6 +294,7 @@ void AssignTabSpec(const TabSpecRequest& r) {
         while (links.Next() == 0 && dict::TABL.JobTypeID == type) {
           dict::TAB.TabID = dict::TABL.TabID;
           if (tabs.TryFetch(dict::TAB_TabIDKey) != 0) continue;
+          recorder.Step(true);
           ahead.Process(walk, true);
         }
       }
@@ -223,17 +305,13 @@ void AssignTabSpec(const TabSpecRequest& r) {
       tabs.SetKeyFrom(dict::TAB_SequenceKey);
       while (tabs.Next() == 0) {
         links.Clear();
+        recorder.Step(false);
         ahead.Process(walk, false);
       }
     }
-    ahead.Finish(walk);
-  }
-  if (opened) {
-    dict::Access::SPECTEXT.Close();
-    links.Close();
-    dict::Access::TABTEXT.Close();
-    tabs.Close();
   }
 }
+
+}  // namespace tab_spec
 
 }  // namespace tv::lib

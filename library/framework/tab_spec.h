@@ -10,7 +10,10 @@
 // orders, and a positional list of eleven would let that go unnoticed.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/fstring.h"
 
@@ -34,5 +37,54 @@ struct TabSpecRequest {
 };
 
 void AssignTabSpec(const TabSpecRequest& request);
+
+// A run's walk of the tabs, read once a run: while one lives on the thread,
+// AssignTabSpec walks a job type's tab links and their tabs (or every tab,
+// for none) the first time it meets the type and afterwards puts back the
+// rows that walk met, in its order, its buffers left as it left them. The
+// tab texts, each record's own, are read at every call. A run of documents
+// holds one while it prints (what other workstations change in the tabs
+// meanwhile is read at the next run); rows read in part are not kept.
+class TabWalksKept {
+ public:
+  TabWalksKept();
+  ~TabWalksKept();
+  TabWalksKept(const TabWalksKept&) = delete;
+  TabWalksKept& operator=(const TabWalksKept&) = delete;
+  static TabWalksKept* Current();
+
+  struct Row {
+    std::vector<std::byte> image;
+    std::int64_t row = 0;
+  };
+  struct Step {
+    Row tab, link;
+    bool linked = false;
+  };
+  struct Walk {
+    std::vector<Step> steps;
+    Row tabs_end, links_end;
+  };
+  // By the job type as the request names it.
+  std::map<std::string, Walk, std::less<>> walks;
+
+  // A letter's own walk of the tab lines it prints (its callers' order):
+  // the tabs listed for a job type, with a link's prompt and name, and the
+  // buffers the walk left; and the tabs fetched by id, as found.
+  struct Line {
+    std::int32_t tab = 0;
+    std::string prompt, name;
+  };
+  struct LineWalk {
+    std::vector<Line> lines;
+    bool links_walked = false, tabs_walked = false;
+    Row links_end, tabs_end;
+  };
+  std::map<std::int32_t, LineWalk> line_walks;
+  std::map<std::int32_t, Row> tabs_by_id;
+
+ private:
+  TabWalksKept* outer_;
+};
 
 }  // namespace tv::lib

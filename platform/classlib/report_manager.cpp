@@ -32,6 +32,12 @@ ReportManager::~ReportManager() {
   os::ForgetRunPath(folder_slot_);
 }
 
+void ReportManager::KeepPagesInMemory(std::size_t documents) {
+  constexpr std::uint64_t kPerDocument = std::uint64_t{1} << 20;
+  constexpr std::uint64_t kReserve = std::uint64_t{256} << 20;
+  memory_room_ = documents == 0 ? 0 : kReserve + documents * kPerDocument;
+}
+
 void ReportManager::Init(ProcessClass* process, tv::report::Report* report, PrintPreviewClass* previewer) {
   process_ = process;
   Report = report;
@@ -100,9 +106,11 @@ int ReportManager::OpenReport() {
   if (ReportOpen()) return level::Benign;
   try {
     if (folder_.empty()) {
-      const auto temp = std::filesystem::temp_directory_path();
+      std::filesystem::path temp;
+      if (memory_room_ > 0) temp = os::MemoryFolder(memory_room_);
+      if (temp.empty()) temp = std::filesystem::temp_directory_path();
       // What runs that were killed outright left behind goes first (a look
-      // through the temporary folder, once a run).
+      // through the folder, once a run).
       os::RemoveLeftRunFolders(temp, kPageFolderPrefix);
       folder_ = os::MakeRunFolder(temp, kPageFolderPrefix);
       if (folder_.empty())

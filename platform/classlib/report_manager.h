@@ -102,6 +102,13 @@ class ReportManager : public WindowManager {
   const std::vector<std::filesystem::path>& OutputFiles() const { return output_files_; }
   // Removes the page files of the preview queue and empties it.
   void FreePages();
+  // A run of `documents` short documents (a batch of documents, their pages
+  // kept to the run's end) keeps its page folder on a memory file system
+  // when one has room for a megabyte a document beyond a reserve: a page
+  // written, read back for its PDF and removed then costs no journal of a
+  // disk's file system. Asked before the report opens; otherwise, and
+  // without such room, the pages go to the temporary folder.
+  void KeepPagesInMemory(std::size_t documents);
   ProcessClass* Process() const { return process_; }
   PrintPreviewClass* Previewer() const { return previewer_; }
   // The text of the last failure (OpenReport, EndReport, PrintReport).
@@ -122,7 +129,8 @@ class ReportManager : public WindowManager {
   gen::ReportGenerator* target_ = nullptr;
   std::unique_ptr<tv::report::PrintEngine> engine_;
   std::filesystem::path folder_;
-  int folder_slot_ = -1;  // its slot for removal on SIGINT and SIGTERM
+  std::uint64_t memory_room_ = 0;  // KeepPagesInMemory's room; 0: the temporary folder
+  int folder_slot_ = -1;           // its slot for removal on SIGINT and SIGTERM
   bool started_ = false;
   bool finished_ = false;
   bool previewed_ = false;

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -215,6 +217,24 @@ std::filesystem::path MakeRunFolder(const std::filesystem::path& folder, std::st
   std::string tmpl = (folder / (std::string(prefix) + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
   if (!::mkdtemp(tmpl.data())) return {};
   return tmpl;
+}
+
+std::filesystem::path MemoryFolder(std::uint64_t room) {
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) return {};
+  constexpr long kMemoryFileSystem = 0x01021994;  // tmpfs
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  for (const char* folder : {runtime, "/dev/shm"}) {
+    if (!folder || *folder != '/') continue;
+    struct statfs fs {};
+    struct statvfs vfs {};
+    struct stat st {};
+    if (::statfs(folder, &fs) != 0 || static_cast<long>(fs.f_type) != kMemoryFileSystem) continue;
+    if (::stat(folder, &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder, W_OK | X_OK) != 0) continue;
+    if (::statvfs(folder, &vfs) != 0) continue;
+    if (static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize < room) continue;
+    return folder;
+  }
+  return {};
 }
 
 int RemoveLeftRunFolders(const std::filesystem::path& folder, std::string_view prefix) {

@@ -14,6 +14,7 @@
 // file, is registered: on SIGINT and SIGTERM the run's staged files in it go;
 // and the first file a run stages in a folder removes those that runs no
 // longer alive left there.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -63,6 +64,13 @@ class DeferredSignals {
 // Makes a private folder "<folder>/<prefix>-<pid>-XXXXXX" for this run;
 // empty on failure (errno set).
 std::filesystem::path MakeRunFolder(const std::filesystem::path& folder, std::string_view prefix);
+
+// A folder on a memory file system for a run's short-lived files, with at
+// least `room` bytes free: the user's runtime folder (XDG_RUNTIME_DIR), else
+// the shared memory folder (/dev/shm), each only when it is a memory file
+// system this user may write to. Empty when there is none with the room, and
+// when TMPDIR names the temporary folder (the user chose where such files go).
+std::filesystem::path MemoryFolder(std::uint64_t room);
 
 // Removes the entries of `folder` named "<prefix>-<pid>-..." whose process
 // no longer exists, when they are this user's and not links. Answers how

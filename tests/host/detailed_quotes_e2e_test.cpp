@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -512,6 +513,38 @@ TEST_F(DetailedQuotes, PrintedTwinTakesOnlyDetailedStylesOnePdfEach) {
         EXPECT_FALSE(Has(text, other_title)) << other_title;
       }
     }
+  }
+}
+
+// A batch reads each job type's tabs once: every letter's tab lines and
+// texts are those its own run of one prints (estimates 1 and 6 share a job
+// type with linked tabs, 2 and 3 have types that list every tab; estimate 6
+// is given texts of its own).
+TEST_F(DetailedQuotes, ABatchPrintsEveryLettersTabLinesAsItsOwnRunDoes) {
+  Demo();
+  Exec(
+      "INSERT INTO TABTEXT (TextValue, QuoteID, TabID, OrderID, TabTextID) VALUES "
+      "('DL (99 x 210 mm)', 6, 1, 0, 9001), ('Matt 170gsm', 6, 2, 0, 9002), ('Trimmed', 6, 4, 0, 9004)");
+  auto run = [&](const std::string& tags) {
+    auto r = RunHost({"--data", data().string(), "--company", "0", "--tag", "3=" + tags, "--request",
+                      "OUTPUTTO=PDF", "run", "PrintDetailedQuotes", "@request", "0", "", "0", "0", ""});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  };
+  const std::pair<const char*, const char*> letters[] = {
+      {"1", "1001A.pdf"}, {"2", "1002.pdf"}, {"3", "1003.pdf"}, {"6", "1006.pdf"}};
+  run("1,2,3,6");
+  std::map<std::string, std::string> batch;
+  for (const auto& [id, file] : letters) {
+    batch[file] = PdfText(quotes() / file);
+    fs::remove(quotes() / file);
+  }
+  for (const char* want : {"Finished size:", "DL (99 x 210 mm)", "Stock:", "Matt 170gsm"})
+    EXPECT_TRUE(Has(batch["1006.pdf"], want)) << want << "\n" << batch["1006.pdf"];
+  EXPECT_TRUE(Has(batch["1001A.pdf"], "A5 (148 x 210 mm)")) << batch["1001A.pdf"];
+  for (const auto& [id, file] : letters) {
+    SCOPED_TRACE(file);
+    run(id);
+    EXPECT_EQ(PdfText(quotes() / file), batch[file]);
   }
 }
 

@@ -342,6 +342,8 @@ DetailedQuoteArgs ArgsOf(std::uint8_t first_quantity_only, std::string_view orig
 std::string PDFDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
                               std::string_view orig_caption, std::uint8_t separate_origination,
                               std::uint8_t request_for_quote, std::string_view) {
+  // Every estimate of a job type walks the same tabs: read once for the run.
+  const TabWalksKept tab_walks;
   print_detailed_quotes::DetailedQuote frame(
       DocumentTwin::Pdf, request,
       print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination,
@@ -352,6 +354,8 @@ std::string PDFDetailedQuotes(const OutputRequest& request, std::uint8_t first_q
 void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
                          std::string_view orig_caption, std::uint8_t separate_origination,
                          std::uint8_t request_for_quote, std::string_view) {
+  // Every estimate of a job type walks the same tabs: read once for the run.
+  const TabWalksKept tab_walks;
   print_detailed_quotes::DetailedQuote frame(
       DocumentTwin::Printed, request,
       print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination,

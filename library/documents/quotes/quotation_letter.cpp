@@ -9,6 +9,7 @@
 #include "library/framework/design_loader.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_fetches.h"
+#include "library/framework/tab_spec.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/registry.h"
@@ -133,9 +134,31 @@ void QuotationLetter::PrintTabLines(int band) {
   SetTabLine(ModuleTranslator().TranslateString("Title:"), title);
   PrintBand(band);
 
-  auto line = [&](std::int32_t tab_id, std::string prompt, std::string name) {
+  // A run that keeps its tab walks reads the tabs and links once (rows
+  // read whole only): later estimates have the rows put back as found.
+  TabWalksKept* kept = TabWalksKept::Current();
+  auto keep = [](classlib::FileManager& fm, TabWalksKept::Row& row) {
+    if (fm.File().Partial()) return false;
+    const auto buffer = fm.Buffer();
+    row = {{buffer.begin(), buffer.end()}, fm.File().CurrentRow()};
+    return true;
+  };
+  auto recall = [](classlib::FileManager& fm, const TabWalksKept::Row& row) {
+    fm.File().Recall(row.image, row.row);
+  };
+  auto fetch_tab = [&](std::int32_t tab_id) {
     dict::TAB.TabID = tab_id;
-    if (!Fetched(dict::Access::TABS, dict::TAB_TabIDKey) || dict::TAB.Document != 1) return;
+    if (kept)
+      if (const auto found = kept->tabs_by_id.find(tab_id); found != kept->tabs_by_id.end()) {
+        recall(dict::Access::TABS, found->second);
+        return true;
+      }
+    if (!Fetched(dict::Access::TABS, dict::TAB_TabIDKey)) return false;
+    if (TabWalksKept::Row row; kept && keep(dict::Access::TABS, row)) kept->tabs_by_id.emplace(tab_id, row);
+    return true;
+  };
+  auto line = [&](std::int32_t tab_id, std::string prompt, std::string name) {
+    if (!fetch_tab(tab_id) || dict::TAB.Document != 1) return;
     dict::TXT.QuoteID = dict::QTE.QuoteID;
     dict::TXT.TabID = tab_id;
     if (!Fetched(dict::Access::TABTEXT, dict::TXT_QuoteIDTabIDKey)) return;
@@ -144,25 +167,39 @@ void QuotationLetter::PrintTabLines(int band) {
     SetTabLine(Clip(prompt), Clip(dict::TXT.TextValue.view()));
     PrintBand(band);
   };
+  const std::int32_t type = dict::QTE.JobTypeID;
+  if (kept)
+    if (const auto walked = kept->line_walks.find(type); walked != kept->line_walks.end()) {
+      const TabWalksKept::LineWalk& w = walked->second;
+      if (w.links_walked) recall(dict::Access::TABLINKS, w.links_end);
+      if (w.tabs_walked) recall(dict::Access::TABS, w.tabs_end);
+      for (const TabWalksKept::Line& l : w.lines) line(l.tab, l.prompt, l.name);
+      return;
+    }
   // The job type's own tabs in its order, else every tab in sequence.
-  std::vector<std::pair<std::int32_t, std::pair<std::string, std::string>>> list;
-  if (dict::QTE.JobTypeID != 0) {
+  TabWalksKept::LineWalk walk;
+  bool whole = true;
+  if (type != 0) {
     auto& links = dict::Access::TABLINKS;
-    dict::TABL.JobTypeID = dict::QTE.JobTypeID;
+    dict::TABL.JobTypeID = type;
     dict::TABL.Sequence = 0;
     if (links.SetKeyFrom(dict::TABL_JobTypeIDSeqKey) == lvl::Benign)
-      while (links.Next() == lvl::Benign && dict::TABL.JobTypeID == dict::QTE.JobTypeID)
-        list.push_back(
-            {dict::TABL.TabID,
-             {std::string(Clip(dict::TABL.Prompt.view())), std::string(Clip(dict::TABL.Name.view()))}});
+      while (links.Next() == lvl::Benign && dict::TABL.JobTypeID == type)
+        walk.lines.push_back({dict::TABL.TabID, std::string(Clip(dict::TABL.Prompt.view())),
+                              std::string(Clip(dict::TABL.Name.view()))});
+    walk.links_walked = true;
+    whole = keep(links, walk.links_end) && whole;
   }
-  if (list.empty()) {
+  if (walk.lines.empty()) {
     auto& t = dict::Access::TABS;
     dict::TAB.Sequence = 1;
     if (t.SetKeyFrom(dict::TAB_SequenceKey) == lvl::Benign)
-      while (t.Next() == lvl::Benign) list.push_back({dict::TAB.TabID, {"", ""}});
+      while (t.Next() == lvl::Benign) walk.lines.push_back({dict::TAB.TabID, "", ""});
+    walk.tabs_walked = true;
+    whole = keep(t, walk.tabs_end) && whole;
   }
-  for (const auto& [tab, texts] : list) line(tab, texts.first, texts.second);
+  for (const TabWalksKept::Line& l : walk.lines) line(l.tab, l.prompt, l.name);
+  if (kept && whole) kept->line_walks.emplace(type, std::move(walk));
 }
 
 }  // namespace tv::lib

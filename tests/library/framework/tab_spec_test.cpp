@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"
+#include "platform/core/strfun.h"
 #include "tests/modules/dictionary/demo_fixture.h"
 
 namespace tv::lib {
@@ -152,6 +155,82 @@ TEST_F(TabSpecTest, UnknownKindGivesTheTitleOnlyAndPromptsStayPerThread) {
   dict::GLO::TABPROMPTS[0] = "this thread's";
   std::thread([] { EXPECT_EQ(dict::GLO::TABPROMPTS[0].view(), ""); }).join();
   EXPECT_EQ(dict::GLO::TABPROMPTS[0].view(), "this thread's");
+}
+
+// A run holding its tab walks prints what a run without prints, the walk's
+// buffers left alike; its later calls take the tabs and links as its first
+// call of the job type found them, while each call reads the texts afresh.
+TEST_F(TabSpecTest, ARunsWalksAreReadOnceAndPrintAsTheyWouldHave) {
+  struct Case {
+    const char* job_type;
+    std::uint8_t mode;
+  };
+  const Case cases[] = {{"", 1}, {"", 0}, {"1", 1}, {"1", 0}, {"3", 1}};
+  auto buffer = [](classlib::FileManager& fm) {
+    const auto b = fm.Buffer();
+    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+  };
+  struct Seen {
+    std::string values, prompts, tabs, links;
+    std::vector<std::string> slots;
+  };
+  auto seen = [&] {
+    Seen s{Values(), Prompts(), buffer(dict::Access::TABS), buffer(dict::Access::TABLINKS), {}};
+    for (int i = 0; i < 30; ++i)
+      s.slots.push_back(std::string(dict::GLO::TABSPECS[i].view()) + "|" +
+                        std::string(dict::GLO::TABPROMPTS[i].view()));
+    return s;
+  };
+  auto expect_same = [](const Seen& a, const Seen& b) {
+    EXPECT_EQ(a.values, b.values);
+    EXPECT_EQ(a.prompts, b.prompts);
+    EXPECT_EQ(a.tabs, b.tabs);
+    EXPECT_EQ(a.links, b.links);
+    EXPECT_EQ(a.slots, b.slots);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("job type '") + c.job_type + "' mode " + std::to_string(c.mode));
+    AssignTabSpec(Request(c.job_type, c.mode));
+    const Seen plain = seen();
+    const TabWalksKept kept;
+    for (int call = 0; call < 2; ++call) {  // the walk read, then put back
+      AssignTabSpec(Request(c.job_type, c.mode));
+      expect_same(seen(), plain);
+    }
+  }
+
+  // Changed while the run holds its walks: a link's prompt is not read
+  // again, the estimate's text is.
+  auto& links = dict::Access::TABLINKS;
+  auto& texts = dict::Access::TABTEXT;
+  ASSERT_EQ(links.Open(), 0);
+  ASSERT_EQ(texts.Open(), 0);
+  {
+    const TabWalksKept kept;
+    AssignTabSpec(Request("1"));
+    const std::string before = Prompts();
+    ASSERT_NE(before.find("Print run:"), std::string::npos);
+    dict::TABL.JobTypeID = 1;
+    dict::TABL.Sequence = 1;
+    ASSERT_EQ(links.Fetch(dict::TABL_JobTypeIDSeqKey), 0);
+    dict::TABL.Prompt = "Copies:";
+    ASSERT_EQ(links.Update(), 0);
+    dict::TXT.QuoteID = 1;
+    dict::TXT.TabID = dict::TABL.TabID;
+    ASSERT_EQ(texts.Fetch(dict::TXT_QuoteIDTabIDKey), 0);
+    const std::string old_text(Clip(dict::TXT.TextValue.view()));
+    dict::TXT.TextValue = "12,000";
+    ASSERT_EQ(texts.Update(), 0);
+    AssignTabSpec(Request("1"));
+    EXPECT_EQ(Prompts(), before);
+    EXPECT_NE(Values().find("12,000"), std::string::npos) << Values();
+    EXPECT_EQ(Values().find(old_text), std::string::npos) << Values();
+  }
+  // The next run reads the tabs again.
+  AssignTabSpec(Request("1"));
+  EXPECT_NE(Prompts().find("Copies:"), std::string::npos) << Prompts();
+  links.Close();
+  texts.Close();
 }
 
 }  // namespace

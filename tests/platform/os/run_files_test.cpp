@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -232,6 +233,56 @@ TEST_F(RunFiles, TheNextRunRemovesStagedFilesDeadRunsLeft) {
       fs::path(mine).filename().string().rfind(".2001.pdf.~tolvan-" + std::to_string(::getpid()) + "-", 0),
       0u)
       << mine;
+}
+
+// The memory folder for a run's short-lived files: the user's runtime folder
+// only when it is a memory file system, else /dev/shm; none with too little
+// room, and none when TMPDIR says where such files go.
+TEST_F(RunFiles, AMemoryFolderIsOneWithRoomUnlessTmpdirSaysOtherwise) {
+  struct statfs fs {};
+  if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != 0x01021994 || ::access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no memory file system at /dev/shm";
+  const std::string disk = dir_.string();  // the temporary folder is no memory file system here
+  struct statfs on_disk {};
+  ASSERT_EQ(::statfs(disk.c_str(), &on_disk), 0);
+  if (on_disk.f_type == 0x01021994) GTEST_SKIP() << "the temporary folder is in memory";
+  struct Case {
+    const char* runtime;
+    const char* tmpdir;
+    std::uint64_t room;
+    const char* expected;
+  } cases[] = {
+      {nullptr, nullptr, 1, "/dev/shm"},
+      {disk.c_str(), nullptr, 1, "/dev/shm"},          // a runtime folder on a disk is passed over
+      {"relative/run", nullptr, 1, "/dev/shm"},        // and one that is no absolute path
+      {"/dev/shm", nullptr, 1, "/dev/shm"},            // a runtime folder in memory is taken
+      {nullptr, nullptr, std::uint64_t{1} << 62, ""},  // no room
+      {nullptr, disk.c_str(), 1, ""},                  // TMPDIR decides
+      {nullptr, "", 1, "/dev/shm"},                    // an empty TMPDIR names no folder
+  };
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string kept_runtime = runtime ? runtime : "", kept_tmpdir = tmpdir ? tmpdir : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.runtime ? c.runtime : "-") + " " + (c.tmpdir ? c.tmpdir : "-"));
+    if (c.runtime)
+      ::setenv("XDG_RUNTIME_DIR", c.runtime, 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+    if (c.tmpdir)
+      ::setenv("TMPDIR", c.tmpdir, 1);
+    else
+      ::unsetenv("TMPDIR");
+    EXPECT_EQ(MemoryFolder(c.room), fs::path(c.expected));
+  }
+  if (runtime)
+    ::setenv("XDG_RUNTIME_DIR", kept_runtime.c_str(), 1);
+  else
+    ::unsetenv("XDG_RUNTIME_DIR");
+  if (tmpdir)
+    ::setenv("TMPDIR", kept_tmpdir.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +106,56 @@ TEST(ReportManager, PagesWaitInTheQueueForThePreviewerUntilFreed) {
   auto page = w.PreviewQueue[0];
   w.FreePages();
   EXPECT_FALSE(std::filesystem::exists(page));
+}
+
+// A batch of documents keeps its pages on the memory file system when it
+// has room; a run that does not ask, one asking for more room than there is,
+// and one under a TMPDIR keep them in the temporary folder. The pages are
+// there for the previewer all the same, and go with the run.
+TEST(ReportManager, ABatchOfDocumentsKeepsItsPagesInMemoryWhenThereIsRoom) {
+  struct statfs fs {};
+  if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != 0x01021994 || ::access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no memory file system at /dev/shm";
+  ScratchDir dir;
+  const std::string tmpdir = (dir.path() / "tmp").string();
+  std::filesystem::create_directories(tmpdir);
+  struct Case {
+    std::size_t documents;
+    const char* tmpdir;
+    std::string folder;  // where the pages are; empty: the temporary folder
+  } cases[] = {
+      {2, nullptr, "/dev/shm"},
+      {0, nullptr, ""},
+      {std::size_t{1} << 40, nullptr, ""},  // a megabyte a document: no room
+      {2, tmpdir.c_str(), tmpdir},
+  };
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* temp = std::getenv("TMPDIR");
+  const std::string kept_runtime = runtime ? runtime : "", kept_temp = temp ? temp : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.documents) + (c.tmpdir ? " under TMPDIR" : ""));
+    if (c.tmpdir)
+      ::setenv("TMPDIR", c.tmpdir, 1);
+    else
+      ::unsetenv("TMPDIR");
+    TestWindow w;
+    w.KeepPagesInMemory(c.documents);
+    w.Run();
+    ASSERT_EQ(w.pages_at_preview.size(), 1u);
+    const auto page = w.pages_at_preview[0];
+    const std::filesystem::path folder =
+        c.folder.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(c.folder);
+    EXPECT_EQ(page.parent_path().parent_path(), folder.lexically_normal());
+    EXPECT_TRUE(std::filesystem::exists(page));
+    w.FreePages();
+    EXPECT_FALSE(std::filesystem::exists(page));
+  }
+  if (temp)
+    ::setenv("TMPDIR", kept_temp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  if (runtime) ::setenv("XDG_RUNTIME_DIR", kept_runtime.c_str(), 1);
 }
 
 // A run the user cancels once many pages are out, some perhaps still being
