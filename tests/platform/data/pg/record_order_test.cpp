@@ -178,6 +178,54 @@ TEST(RecordOrder, TheServersOrderIsTheDatabaseFiles) {
   }
 }
 
+// A database whose day order is an earlier one (every day past the 28th
+// through a function call): the next connection that sorts replaces it,
+// and the days still sort as the database file's.
+TEST(RecordOrder, AnEarlierDayOrderIsReplacedAndSortsAsTheFile) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("t_record_order_day");
+  const auto values = Dates();
+  ::tv::data::testing::TempDb tmp;
+  auto file = tmp.Open();
+  ASSERT_TRUE(file);
+  Status st;
+  auto exec = [&](Database& db, const std::string& sql) {
+    auto q = db.Prepare(sql, st);
+    ASSERT_TRUE(q) << st.message;
+    q->Step(st);
+    ASSERT_TRUE(st.ok()) << st.message;
+  };
+  auto current = [&](Database& db) {
+    auto q = db.Prepare(
+        "SELECT strpos(prosrc, '-(29|30)|') FROM pg_catalog.pg_proc WHERE proname = "
+        "'tv_record_day'",
+        st);
+    EXPECT_TRUE(q) << st.message;
+    return q && q->Step(st) && q->Int(0) != 0;
+  };
+  {
+    auto made = Database::Connect(url, Database::Mode::Create, st);
+    ASSERT_TRUE(made) << st.message;
+    ASSERT_TRUE(made->server()->OrderFunctions());
+    EXPECT_TRUE(current(*made));
+    exec(*made,
+         "CREATE OR REPLACE FUNCTION tv_record_day(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+         "AS $tv$ SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^(1[89]|[2-9][0-9])[0-9][0-9]-(0[1-9]|1[0-2])-"
+         "(0[1-9]|1[0-9]|2[0-8])$' AND t >= '1801' THEN t ELSE tv_record_day_of(t) END $tv$");
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(current(*made));
+  }
+  auto server = Database::Connect(url, Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(server) << st.message;
+  EXPECT_TRUE(server->server()->OrderFunctions());
+  EXPECT_TRUE(current(*server));
+  Store(*file, values);
+  Store(*server, values);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(FirstDifference(values, Ranks(*file, "t COLLATE tv_record_date"), Ranks(*server, DayOrder("t"))),
+            "");
+}
+
 // A database made before the order functions: the first connection that
 // opens a file makes them and the file's order indexes, and a view sorted by
 // a joined field's text and a date then streams in the database file's order.
