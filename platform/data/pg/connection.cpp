@@ -70,9 +70,13 @@ constexpr const char* kCatalogue =
     "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
     "AND c.relname = ANY ($2::text[])";
 constexpr const char* kCatalogueName = "tv_catalogue";
-// How many of the six order functions (ddl.h) the current schema holds.
+// How many of the six order functions (ddl.h) the current schema holds,
+// and whether its day order takes every plain day a month always has by its
+// match (ddl.cpp): one made before that calls a function for the 29th to
+// the 31st, the same keys at many times the cost.
 constexpr const char* kOrderFunctionsAsk =
-    "SELECT count(DISTINCT p.proname) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = "
+    "SELECT count(DISTINCT p.proname), count(*) FILTER (WHERE p.proname = 'tv_record_day' AND "
+    "strpos(p.prosrc, '-(29|30)|') > 0) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = "
     "p.pronamespace WHERE n.nspname = current_schema() AND p.proname IN ('tv_record_text', "
     "'tv_record_upper', 'tv_record_day', 'tv_record_time', 'tv_record_day_of', 'tv_record_time_of')";
 constexpr const char* kCatalogues =
@@ -269,8 +273,10 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
   if (PQsendQuery(c->conn_, setup.c_str())) {
     for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
       if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
-      if (i == 3 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1)
+      if (i == 3 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1) {
         c->order_functions_ = std::string_view(PQgetvalue(raw, 0, 0)) == "6" ? 1 : 0;
+        c->day_order_current_ = std::string_view(PQgetvalue(raw, 0, 1)) != "0";
+      }
       PQclear(raw);
     }
   }
@@ -976,9 +982,20 @@ bool Connection::OrderFunctions() {
     Result r;
     if (!Query(kOrderFunctionsAsk, {}, r).ok() || r.Rows() != 1) return false;
     order_functions_ = r.Text(0, 0) == "6" ? 1 : 0;
-    if (order_functions_ == 1) return true;
+    day_order_current_ = r.Text(0, 1) != "0";
   }
-  if (order_functions_ == 1) return true;
+  if (order_functions_ == 1) {
+    // An earlier day order gives the same keys (its indexes stay true): it
+    // is replaced where the user may, asked once a connection, and kept
+    // where not.
+    if (!day_order_current_ && !optional_refused_ && !streaming_) {
+      day_order_current_ = true;
+      for (const auto& sql : OrderFunctionsDdl())
+        if (sql.find(" tv_record_day(") != std::string::npos)
+          ExecOptional(InTransaction() ? sql : "BEGIN;" + sql + ";COMMIT");
+    }
+    return true;
+  }
   if (optional_refused_ || streaming_) return false;
   // A database made before them: made once, all of them or none.
   std::string all;

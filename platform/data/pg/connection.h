@@ -214,7 +214,10 @@ class Connection {
   // another way.
   bool OrderFunctions();
   // Made with a schema's tables (the functions are then there).
-  void OrderFunctionsMade() { order_functions_ = 1; }
+  void OrderFunctionsMade() {
+    order_functions_ = 1;
+    day_order_current_ = true;
+  }
   // Runs `sql` so that its failure leaves the run's transaction as it was
   // (under a savepoint inside one): for what merely speeds the run up.
   Status ExecOptional(std::string_view sql);
@@ -268,6 +271,7 @@ class Connection {
   bool own_tx_ = false;
   // The order functions: -1 not known, 0 missing and not made, 1 there.
   int order_functions_ = -1;
+  bool day_order_current_ = true;   // false: the schema's day order is an earlier one (connection.cpp)
   bool order_made_in_run_ = false;  // made inside the run's open transaction
   bool optional_refused_ = false;
   std::vector<std::string> own_cursors_;

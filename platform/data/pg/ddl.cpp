@@ -170,8 +170,10 @@ std::vector<std::string> OrderFunctionsDdl() {
   out.push_back(fmt::format(fmt::runtime(head), "tv_record_upper", "text",
                             fmt::format("SELECT translate(rtrim(translate(t, {}), ' '), {})", upper, bytes)));
   // A stored date as a text that sorts as its day under COLLATE "C": a
-  // plain "YYYY-MM-DD" of 1801 on, day 28 at most, is its own key, found by
-  // one match and no call (the function is inlined where it is used); any
+  // plain "YYYY-MM-DD" of 1801 on, a day every such month has (the 29th of
+  // February aside, which is left to the leap years' rule), is its own key,
+  // found by one match and no call (the function is inlined where it is
+  // used; the call costs the server many times the match); any
   // other is read as a record's field reads it (tv_record_day_of: one to
   // four digits of the year, one or two of the month and the day, the text
   // at least ten bytes long; a year before 100, a day the month lacks or a
@@ -193,8 +195,9 @@ std::vector<std::string> OrderFunctionsDdl() {
       "PARALLEL SAFE AS $tv$ {} $tv$";
   out.push_back(
       fmt::format(fmt::runtime(inlined), "tv_record_day",
-                  "SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^(1[89]|[2-9][0-9])[0-9][0-9]-(0[1-9]|1[0-2])-"
-                  "(0[1-9]|1[0-9]|2[0-8])$' AND t >= '1801' THEN t ELSE tv_record_day_of(t) END"));
+                  "SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^(1[89]|[2-9][0-9])[0-9][0-9]-((0[1-9]|1[0-2])-"
+                  "(0[1-9]|1[0-9]|2[0-8])|(0[13-9]|1[0-2])-(29|30)|(0[13578]|1[02])-31)$' AND t >= '1801' "
+                  "THEN t ELSE tv_record_day_of(t) END"));
   // A stored time the same way: "HH:MM:SS.hh" as the driver writes it is its
   // own key; any other is read as a record's field reads it
   // (tv_record_time_of: "HH:MM[:SS[.hh]]", 24:00 is midnight, the earliest

@@ -42,34 +42,12 @@ std::vector<std::string> Texts() {
 }
 
 std::vector<std::string> Dates() {
-  std::vector<std::string> out{"",
-                               "2024-02-29",
-                               "2023-02-29",
-                               "2023-02-28",
-                               "2026-13-01",
-                               "2026-00-10",
-                               "2026-04-31",
-                               "2026-04-30",
-                               "2026-01-32",
-                               "2026-01-00",
-                               "1800-12-28",
-                               "1800-12-29",
-                               "1801-01-01",
-                               "1700-06-01",
-                               "0099-01-01",
-                               "0100-01-01",
-                               "9999-12-31",
-                               "2026-1-5xxx",
-                               "2026-01-05 12:00",
-                               "2026-01-0",
-                               "26-01-05xxxx",
-                               "12345-01-01",
-                               "abcdefghij",
-                               "2026/01/05",
-                               " 2026-01-05",
-                               "2000-02-29",
-                               "1900-02-29",
-                               "2026-0a-05"};
+  std::vector<std::string> out{
+      "",           "2024-02-29",  "2023-02-29",       "2023-02-28", "2026-13-01",   "2026-00-10",
+      "2026-04-31", "2026-04-30",  "2026-01-32",       "2026-01-00", "1800-12-28",   "1800-12-29",
+      "1801-01-01", "1801-01-31",  "1800-12-31",       "1700-06-01", "0099-01-01",   "0100-01-01",
+      "9999-12-31", "2026-1-5xxx", "2026-01-05 12:00", "2026-01-0",  "26-01-05xxxx", "12345-01-01",
+      "abcdefghij", "2026/01/05",  " 2026-01-05",      "2000-02-29", "1900-02-29",   "2026-0a-05"};
   // A span of ordinary days, both sides of month and year ends.
   for (int y : {1999, 2000, 2025, 2026})
     for (int m = 1; m <= 12; ++m)
@@ -198,6 +176,54 @@ TEST(RecordOrder, TheServersOrderIsTheDatabaseFiles) {
     if (HasFatalFailure()) return;
     EXPECT_EQ(FirstDifference(values, Ranks(*file, c.file_order), Ranks(*server, c.server_order())), "");
   }
+}
+
+// A database whose day order is an earlier one (every day past the 28th
+// through a function call): the next connection that sorts replaces it,
+// and the days still sort as the database file's.
+TEST(RecordOrder, AnEarlierDayOrderIsReplacedAndSortsAsTheFile) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("t_record_order_day");
+  const auto values = Dates();
+  ::tv::data::testing::TempDb tmp;
+  auto file = tmp.Open();
+  ASSERT_TRUE(file);
+  Status st;
+  auto exec = [&](Database& db, const std::string& sql) {
+    auto q = db.Prepare(sql, st);
+    ASSERT_TRUE(q) << st.message;
+    q->Step(st);
+    ASSERT_TRUE(st.ok()) << st.message;
+  };
+  auto current = [&](Database& db) {
+    auto q = db.Prepare(
+        "SELECT strpos(prosrc, '-(29|30)|') FROM pg_catalog.pg_proc WHERE proname = "
+        "'tv_record_day'",
+        st);
+    EXPECT_TRUE(q) << st.message;
+    return q && q->Step(st) && q->Int(0) != 0;
+  };
+  {
+    auto made = Database::Connect(url, Database::Mode::Create, st);
+    ASSERT_TRUE(made) << st.message;
+    ASSERT_TRUE(made->server()->OrderFunctions());
+    EXPECT_TRUE(current(*made));
+    exec(*made,
+         "CREATE OR REPLACE FUNCTION tv_record_day(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+         "AS $tv$ SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^(1[89]|[2-9][0-9])[0-9][0-9]-(0[1-9]|1[0-2])-"
+         "(0[1-9]|1[0-9]|2[0-8])$' AND t >= '1801' THEN t ELSE tv_record_day_of(t) END $tv$");
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(current(*made));
+  }
+  auto server = Database::Connect(url, Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(server) << st.message;
+  EXPECT_TRUE(server->server()->OrderFunctions());
+  EXPECT_TRUE(current(*server));
+  Store(*file, values);
+  Store(*server, values);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(FirstDifference(values, Ranks(*file, "t COLLATE tv_record_date"), Ranks(*server, DayOrder("t"))),
+            "");
 }
 
 // A database made before the order functions: the first connection that
