@@ -103,7 +103,8 @@ std::vector<std::int32_t> WindowDocuments::Numbers(std::string_view label) const
   return out;
 }
 
-void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key) {
+void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key,
+                std::span<const Value> then) {
   if (ids.size() < 2 || key < 0) return;
   // The file joins the run's connection without counting as opened.
   if (fm.Connect(false) != 0) return;
@@ -114,7 +115,7 @@ void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t
   for (const std::int32_t id : ids) leading.push_back(Value(std::int64_t{id}));
   // A window that could not be asked leaves each walk to ask for itself.
   data::Status status;
-  fm.File().PrefetchWalks(key, leading, nullptr, status, unique_key);
+  fm.File().PrefetchWalks(key, leading, nullptr, status, unique_key, then);
 }
 
 }  // namespace tv::lib

@@ -95,8 +95,11 @@ class DocumentsAhead {
 // the document's id) asked of the server at once, so that each document's
 // walk reads its rows from the connection's fetch memo (File::PrefetchWalks).
 // Nothing is asked where the memo is not held. With `unique_key`, each
-// record read also answers its fetch by that key.
-void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key = -1);
+// record read also answers its fetch by that key. With `then`, each walk
+// starts at the id and those values of the key's next components (a job's
+// items of one type: the job and the type).
+void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key = -1,
+                std::span<const Value> then = {});
 
 // The whole numbers the field of `label` holds in the records of those walks
 // (WalksAhead's, from the memo), each once, no zero: what the run looks up

@@ -1082,7 +1082,7 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
 }
 
 bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& read,
-                         Status& status, int unique_key) {
+                         Status& status, int unique_key, std::span<const Value> then) {
   status = {};
   FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
   if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
@@ -1098,9 +1098,34 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
   const std::int64_t row = current_row_;
   const std::shared_ptr<const ReadSet> partial = partial_, image_read = image_read_;
   const std::vector<std::byte> image = image_;
+  // A walk from further values: the position past the first component, as
+  // the walk's own from a blank buffer holding them (each value in its
+  // column's form, the rest blank).
+  std::vector<Cell> start;
+  std::vector<std::int64_t> from;
+  if (!then.empty()) {
+    if (then.size() >= comps.size()) return false;
+    for (std::size_t c = 1; c < comps.size(); ++c) {
+      const FieldDef& f = schema_->fields[comps[c].field];
+      if (c - 1 < then.size()) {
+        start.push_back(EncodeValue(f, then[c - 1], true));
+      } else {
+        std::vector<std::byte> blank(f.size, f.type == FieldType::String ? std::byte{' '} : std::byte{0});
+        start.push_back(EncodeElement(f, blank.data(), true));
+      }
+    }
+    for (const Value& v : leading) {
+      const Cell c = EncodeValue(schema_->fields[comps[0].field], v, true);
+      if (c.kind != ColumnKind::Int) return false;
+      from.push_back(c.i);
+    }
+    std::sort(from.begin(), from.end());
+    from.erase(std::unique(from.begin(), from.end()), from.end());
+  }
   memo->Sync(db_->server()->RowChanges());
   std::vector<Fetched> out;
-  const bool asked = FetchAllWithLeading(key, leading, walk_read, out, status, true);
+  const bool asked = then.empty() ? FetchAllWithLeading(key, leading, walk_read, out, status, true)
+                                  : FetchWalksFrom(key, from, start, walk_read, out, status);
   std::memcpy(buffer_.data(), buffer.data(), buffer.size());
   current_row_ = row;
   partial_ = partial;
@@ -1139,6 +1164,36 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
                  std::move(answer));
     }
   }
+  const auto keep = [&](std::int64_t v, std::shared_ptr<std::vector<WalkRow>> rows, bool more,
+                        std::span<const Cell> further) {
+    std::string question = fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1,
+                                       walk_read ? walk_read->serial : 0, kWalkFirst, std::int64_t{0});
+    QuestionValue(question, Cell{ColumnKind::Int, v, 0, {}});
+    for (const Cell& c : further) QuestionValue(question, c);
+    FetchMemo::Answer answer;
+    answer.read = walk_read;
+    answer.walk = std::move(rows);
+    answer.more = more;
+    memo->Keep(schema_->table, question, std::move(answer));
+  };
+  if (!then.empty()) {
+    // The statement grouped the records by value: each value's own, then
+    // the one after them, which ends what is known of its walk.
+    std::size_t at = 0;
+    for (const std::int64_t v : from) {
+      auto rows = std::make_shared<std::vector<WalkRow>>();
+      for (; at < out.size() && keys[at][0].i == v; ++at)
+        rows->push_back({out[at].image, out[at].row, keys[at]});
+      bool more = false;
+      if (at < out.size() && keys[at][0].i > v) {
+        rows->push_back({out[at].image, out[at].row, keys[at]});
+        more = true;
+        ++at;
+      }
+      keep(v, std::move(rows), more, start);
+    }
+    return true;
+  }
   std::vector<std::int64_t> values;
   for (const Value& v : leading) values.push_back(EncodeValue(schema_->fields[comps[0].field], v, true).i);
   std::sort(values.begin(), values.end());
@@ -1169,14 +1224,67 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
         break;
       }
     }
-    std::string question = fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1,
-                                       walk_read ? walk_read->serial : 0, kWalkFirst, std::int64_t{0});
-    for (const Cell& c : pos) QuestionValue(question, c);
-    FetchMemo::Answer answer;
-    answer.read = walk_read;
-    answer.walk = std::move(rows);
-    answer.more = more;
-    memo->Keep(schema_->table, question, std::move(answer));
+    keep(v, std::move(rows), more, std::span<const Cell>(pos).subspan(1));
+  }
+  return true;
+}
+
+bool File::FetchWalksFrom(int key, std::span<const std::int64_t> values, std::span<const Cell> start,
+                          const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
+                          Status& status) {
+  status = {};
+  out.clear();
+  if (!db_ || !db_->IsServer() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
+  const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
+  if (comps.size() != start.size() + 1 || comps[0].descending) return false;
+  const FieldDef& lead = schema_->fields[comps[0].field];
+  if (lead.storage != Storage::Integer) return false;
+  for (const auto& c : comps)
+    if (schema_->fields[c.field].columns.size() != 1) return false;
+  if (values.empty()) return true;
+  std::string array = "{";
+  for (const std::int64_t v : values) array += fmt::format("{}{}", array.size() > 1 ? "," : "", v);
+  // At or after the start: the key's further components compared one by
+  // one, as a walk from that position compares them (its own row included).
+  std::string after, equal;
+  for (std::size_t i = 1; i < comps.size(); ++i) {
+    const std::string term = KeyExpr(*db_, *schema_, comps[i]);
+    const std::string param = KeyParam(*db_, *schema_, comps[i], i + 1);
+    after += fmt::format("({}{} {} {}) OR ", equal, term, comps[i].descending ? "<" : ">", param);
+    equal += fmt::format("{} = {} AND ", term, param);
+  }
+  const std::string& select = read ? read->select : select_list_;
+  const std::string order = OrderBy(*db_, *schema_, comps, false);
+  const std::string table = Ident(schema_->table), column = Ident(lead.columns[0]);
+  const std::string sql = fmt::format(
+      "SELECT n.* FROM unnest(?1::bigint[]) AS l(v) CROSS JOIN LATERAL ((SELECT {0} FROM {1} WHERE {2} = l.v "
+      "AND ({3}({4}TRUE))) UNION ALL (SELECT {0} FROM {1} WHERE {2} > l.v ORDER BY {5} LIMIT 1)) AS n "
+      "ORDER BY l.v, {5}",
+      select, table, column, after, equal, order);
+  Stmt* st = cache_->Get(*db_, sql, status);
+  if (!st) {
+    status = In(*schema_, status);
+    return true;
+  }
+  st->Bind(1, Cell{ColumnKind::Text, 0, 0, array + '}'});
+  for (std::size_t i = 0; i < start.size(); ++i) st->Bind(static_cast<int>(i + 2), start[i]);
+  Status stepped;
+  while (st->Step(stepped)) {
+    if (auto ls = LoadRow(*st, read); !ls.ok()) {
+      st->Reset();
+      out.clear();
+      status = Done(ls);
+      return true;
+    }
+    Fetched& kept = out.emplace_back();
+    PackImage({buffer_.data(), schema_->size}, kept.image);
+    kept.image.shrink_to_fit();
+    kept.row = current_row_;
+  }
+  st->Reset();
+  if (!stepped.ok()) {
+    out.clear();
+    status = Done(In(*schema_, stepped));
   }
   return true;
 }

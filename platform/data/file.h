@@ -263,9 +263,12 @@ class File {
   // memo is not held or one statement does not serve. With `unique_key` (a
   // unique key of whole numbers) and whole rows, each record read also
   // answers its fetch by that key (a walk that collects ids, then fetches
-  // each record by its id).
+  // each record by its id). With `then`, each walk starts at the value
+  // followed by those of the key's next components (its others blank: a
+  // walk of a job's items of one type, from a blank record holding the job
+  // and the type); the key's other components may then be texts.
   bool PrefetchWalks(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& read,
-                     Status& status, int unique_key = -1);
+                     Status& status, int unique_key = -1, std::span<const Value> then = {});
 
   // Key walks. Set positions before the first row in key order (or after the
   // last for Previous); SetFrom positions at the key values in the buffer, so
@@ -383,6 +386,12 @@ class File {
   Status StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr<const ReadSet> read);
   Status Step(bool backward);
   std::vector<Cell> WalkPos(const Stmt& st) const;
+  // PrefetchWalks' statement for walks that start at `start` (the key's
+  // components after the first) from each of `values` (rising, each once):
+  // each value's records at or after the start, then the first record of a
+  // greater value, grouped by value in that order.
+  bool FetchWalksFrom(int key, std::span<const std::int64_t> values, std::span<const Cell> start,
+                      const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out, Status& status);
   void BatchFromMemo(FetchMemo& memo);
   Status StepMemo(bool backward);
   Status StepSql();

@@ -112,6 +112,9 @@ class JobSheet final : public JobPaperwork {
                dict::ORDI_ItemIDKey.index);
     WalksAhead(dict::Access::ORDERPOINTS, dict::ORDP_OrderIDRequiredKey.index, ids,
                dict::ORDP_OrderPointIDKey.index);
+    // And its outwork items, walked by the job and their type.
+    const Value outwork[] = {Value(std::string("O"))};
+    WalksAhead(dict::Access::ORDERITEMS, dict::ORDI_OrderIDTypeCodeKey.index, ids, -1, outwork);
     // The job's parties, specification and primary delivery point; its
     // layers' notes and sections.
     FetchesAhead(dict::Access::CLIENT, dict::CLI_ClientIDKey.index, window.Numbers("ORD:ClientID"));
