@@ -2542,7 +2542,10 @@ Status File::WriteFields(std::span<const int> only) {
       ++n;
     }
   // Nothing changed: nothing is written, but a row another user deleted is
-  // still said to be gone.
+  // still said to be gone, unless the run's transaction found it already.
+  const bool confirmed = StillConfirmed();
+  if (n == 0 && confirmed && std::binary_search(confirmed_.rows.begin(), confirmed_.rows.end(), current_row_))
+    return Done({});
   sql = n ? fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", Ident(schema_->table), sql, n + 1)
           : fmt::format("SELECT 1 FROM {} WHERE rowid = ?1", Ident(schema_->table));
   const MemoWrite memo(*db_, schema_->table, current_row_);
@@ -2564,12 +2567,56 @@ Status File::WriteFields(std::span<const int> only) {
   if (found == 0)
     return Done(Status::Of(Err::NotAvailable,
                            fmt::format("{}: the record was deleted by another user", schema_->file)));
+  // This file's own update deletes no row: what was confirmed stands.
+  if (confirmed && n) confirmed_.since = db_->server()->RowChanges();
   if (known)
     for (int i : changed) {
       const auto& f = schema_->fields[static_cast<std::size_t>(i)];
       std::memcpy(image_.data() + f.offset, buffer_.data() + f.offset, f.size);
     }
   return Done({});
+}
+
+bool File::StillConfirmed() const {
+  const pg::Connection* server = db_ ? db_->server() : nullptr;
+  return server && !confirmed_.rows.empty() && server->InTransaction() &&
+         server->Transactions() == confirmed_.transaction &&
+         server->OnlyOtherTablesSince(schema_->table, confirmed_.since);
+}
+
+bool File::ConfirmRows(int key, std::span<const std::int64_t> values, Status& status) {
+  status = {};
+  confirmed_ = {};
+  pg::Connection* server = db_ ? db_->server() : nullptr;
+  if (!server || !server->InTransaction() || key < 0 || key >= static_cast<int>(schema_->keys.size()))
+    return false;
+  const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
+  if (comps.size() != 1) return false;
+  const FieldDef& f = schema_->fields[comps[0].field];
+  if (f.storage != Storage::Integer || f.columns.size() != 1) return false;
+  if (values.empty()) return true;
+  std::string array = "{";
+  for (const std::int64_t v : values) array += fmt::format("{}{}", array.size() > 1 ? "," : "", v);
+  Stmt* st = cache_->Get(*db_,
+                         fmt::format("SELECT rowid FROM {} WHERE {} = ANY(?1::bigint[])",
+                                     Ident(schema_->table), Ident(f.columns[0])),
+                         status);
+  if (!st) {
+    status = In(*schema_, status);
+    return false;
+  }
+  st->Bind(1, Cell{ColumnKind::Text, 0, 0, array + '}'});
+  ConfirmedRows found{server->Transactions(), server->RowChanges(), {}};
+  Status stepped;
+  while (st->Step(stepped)) found.rows.push_back(st->Keep(0).i);
+  st->Reset();
+  if (!stepped.ok()) {
+    status = In(*schema_, stepped);
+    return false;
+  }
+  std::sort(found.rows.begin(), found.rows.end());
+  confirmed_ = std::move(found);
+  return true;
 }
 
 Status File::PutText(int field, std::string_view cp1252) {
@@ -2596,6 +2643,7 @@ Status File::Delete() {
     return Done(
         Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to delete", schema_->file)));
   std::string sql = fmt::format("DELETE FROM {} WHERE rowid = ?1", Ident(schema_->table));
+  confirmed_ = {};
   const MemoWrite memo(*db_, schema_->table);
   Status st;
   auto stmt = db_->Prepare(sql, st, false, true);

@@ -322,6 +322,14 @@ class File {
   // character outside the code page), stays as stored. NotAvailable when no
   // row is current or the row is gone.
   Status Update();
+  // On a server, inside a transaction: which rows whose `key` (one whole
+  // number) holds one of `values` exist now, asked in one statement. An
+  // update of one of them that changes nothing then sends nothing, while the
+  // transaction stands and no write but this file's updates and other
+  // tables' touched the table since (else it asks whether the row is still
+  // there, as one whose existence was never confirmed does). False, nothing
+  // asked, where that does not serve; `status` holds a failed read.
+  bool ConfirmRows(int key, std::span<const std::int64_t> values, Status& status);
   // The same for the fields given (indexes into Schema::fields) alone: a
   // change the run made to any other field of the buffer is not written.
   Status Update(std::span<const int> fields);
@@ -411,6 +419,14 @@ class File {
   std::span<std::byte> buffer_;
   std::shared_ptr<Database> db_;
   std::int64_t current_row_ = 0;
+  // The rows ConfirmRows found (sorted), in the run's transaction of that
+  // count, as of that count of the connection's changes.
+  struct ConfirmedRows {
+    std::uint64_t transaction = 0, since = 0;
+    std::vector<std::int64_t> rows;
+  };
+  ConfirmedRows confirmed_;
+  bool StillConfirmed() const;
   std::shared_ptr<const ReadSet> partial_;  // the read set of the buffer's row; null when whole
   // The autonumber fields PrimeAutoNumber filled, each with the number it put
   // there; cleared by Clear and by an insert.
