@@ -1103,29 +1103,46 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
   // column's form, the rest blank).
   std::vector<Cell> start;
   std::vector<std::int64_t> from;
-  if (!then.empty()) {
-    if (then.size() >= comps.size()) return false;
-    for (std::size_t c = 1; c < comps.size(); ++c) {
-      const FieldDef& f = schema_->fields[comps[c].field];
-      if (c - 1 < then.size()) {
-        start.push_back(EncodeValue(f, then[c - 1], true));
-      } else {
-        std::vector<std::byte> blank(f.size, f.type == FieldType::String ? std::byte{' '} : std::byte{0});
-        start.push_back(EncodeElement(f, blank.data(), true));
-      }
+  if (then.size() >= comps.size()) return false;
+  for (std::size_t c = 1; c < comps.size(); ++c) {
+    const FieldDef& f = schema_->fields[comps[c].field];
+    if (c - 1 < then.size()) {
+      start.push_back(EncodeValue(f, then[c - 1], true));
+    } else {
+      std::vector<std::byte> blank(f.size, f.type == FieldType::String ? std::byte{' '} : std::byte{0});
+      start.push_back(EncodeElement(f, blank.data(), true));
     }
-    for (const Value& v : leading) {
-      const Cell c = EncodeValue(schema_->fields[comps[0].field], v, true);
-      if (c.kind != ColumnKind::Int) return false;
-      from.push_back(c.i);
-    }
-    std::sort(from.begin(), from.end());
-    from.erase(std::unique(from.begin(), from.end()), from.end());
   }
+  for (const Value& v : leading) {
+    const Cell c = EncodeValue(schema_->fields[comps[0].field], v, true);
+    if (c.kind != ColumnKind::Int) return false;
+    from.push_back(c.i);
+  }
+  std::sort(from.begin(), from.end());
+  from.erase(std::unique(from.begin(), from.end()), from.end());
+  // The question a walk from the value asks of the memo.
+  const auto question_of = [&](std::int64_t v) {
+    std::string question = fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1,
+                                       walk_read ? walk_read->serial : 0, kWalkFirst, std::int64_t{0});
+    QuestionValue(question, Cell{ColumnKind::Int, v, 0, {}});
+    for (const Cell& c : start) QuestionValue(question, c);
+    return question;
+  };
   memo->Sync(db_->server()->RowChanges());
+  // Only the walks the memo does not answer yet are asked (the same window
+  // of documents read again for their sending and their stamps).
+  std::vector<std::int64_t> ask;
+  std::vector<Value> ask_values;
+  for (const std::int64_t v : from)
+    if (const FetchMemo::Answer* a = memo->Find(schema_->table, question_of(v));
+        !a || !a->walk || a->read != walk_read) {
+      ask.push_back(v);
+      ask_values.push_back(Value(v));
+    }
+  if (ask.empty()) return true;
   std::vector<Fetched> out;
-  const bool asked = then.empty() ? FetchAllWithLeading(key, leading, walk_read, out, status, true)
-                                  : FetchWalksFrom(key, from, start, walk_read, out, status);
+  const bool asked = then.empty() ? FetchAllWithLeading(key, ask_values, walk_read, out, status, true)
+                                  : FetchWalksFrom(key, ask, start, walk_read, out, status);
   std::memcpy(buffer_.data(), buffer.data(), buffer.size());
   current_row_ = row;
   partial_ = partial;
@@ -1164,23 +1181,18 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
                  std::move(answer));
     }
   }
-  const auto keep = [&](std::int64_t v, std::shared_ptr<std::vector<WalkRow>> rows, bool more,
-                        std::span<const Cell> further) {
-    std::string question = fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1,
-                                       walk_read ? walk_read->serial : 0, kWalkFirst, std::int64_t{0});
-    QuestionValue(question, Cell{ColumnKind::Int, v, 0, {}});
-    for (const Cell& c : further) QuestionValue(question, c);
+  const auto keep = [&](std::int64_t v, std::shared_ptr<std::vector<WalkRow>> rows, bool more) {
     FetchMemo::Answer answer;
     answer.read = walk_read;
     answer.walk = std::move(rows);
     answer.more = more;
-    memo->Keep(schema_->table, question, std::move(answer));
+    memo->Keep(schema_->table, question_of(v), std::move(answer));
   };
   if (!then.empty()) {
     // The statement grouped the records by value: each value's own, then
     // the one after them, which ends what is known of its walk.
     std::size_t at = 0;
-    for (const std::int64_t v : from) {
+    for (const std::int64_t v : ask) {
       auto rows = std::make_shared<std::vector<WalkRow>>();
       for (; at < out.size() && keys[at][0].i == v; ++at)
         rows->push_back({out[at].image, out[at].row, keys[at]});
@@ -1190,14 +1202,11 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
         more = true;
         ++at;
       }
-      keep(v, std::move(rows), more, start);
+      keep(v, std::move(rows), more);
     }
     return true;
   }
-  std::vector<std::int64_t> values;
-  for (const Value& v : leading) values.push_back(EncodeValue(schema_->fields[comps[0].field], v, true).i);
-  std::sort(values.begin(), values.end());
-  values.erase(std::unique(values.begin(), values.end()), values.end());
+  const std::vector<std::int64_t>& values = ask;
   // A walk from a blank buffer holding the value: its position is the value
   // and zeros, the position's own row included; its first batch is the
   // first rows at or after it.
@@ -1224,7 +1233,7 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
         break;
       }
     }
-    keep(v, std::move(rows), more, std::span<const Cell>(pos).subspan(1));
+    keep(v, std::move(rows), more);
   }
   return true;
 }
