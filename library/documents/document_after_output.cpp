@@ -99,10 +99,25 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
     }
     if (batch.Failed() || batch.Commits() != commits_before) pending.clear();
   };
+  // On a server, the documents of each transaction of the batch are found
+  // in one statement as it begins, so that a stamp that changes nothing
+  // (a document stamped before) need not ask whether its record is still there.
+  int confirmed_in = -1;
+  const auto confirm = [&](std::size_t from) {
+    if (!settled.stamps || doc_.stamp.flag.empty() || batch.Starts() == confirmed_in) return;
+    confirmed_in = batch.Starts();
+    std::vector<std::int64_t> ids;
+    for (std::size_t i = from; i < rows.size() && ids.size() < static_cast<std::size_t>(kAfterOutputBatch);
+         ++i)
+      if (!rows[i].declined) ids.push_back(rows[i].record_id);
+    data::Status status;
+    (void)file_.File().ConfirmRows(document_frame::KeyOf(file_, doc_.id_key).index, ids, status);
+  };
   // A document whose stamp failed has no task or link either; once the
   // database stayed locked past the wait, the rest are not tried (each would
   // wait again) and are reported with it.
-  for (const auto& row : rows) {
+  for (std::size_t at = 0; at < rows.size(); ++at) {
+    const DocumentRow& row = rows[at];
     if (row.declined) continue;
     if (doc_.kind_row.printed_only ? !settled.output_completed
                                    : !row.written || !os::IsRegularFileAsNamed(row.path))
@@ -134,6 +149,7 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
       }
       continue;
     }
+    confirm(at);
     if (std::string why; settled.stamps && !doc_.stamp.flag.empty() && !Stamp(row, why)) {
       if (cause_.empty()) cause_ = why;
       locked_ = classlib::ErrorCode() == static_cast<int>(data::Err::Locked);

@@ -38,6 +38,38 @@ void RowCacheHold::Release() {
   held_.reset();
 }
 
+namespace {
+// The run whose window's reads are being asked, on this thread.
+thread_local DocumentsAhead* t_reading = nullptr;
+}  // namespace
+
+struct DocumentsAhead::ReadFile {
+  std::vector<std::byte> buffer;
+  std::unique_ptr<data::File> file;
+};
+
+DocumentsAhead::DocumentsAhead() = default;
+DocumentsAhead::~DocumentsAhead() {
+  for (auto& f : read_files_) f->file->Close();
+}
+
+data::File* DocumentsAhead::WindowFile(classlib::FileManager& fm) {
+  return t_reading ? t_reading->FileFor(fm.File().schema_ptr()) : nullptr;
+}
+
+data::File* DocumentsAhead::FileFor(const std::shared_ptr<const data::Schema>& schema) {
+  if (!window_db_ || !schema) return nullptr;
+  for (auto& f : read_files_)
+    if (&f->file->schema() == schema.get())
+      return f->file->database() == window_db_.get() ? f->file.get() : nullptr;
+  auto f = std::make_unique<ReadFile>();
+  f->buffer.assign(schema->size, std::byte{0});
+  f->file = std::make_unique<data::File>(schema, f->buffer);
+  if (!f->file->Open(window_db_).ok()) return nullptr;
+  read_files_.push_back(std::move(f));
+  return read_files_.back()->file.get();
+}
+
 void DocumentsAhead::Set(std::vector<std::int32_t> ids) {
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -86,7 +118,12 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
       const Value value{std::int64_t{id}};
       if (scratch_->Fetch(key, {&value, 1}, read).ok()) window.Add(scratch_buffer_);
     }
+  // The reads walk and look up through files of the run's own.
+  window_db_ = db;
+  DocumentsAhead* const outer = t_reading;
+  t_reading = this;
   window_reads_(window);
+  t_reading = outer;
 }
 
 std::vector<std::int32_t> WindowDocuments::Numbers(std::string_view label) const {
@@ -103,18 +140,23 @@ std::vector<std::int32_t> WindowDocuments::Numbers(std::string_view label) const
   return out;
 }
 
-void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key) {
+void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key,
+                std::span<const Value> then) {
   if (ids.size() < 2 || key < 0) return;
   // The file joins the run's connection without counting as opened.
-  if (fm.Connect(false) != 0) return;
-  const data::FetchMemo* memo = fm.File().database() ? fm.File().database()->fetch_memo() : nullptr;
+  data::File* file = DocumentsAhead::WindowFile(fm);
+  if (!file) {
+    if (fm.Connect(false) != 0) return;
+    file = &fm.File();
+  }
+  const data::FetchMemo* memo = file->database() ? file->database()->fetch_memo() : nullptr;
   if (!memo || !memo->Enabled()) return;
   std::vector<Value> leading;
   leading.reserve(ids.size());
   for (const std::int32_t id : ids) leading.push_back(Value(std::int64_t{id}));
   // A window that could not be asked leaves each walk to ask for itself.
   data::Status status;
-  fm.File().PrefetchWalks(key, leading, nullptr, status, unique_key);
+  file->PrefetchWalks(key, leading, nullptr, status, unique_key, then);
 }
 
 }  // namespace tv::lib
@@ -124,16 +166,19 @@ namespace tv::lib {
 std::vector<std::int32_t> WalkNumbers(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids,
                                       std::string_view label) {
   std::vector<std::int32_t> out;
-  if (key < 0 || ids.empty() || !fm.File().database()) return out;
-  const data::FetchMemo* memo = fm.File().database()->fetch_memo();
+  data::File* const kept = DocumentsAhead::WindowFile(fm);
+  data::Database* const db = kept ? kept->database() : fm.File().database();
+  if (key < 0 || ids.empty() || !db) return out;
+  const data::FetchMemo* memo = db->fetch_memo();
   if (!memo || !memo->Enabled()) return out;
   const auto& schema = fm.File().schema_ptr();
   const int field = schema->FindField(label);
   if (field < 0 || static_cast<std::size_t>(key) >= schema->keys.size()) return out;
   // A file of its own walks as the run's walks will, from the memo.
   std::vector<std::byte> buffer(schema->size, std::byte{0});
-  data::File walk(schema, buffer);
-  if (!walk.Open(fm.File().shared_database()).ok()) return out;
+  data::File own(schema, buffer);
+  if (!kept && !own.Open(fm.File().shared_database()).ok()) return out;
+  data::File& walk = kept ? *kept : own;
   const auto lead =
       walk.Field(static_cast<int>(schema->keys[static_cast<std::size_t>(key)].components[0].field));
   const auto wanted = walk.Field(field);
@@ -144,7 +189,7 @@ std::vector<std::int32_t> WalkNumbers(classlib::FileManager& fm, int key, std::s
     while (walk.Next().ok() && lead.Get().ToLong() == id)
       if (const std::int64_t v = wanted.Get().ToLong(); v != 0) out.push_back(static_cast<std::int32_t>(v));
   }
-  walk.Close();
+  if (!kept) own.Close();
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
@@ -154,8 +199,10 @@ std::vector<std::vector<std::int32_t>> WalkTuples(classlib::FileManager& fm, int
                                                   std::span<const std::int32_t> ids,
                                                   std::span<const std::string_view> labels) {
   std::vector<std::vector<std::int32_t>> out;
-  if (key < 0 || ids.empty() || labels.empty() || !fm.File().database()) return out;
-  const data::FetchMemo* memo = fm.File().database()->fetch_memo();
+  data::File* const kept = DocumentsAhead::WindowFile(fm);
+  data::Database* const db = kept ? kept->database() : fm.File().database();
+  if (key < 0 || ids.empty() || labels.empty() || !db) return out;
+  const data::FetchMemo* memo = db->fetch_memo();
   if (!memo || !memo->Enabled()) return out;
   const auto& schema = fm.File().schema_ptr();
   std::vector<int> fields;
@@ -166,8 +213,9 @@ std::vector<std::vector<std::int32_t>> WalkTuples(classlib::FileManager& fm, int
   if (static_cast<std::size_t>(key) >= schema->keys.size()) return out;
   // A file of its own walks as the run's walks will, from the memo.
   std::vector<std::byte> buffer(schema->size, std::byte{0});
-  data::File walk(schema, buffer);
-  if (!walk.Open(fm.File().shared_database()).ok()) return out;
+  data::File own(schema, buffer);
+  if (!kept && !own.Open(fm.File().shared_database()).ok()) return out;
+  data::File& walk = kept ? *kept : own;
   const auto lead =
       walk.Field(static_cast<int>(schema->keys[static_cast<std::size_t>(key)].components[0].field));
   for (const std::int32_t id : ids) {
@@ -179,7 +227,7 @@ std::vector<std::vector<std::int32_t>> WalkTuples(classlib::FileManager& fm, int
       for (const int f : fields) tuple.push_back(static_cast<std::int32_t>(walk.Field(f).Get().ToLong()));
     }
   }
-  walk.Close();
+  if (!kept) own.Close();
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
@@ -223,8 +271,12 @@ void JobTabTextsAhead::Ask(std::span<const std::int32_t> jobs) {
 
 void FetchesAhead(classlib::FileManager& fm, int key, const std::vector<std::vector<std::int32_t>>& keys) {
   if (keys.size() < 2 || key < 0) return;
-  if (fm.Connect(false) != 0) return;
-  const data::FetchMemo* memo = fm.File().database() ? fm.File().database()->fetch_memo() : nullptr;
+  data::File* file = DocumentsAhead::WindowFile(fm);
+  if (!file) {
+    if (fm.Connect(false) != 0) return;
+    file = &fm.File();
+  }
+  const data::FetchMemo* memo = file->database() ? file->database()->fetch_memo() : nullptr;
   if (!memo || !memo->Enabled()) return;
   std::vector<std::vector<Value>> values;
   values.reserve(keys.size());
@@ -234,7 +286,7 @@ void FetchesAhead(classlib::FileManager& fm, int key, const std::vector<std::vec
   }
   // Keys not asked leave each fetch to ask for itself.
   data::Status status;
-  fm.File().Prefetch(key, values, nullptr, status);
+  file->Prefetch(key, values, nullptr, status);
 }
 
 void FetchesAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> values) {

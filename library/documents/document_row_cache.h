@@ -76,8 +76,22 @@ class DocumentsAhead {
   // is read ahead, once a window.
   using WindowReads = std::function<void(const WindowDocuments& window)>;
   void SetWindowReads(WindowReads reads) { window_reads_ = std::move(reads); }
+  DocumentsAhead();
+  ~DocumentsAhead();
+  DocumentsAhead(const DocumentsAhead&) = delete;
+  DocumentsAhead& operator=(const DocumentsAhead&) = delete;
+
+  // While a window's reads are asked: the run's file of `fm`'s schema on the
+  // run's connection, opened once a run (a file opened anew is checked
+  // against the server's catalogue, a round trip each time); null when no
+  // window is being read.
+  static data::File* WindowFile(classlib::FileManager& fm);
 
  private:
+  struct ReadFile;
+  data::File* FileFor(const std::shared_ptr<const data::Schema>& schema);
+  std::shared_ptr<data::Database> window_db_;  // the connection of the window being read
+  std::vector<std::unique_ptr<ReadFile>> read_files_;
   std::vector<std::int32_t> ids_;  // sorted, each once
   // The window asked last: [from_, to_) of ids_, through the read of that serial.
   std::size_t from_ = 0, to_ = 0;
@@ -95,8 +109,11 @@ class DocumentsAhead {
 // the document's id) asked of the server at once, so that each document's
 // walk reads its rows from the connection's fetch memo (File::PrefetchWalks).
 // Nothing is asked where the memo is not held. With `unique_key`, each
-// record read also answers its fetch by that key.
-void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key = -1);
+// record read also answers its fetch by that key. With `then`, each walk
+// starts at the id and those values of the key's next components (a job's
+// items of one type: the job and the type).
+void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key = -1,
+                std::span<const Value> then = {});
 
 // The whole numbers the field of `label` holds in the records of those walks
 // (WalksAhead's, from the memo), each once, no zero: what the run looks up

@@ -1082,7 +1082,7 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
 }
 
 bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& read,
-                         Status& status, int unique_key) {
+                         Status& status, int unique_key, std::span<const Value> then) {
   status = {};
   FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
   if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
@@ -1098,9 +1098,51 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
   const std::int64_t row = current_row_;
   const std::shared_ptr<const ReadSet> partial = partial_, image_read = image_read_;
   const std::vector<std::byte> image = image_;
+  // A walk from further values: the position past the first component, as
+  // the walk's own from a blank buffer holding them (each value in its
+  // column's form, the rest blank).
+  std::vector<Cell> start;
+  std::vector<std::int64_t> from;
+  if (then.size() >= comps.size()) return false;
+  for (std::size_t c = 1; c < comps.size(); ++c) {
+    const FieldDef& f = schema_->fields[comps[c].field];
+    if (c - 1 < then.size()) {
+      start.push_back(EncodeValue(f, then[c - 1], true));
+    } else {
+      std::vector<std::byte> blank(f.size, f.type == FieldType::String ? std::byte{' '} : std::byte{0});
+      start.push_back(EncodeElement(f, blank.data(), true));
+    }
+  }
+  for (const Value& v : leading) {
+    const Cell c = EncodeValue(schema_->fields[comps[0].field], v, true);
+    if (c.kind != ColumnKind::Int) return false;
+    from.push_back(c.i);
+  }
+  std::sort(from.begin(), from.end());
+  from.erase(std::unique(from.begin(), from.end()), from.end());
+  // The question a walk from the value asks of the memo.
+  const auto question_of = [&](std::int64_t v) {
+    std::string question = fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1,
+                                       walk_read ? walk_read->serial : 0, kWalkFirst, std::int64_t{0});
+    QuestionValue(question, Cell{ColumnKind::Int, v, 0, {}});
+    for (const Cell& c : start) QuestionValue(question, c);
+    return question;
+  };
   memo->Sync(db_->server()->RowChanges());
+  // Only the walks the memo does not answer yet are asked (the same window
+  // of documents read again for their sending and their stamps).
+  std::vector<std::int64_t> ask;
+  std::vector<Value> ask_values;
+  for (const std::int64_t v : from)
+    if (const FetchMemo::Answer* a = memo->Find(schema_->table, question_of(v));
+        !a || !a->walk || a->read != walk_read) {
+      ask.push_back(v);
+      ask_values.push_back(Value(v));
+    }
+  if (ask.empty()) return true;
   std::vector<Fetched> out;
-  const bool asked = FetchAllWithLeading(key, leading, walk_read, out, status, true);
+  const bool asked = then.empty() ? FetchAllWithLeading(key, ask_values, walk_read, out, status, true)
+                                  : FetchWalksFrom(key, ask, start, walk_read, out, status);
   std::memcpy(buffer_.data(), buffer.data(), buffer.size());
   current_row_ = row;
   partial_ = partial;
@@ -1139,10 +1181,32 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
                  std::move(answer));
     }
   }
-  std::vector<std::int64_t> values;
-  for (const Value& v : leading) values.push_back(EncodeValue(schema_->fields[comps[0].field], v, true).i);
-  std::sort(values.begin(), values.end());
-  values.erase(std::unique(values.begin(), values.end()), values.end());
+  const auto keep = [&](std::int64_t v, std::shared_ptr<std::vector<WalkRow>> rows, bool more) {
+    FetchMemo::Answer answer;
+    answer.read = walk_read;
+    answer.walk = std::move(rows);
+    answer.more = more;
+    memo->Keep(schema_->table, question_of(v), std::move(answer));
+  };
+  if (!then.empty()) {
+    // The statement grouped the records by value: each value's own, then
+    // the one after them, which ends what is known of its walk.
+    std::size_t at = 0;
+    for (const std::int64_t v : ask) {
+      auto rows = std::make_shared<std::vector<WalkRow>>();
+      for (; at < out.size() && keys[at][0].i == v; ++at)
+        rows->push_back({out[at].image, out[at].row, keys[at]});
+      bool more = false;
+      if (at < out.size() && keys[at][0].i > v) {
+        rows->push_back({out[at].image, out[at].row, keys[at]});
+        more = true;
+        ++at;
+      }
+      keep(v, std::move(rows), more);
+    }
+    return true;
+  }
+  const std::vector<std::int64_t>& values = ask;
   // A walk from a blank buffer holding the value: its position is the value
   // and zeros, the position's own row included; its first batch is the
   // first rows at or after it.
@@ -1169,14 +1233,67 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
         break;
       }
     }
-    std::string question = fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1,
-                                       walk_read ? walk_read->serial : 0, kWalkFirst, std::int64_t{0});
-    for (const Cell& c : pos) QuestionValue(question, c);
-    FetchMemo::Answer answer;
-    answer.read = walk_read;
-    answer.walk = std::move(rows);
-    answer.more = more;
-    memo->Keep(schema_->table, question, std::move(answer));
+    keep(v, std::move(rows), more);
+  }
+  return true;
+}
+
+bool File::FetchWalksFrom(int key, std::span<const std::int64_t> values, std::span<const Cell> start,
+                          const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
+                          Status& status) {
+  status = {};
+  out.clear();
+  if (!db_ || !db_->IsServer() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
+  const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
+  if (comps.size() != start.size() + 1 || comps[0].descending) return false;
+  const FieldDef& lead = schema_->fields[comps[0].field];
+  if (lead.storage != Storage::Integer) return false;
+  for (const auto& c : comps)
+    if (schema_->fields[c.field].columns.size() != 1) return false;
+  if (values.empty()) return true;
+  std::string array = "{";
+  for (const std::int64_t v : values) array += fmt::format("{}{}", array.size() > 1 ? "," : "", v);
+  // At or after the start: the key's further components compared one by
+  // one, as a walk from that position compares them (its own row included).
+  std::string after, equal;
+  for (std::size_t i = 1; i < comps.size(); ++i) {
+    const std::string term = KeyExpr(*db_, *schema_, comps[i]);
+    const std::string param = KeyParam(*db_, *schema_, comps[i], i + 1);
+    after += fmt::format("({}{} {} {}) OR ", equal, term, comps[i].descending ? "<" : ">", param);
+    equal += fmt::format("{} = {} AND ", term, param);
+  }
+  const std::string& select = read ? read->select : select_list_;
+  const std::string order = OrderBy(*db_, *schema_, comps, false);
+  const std::string table = Ident(schema_->table), column = Ident(lead.columns[0]);
+  const std::string sql = fmt::format(
+      "SELECT n.* FROM unnest(?1::bigint[]) AS l(v) CROSS JOIN LATERAL ((SELECT {0} FROM {1} WHERE {2} = l.v "
+      "AND ({3}({4}TRUE))) UNION ALL (SELECT {0} FROM {1} WHERE {2} > l.v ORDER BY {5} LIMIT 1)) AS n "
+      "ORDER BY l.v, {5}",
+      select, table, column, after, equal, order);
+  Stmt* st = cache_->Get(*db_, sql, status);
+  if (!st) {
+    status = In(*schema_, status);
+    return true;
+  }
+  st->Bind(1, Cell{ColumnKind::Text, 0, 0, array + '}'});
+  for (std::size_t i = 0; i < start.size(); ++i) st->Bind(static_cast<int>(i + 2), start[i]);
+  Status stepped;
+  while (st->Step(stepped)) {
+    if (auto ls = LoadRow(*st, read); !ls.ok()) {
+      st->Reset();
+      out.clear();
+      status = Done(ls);
+      return true;
+    }
+    Fetched& kept = out.emplace_back();
+    PackImage({buffer_.data(), schema_->size}, kept.image);
+    kept.image.shrink_to_fit();
+    kept.row = current_row_;
+  }
+  st->Reset();
+  if (!stepped.ok()) {
+    out.clear();
+    status = Done(In(*schema_, stepped));
   }
   return true;
 }
@@ -2434,7 +2551,10 @@ Status File::WriteFields(std::span<const int> only) {
       ++n;
     }
   // Nothing changed: nothing is written, but a row another user deleted is
-  // still said to be gone.
+  // still said to be gone, unless the run's transaction found it already.
+  const bool confirmed = StillConfirmed();
+  if (n == 0 && confirmed && std::binary_search(confirmed_.rows.begin(), confirmed_.rows.end(), current_row_))
+    return Done({});
   sql = n ? fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", Ident(schema_->table), sql, n + 1)
           : fmt::format("SELECT 1 FROM {} WHERE rowid = ?1", Ident(schema_->table));
   const MemoWrite memo(*db_, schema_->table, current_row_);
@@ -2456,12 +2576,56 @@ Status File::WriteFields(std::span<const int> only) {
   if (found == 0)
     return Done(Status::Of(Err::NotAvailable,
                            fmt::format("{}: the record was deleted by another user", schema_->file)));
+  // This file's own update deletes no row: what was confirmed stands.
+  if (confirmed && n) confirmed_.since = db_->server()->RowChanges();
   if (known)
     for (int i : changed) {
       const auto& f = schema_->fields[static_cast<std::size_t>(i)];
       std::memcpy(image_.data() + f.offset, buffer_.data() + f.offset, f.size);
     }
   return Done({});
+}
+
+bool File::StillConfirmed() const {
+  const pg::Connection* server = db_ ? db_->server() : nullptr;
+  return server && !confirmed_.rows.empty() && server->InTransaction() &&
+         server->Transactions() == confirmed_.transaction &&
+         server->OnlyOtherTablesSince(schema_->table, confirmed_.since);
+}
+
+bool File::ConfirmRows(int key, std::span<const std::int64_t> values, Status& status) {
+  status = {};
+  confirmed_ = {};
+  pg::Connection* server = db_ ? db_->server() : nullptr;
+  if (!server || !server->InTransaction() || key < 0 || key >= static_cast<int>(schema_->keys.size()))
+    return false;
+  const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
+  if (comps.size() != 1) return false;
+  const FieldDef& f = schema_->fields[comps[0].field];
+  if (f.storage != Storage::Integer || f.columns.size() != 1) return false;
+  if (values.empty()) return true;
+  std::string array = "{";
+  for (const std::int64_t v : values) array += fmt::format("{}{}", array.size() > 1 ? "," : "", v);
+  Stmt* st = cache_->Get(*db_,
+                         fmt::format("SELECT rowid FROM {} WHERE {} = ANY(?1::bigint[])",
+                                     Ident(schema_->table), Ident(f.columns[0])),
+                         status);
+  if (!st) {
+    status = In(*schema_, status);
+    return false;
+  }
+  st->Bind(1, Cell{ColumnKind::Text, 0, 0, array + '}'});
+  ConfirmedRows found{server->Transactions(), server->RowChanges(), {}};
+  Status stepped;
+  while (st->Step(stepped)) found.rows.push_back(st->Keep(0).i);
+  st->Reset();
+  if (!stepped.ok()) {
+    status = In(*schema_, stepped);
+    return false;
+  }
+  std::sort(found.rows.begin(), found.rows.end());
+  confirmed_ = std::move(found);
+  return true;
 }
 
 Status File::PutText(int field, std::string_view cp1252) {
@@ -2488,6 +2652,7 @@ Status File::Delete() {
     return Done(
         Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to delete", schema_->file)));
   std::string sql = fmt::format("DELETE FROM {} WHERE rowid = ?1", Ident(schema_->table));
+  confirmed_ = {};
   const MemoWrite memo(*db_, schema_->table);
   Status st;
   auto stmt = db_->Prepare(sql, st, false, true);

@@ -263,9 +263,12 @@ class File {
   // memo is not held or one statement does not serve. With `unique_key` (a
   // unique key of whole numbers) and whole rows, each record read also
   // answers its fetch by that key (a walk that collects ids, then fetches
-  // each record by its id).
+  // each record by its id). With `then`, each walk starts at the value
+  // followed by those of the key's next components (its others blank: a
+  // walk of a job's items of one type, from a blank record holding the job
+  // and the type); the key's other components may then be texts.
   bool PrefetchWalks(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& read,
-                     Status& status, int unique_key = -1);
+                     Status& status, int unique_key = -1, std::span<const Value> then = {});
 
   // Key walks. Set positions before the first row in key order (or after the
   // last for Previous); SetFrom positions at the key values in the buffer, so
@@ -319,6 +322,14 @@ class File {
   // character outside the code page), stays as stored. NotAvailable when no
   // row is current or the row is gone.
   Status Update();
+  // On a server, inside a transaction: which rows whose `key` (one whole
+  // number) holds one of `values` exist now, asked in one statement. An
+  // update of one of them that changes nothing then sends nothing, while the
+  // transaction stands and no write but this file's updates and other
+  // tables' touched the table since (else it asks whether the row is still
+  // there, as one whose existence was never confirmed does). False, nothing
+  // asked, where that does not serve; `status` holds a failed read.
+  bool ConfirmRows(int key, std::span<const std::int64_t> values, Status& status);
   // The same for the fields given (indexes into Schema::fields) alone: a
   // change the run made to any other field of the buffer is not written.
   Status Update(std::span<const int> fields);
@@ -383,6 +394,12 @@ class File {
   Status StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr<const ReadSet> read);
   Status Step(bool backward);
   std::vector<Cell> WalkPos(const Stmt& st) const;
+  // PrefetchWalks' statement for walks that start at `start` (the key's
+  // components after the first) from each of `values` (rising, each once):
+  // each value's records at or after the start, then the first record of a
+  // greater value, grouped by value in that order.
+  bool FetchWalksFrom(int key, std::span<const std::int64_t> values, std::span<const Cell> start,
+                      const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out, Status& status);
   void BatchFromMemo(FetchMemo& memo);
   Status StepMemo(bool backward);
   Status StepSql();
@@ -402,6 +419,14 @@ class File {
   std::span<std::byte> buffer_;
   std::shared_ptr<Database> db_;
   std::int64_t current_row_ = 0;
+  // The rows ConfirmRows found (sorted), in the run's transaction of that
+  // count, as of that count of the connection's changes.
+  struct ConfirmedRows {
+    std::uint64_t transaction = 0, since = 0;
+    std::vector<std::int64_t> rows;
+  };
+  ConfirmedRows confirmed_;
+  bool StillConfirmed() const;
   std::shared_ptr<const ReadSet> partial_;  // the read set of the buffer's row; null when whole
   // The autonumber fields PrimeAutoNumber filled, each with the number it put
   // there; cleared by Clear and by an insert.

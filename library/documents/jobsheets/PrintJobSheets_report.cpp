@@ -112,10 +112,16 @@ class JobSheet final : public JobPaperwork {
                dict::ORDI_ItemIDKey.index);
     WalksAhead(dict::Access::ORDERPOINTS, dict::ORDP_OrderIDRequiredKey.index, ids,
                dict::ORDP_OrderPointIDKey.index);
+    // And its outwork items, walked by the job and their type.
+    const Value outwork[] = {Value(std::string("O"))};
+    WalksAhead(dict::Access::ORDERITEMS, dict::ORDI_OrderIDTypeCodeKey.index, ids, -1, outwork);
     // The job's parties, specification and primary delivery point; its
     // layers' notes and sections.
     FetchesAhead(dict::Access::CLIENT, dict::CLI_ClientIDKey.index, window.Numbers("ORD:ClientID"));
     FetchesAhead(dict::Access::CONTACT, dict::CON_ContactIDKey.index, window.Numbers("ORD:ContactID"));
+    FetchesAhead(dict::Access::QUOTES, dict::QTE_QuoteIDKey.index, window.Numbers("ORD:QuoteID"));
+    FetchesAhead(dict::Access::OFFICE, dict::OFF_OfficeIDKey.index, window.Numbers("ORD:OfficeID"));
+    FetchesAhead(dict::Access::OFFICEALIAS, dict::OFFA_OfficeIDKey.index, window.Numbers("ORD:DOfficeID"));
     FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, ids);
     std::vector<std::vector<std::int32_t>> primary;
     for (const std::int32_t id : ids) primary.push_back({id, 1});
@@ -125,6 +131,12 @@ class JobSheet final : public JobPaperwork {
     };
     FetchesAhead(dict::Access::NOTES, dict::NTE_LayerIDKey.index, layers("LYR:LayerID"));
     FetchesAhead(dict::Access::SECTIONS, dict::QTS_SectionIDKey.index, layers("LYR:SectionID"));
+    // The materials, outwork and their suppliers the item lines name.
+    const auto items_of = [&](std::string_view label) {
+      return WalkNumbers(dict::Access::ORDERITEMS, dict::ORDI_OrderIDSequenceKey.index, ids, label);
+    };
+    FetchesAhead(dict::Access::MATERIAL, dict::MTL_MaterialIDKey.index, items_of("ORDI:MaterialID"));
+    FetchesAhead(dict::Access::SUPPLIER, dict::SUP_SupplierIDKey.index, items_of("ORDI:SupplierID"));
     tab_texts_.Ask(ids);
     // Each layer's item of its material: the job's items by job, layer and
     // material, and the layers without a material by job and layer.

@@ -31,9 +31,11 @@ struct Kind {
   std::vector<std::string> run;
   bool one_pdf;  // the run's pages go to one PDF (--out)
   // Most round trips a document may add to a run: its lines, attachments,
-  // look-ups and tab texts come for a window of documents at once, and the
-  // tagged selection goes in together; what is left is mostly its stamp, its
-  // task and a job's outwork walk (the demo's runs measure 3.3 to 3.6).
+  // look-ups and tab texts come for a window of documents at once (read
+  // once a run, however many times the run goes through its documents),
+  // and the tagged selection goes in together; what is left is mostly its
+  // stamp and its task, and the window's reads themselves over the demo's
+  // few documents (its runs measure 3.0, 3.0 and 2.0).
   double most_per_document;
 };
 
@@ -44,20 +46,20 @@ const Kind kKinds[] = {
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintInvoices", "@request"},
      false,
-     4},
+     3.25},
     {"purchase orders",
      "33",
      "SELECT HeaderID FROM HEADER h WHERE Type = 'PO' AND EXISTS "
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintPOrders", "@request"},
      false,
-     4},
+     3.25},
     {"job tickets",
      "4",
      "SELECT OrderID FROM ORDERS ORDER BY OrderID",
      {"PrintJobSheets", "@request", "0", "0", "0", "0", "1", "0"},
      true,
-     4},
+     2.25},
 };
 
 std::vector<std::string> Ids(const Store& file, const char* sql) {

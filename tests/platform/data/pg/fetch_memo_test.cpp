@@ -44,7 +44,8 @@ class FetchMemoTest : public ::testing::Test {
   void SetUp() override {
     TV_NEED_CLUSTER();
     Status st;
-    db_ = Database::Connect(Cluster::FreshDatabase("fetch_memo"), Database::Mode::Create, st);
+    url_ = Cluster::FreshDatabase("fetch_memo");
+    db_ = Database::Connect(url_, Database::Mode::Create, st);
     ASSERT_TRUE(db_) << st.message;
     std::string err;
     schema_ = LoadSchemaJson(kTownJson, err);
@@ -91,6 +92,7 @@ class FetchMemoTest : public ::testing::Test {
     ASSERT_TRUE(writer_->Update().ok());
   }
 
+  std::string url_;
   std::shared_ptr<Database> db_;
   std::shared_ptr<const Schema> schema_;
   std::array<std::byte, 29> read_buf_{}, write_buf_{};
@@ -326,6 +328,134 @@ TEST_F(FetchMemoTest, WalksAskedAtOnceReadTheSameRowsWithoutTheServer) {
   EXPECT_EQ(db_->server()->Exchanges(), before);
   // A key that is not whole numbers rising throughout is not asked at once.
   EXPECT_FALSE(reader_->PrefetchWalks(schema_->FindKey("NameKey"), asked, nullptr, st));
+}
+
+constexpr const char* kItemJson = R"({
+  "file": "ITEM", "prefix": "ITM", "alias_of": null, "layout": "given", "size": 15,
+  "fields": [
+    {"name": "Job", "type": "LONG", "offset": 0, "size": 4},
+    {"name": "Type", "type": "STRING", "offset": 4, "size": 1},
+    {"name": "Code", "type": "STRING", "offset": 5, "size": 6},
+    {"name": "Id", "type": "LONG", "offset": 11, "size": 4}
+  ],
+  "keys": [
+    {"name": "IdKey", "components": [{"field": "Id"}], "unique": true, "primary": true},
+    {"name": "JobTypeCodeKey", "components": [{"field": "Job"}, {"field": "Type"}, {"field": "Code"}],
+     "unique": false}
+  ]
+})";
+
+// The walks of many jobs' items of one type asked at once, from the job and
+// the type (a key with texts after the job): each walk reads what it read
+// without them, its items and the row it ends at (another type's, the next
+// job's, none at the table's end), without the server.
+TEST_F(FetchMemoTest, WalksFromFurtherKeyValuesAskedAtOnceReadTheSameRows) {
+  std::string err;
+  const auto schema = LoadSchemaJson(kItemJson, err);
+  ASSERT_TRUE(schema) << err;
+  std::array<std::byte, 15> buf{}, wbuf{};
+  File items(schema, buf), writer(schema, wbuf);
+  ASSERT_TRUE(items.Open(db_).ok());
+  ASSERT_TRUE(writer.Open(db_).ok());
+  // Job 1 has items of a type after its outwork's; 2 none of the type; 3 no
+  // items; 5's end the table; 6 is past it.
+  int id = 0;
+  for (const auto& [job, type, code] : {std::tuple{1, "S", "z"},
+                                        {1, "O", "y"},
+                                        {1, "L", "a"},
+                                        {1, "O", "x"},
+                                        {1, "M", "b"},
+                                        {2, "L", "a"},
+                                        {2, "M", "c"},
+                                        {4, "O", "q"},
+                                        {5, "O", "s"},
+                                        {5, "O", ""},
+                                        {5, "L", "r"}}) {
+    writer.Clear();
+    writer.Field("Job").Set(Value(job));
+    writer.Field("Type").Set(Value(type));
+    writer.Field("Code").Set(Value(code));
+    writer.Field("Id").Set(Value(++id));
+    ASSERT_TRUE(writer.Insert().ok());
+  }
+  const int key = schema->FindKey("JobTypeCodeKey");
+  using Rows = std::vector<std::pair<std::vector<std::byte>, std::int64_t>>;
+  auto walk = [&](int job) {
+    Rows rows;
+    items.Clear();
+    items.Field("Job").Set(Value(job));
+    items.Field("Type").Set(Value("O"));
+    EXPECT_TRUE(items.SetFrom(key).ok());
+    while (items.Next().ok()) {
+      rows.emplace_back(std::vector<std::byte>(buf.begin(), buf.end()), items.CurrentRow());
+      if (items.Field("Job").Get().ToLong() != job || items.Field("Type").Get().ToString() != "O") break;
+    }
+    return rows;
+  };
+  const int jobs[] = {1, 2, 3, 4, 5, 6};
+  memo_->Release();
+  std::vector<Rows> plain;
+  for (const int job : jobs) plain.push_back(walk(job));
+  ASSERT_EQ(plain[0].size(), 3u);  // job 1's two outwork items and its item after them
+  ASSERT_TRUE(plain[5].empty());
+  memo_->Hold();
+  std::vector<Value> asked;
+  for (const int job : jobs) asked.push_back(Value(job));
+  const Value then[] = {Value("O")};
+  const auto held = buf;
+  std::int64_t before = db_->server()->Exchanges();
+  Status st;
+  ASSERT_TRUE(items.PrefetchWalks(key, asked, nullptr, st, -1, then));
+  ASSERT_TRUE(st.ok()) << st.message;
+  EXPECT_EQ(db_->server()->Exchanges(), before + 1);
+  EXPECT_EQ(buf, held);
+  before = db_->server()->Exchanges();
+  for (std::size_t i = 0; i < std::size(jobs); ++i) {
+    SCOPED_TRACE(jobs[i]);
+    EXPECT_EQ(walk(jobs[i]), plain[i]);
+  }
+  EXPECT_EQ(db_->server()->Exchanges(), before);
+}
+
+// An update that changes nothing asks the server whether its row is still
+// there, unless the run's transaction found the row already: a row another
+// user deleted before is still said to be gone, and once the transaction
+// ends the rows are asked for again.
+TEST_F(FetchMemoTest, AnUpdateThatChangesNothingAsksNothingOfARowItsTransactionFound) {
+  const int key = schema_->FindKey("IdKey");
+  const auto fetch = [&](int id) {
+    const Value v(id);
+    return reader_->Fetch(key, {&v, 1}).ok();
+  };
+  ASSERT_TRUE(fetch(1));
+  ASSERT_TRUE(fetch(3));
+  // Another user deletes Hull meanwhile; the memo still holds it.
+  Status st;
+  auto other = Database::Connect(url_, Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(other) << st.message;
+  ASSERT_TRUE(other->Exec("DELETE FROM \"town\" WHERE \"id\" = 3").ok());
+  const auto asks = [&](int id) {
+    EXPECT_TRUE(fetch(id));
+    const std::int64_t before = db_->server()->Exchanges();
+    const Status updated = reader_->Update();
+    return std::pair{db_->server()->Exchanges() - before, updated.ok()};
+  };
+  const std::int64_t ids[] = {1, 3, 2};
+  // Outside a transaction nothing is found ahead.
+  EXPECT_FALSE(reader_->ConfirmRows(key, ids, st));
+  ASSERT_TRUE(db_->Begin(std::chrono::milliseconds(1000)).ok());
+  ASSERT_TRUE(reader_->ConfirmRows(key, ids, st));
+  ASSERT_TRUE(st.ok()) << st.message;
+  EXPECT_EQ(asks(1), (std::pair{std::int64_t{0}, true}));
+  EXPECT_EQ(asks(3), (std::pair{std::int64_t{1}, false}));
+  // A change of its own does not undo what was found.
+  ASSERT_TRUE(fetch(2));
+  reader_->Field("Pop").Set(Value(20));
+  ASSERT_TRUE(reader_->Update().ok());
+  EXPECT_EQ(asks(2), (std::pair{std::int64_t{0}, true}));
+  EXPECT_EQ(asks(1), (std::pair{std::int64_t{0}, true}));
+  ASSERT_TRUE(db_->Commit().ok());
+  EXPECT_EQ(asks(1), (std::pair{std::int64_t{1}, true}));
 }
 
 }  // namespace
