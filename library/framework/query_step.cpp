@@ -22,6 +22,25 @@ namespace dict = tv::dictionary;
 
 inline constexpr std::string_view kQueryFilterId = filter_id::k6Query;
 
+DefinitionsText::DefinitionsText(std::string text) : made_(std::make_shared<Made>()) {
+  made_->text = std::move(text);
+  made_->ready = true;
+}
+
+const std::string& DefinitionsText::Text() const {
+  static const std::string none;
+  if (!made_) return none;
+  if (made_->ready) return made_->text;
+  std::call_once(made_->once, [this] {
+    made_->text = made_->make();
+    made_->make = nullptr;
+    made_->ready = true;
+  });
+  return made_->text;
+}
+
+bool DefinitionsText::Ready() const { return !made_ || made_->ready; }
+
 QueryStep::QueryStep(const QuerySpec& spec, std::string procedure, ErrorClass* errors)
     : spec_(spec), procedure_(std::move(procedure)), errors_(errors) {}
 
@@ -40,7 +59,7 @@ void QueryStep::Start() {
 void QueryStep::Load() {
   queue_.Free();
   if (loader_error_ == 0) {
-    qw::TC_ADDFIELDSQUEUEDATA(queue_, loader_error_, spec_.definitions);
+    qw::TC_ADDFIELDSQUEUEDATA(queue_, loader_error_, spec_.definitions.Text());
     const auto& t = features_.DADIDEZEVORE;
     if (t.TRANENABLED.get() != 0 && t.DISABLEFORQW.get() == 0) {
       auto& tr = qw::ZEZERARO();

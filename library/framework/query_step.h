@@ -5,11 +5,15 @@
 // as data (a QuerySpec) and share the rest: loading and translating the
 // field queue, the wizard's calls, the "6 Query" filter held to the fields
 // offered, and the child query for fields of files the view does not hold.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,12 +36,45 @@ class ErrorClass;
 
 namespace tv::lib {
 
+// The field definitions text of a query, made the first time it is read: a
+// spec built only to hold its names to the dictionary (as the library loads)
+// never makes it. Copies share the text, made once for all of them.
+class DefinitionsText {
+ public:
+  DefinitionsText() = default;
+  // A text as it is given.
+  DefinitionsText(std::string text);  // NOLINT(google-explicit-constructor)
+  DefinitionsText(const char* text) : DefinitionsText(std::string(text)) {}  // NOLINT
+  // A text made by `make` when first read.
+  template <class Make>
+  requires std::is_invocable_r_v<std::string, Make&> DefinitionsText(
+      Make make)  // NOLINT(google-explicit-constructor)
+      : made_(std::make_shared<Made>()) {
+    made_->make = std::move(make);
+  }
+
+  const std::string& Text() const;
+  bool empty() const { return Text().empty(); }
+  // Whether the text has been made (or was given).
+  bool Ready() const;
+  friend bool operator==(const DefinitionsText& a, std::string_view b) { return a.Text() == b; }
+
+ private:
+  struct Made {
+    std::once_flag once;
+    std::function<std::string()> make;
+    std::string text;
+    std::atomic<bool> ready{false};
+  };
+  std::shared_ptr<Made> made_;
+};
+
 struct QuerySpec {
   std::string name;  // "QUOTEQUERY"
   std::size_t text_size = 4096;
   std::size_t description_size = 101;  // with its terminator
   std::uint8_t option3 = 0;            // the wizard's last byte (criteria windows 0)
-  std::string definitions;             // the field definitions text
+  DefinitionsText definitions;         // the field definitions text
   // Fields of these files (by prefix) are reached only through the child query.
   std::vector<std::string> child_prefixes;  // "QTEA", "CON", ...
   ViewSpec child_view;                      // over "QUOTEALIAS", with its joins

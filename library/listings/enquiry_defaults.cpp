@@ -49,7 +49,7 @@ FrameSpec EnquiryDefaults(const std::string& procedure, std::string primary_file
   return s;
 }
 
-QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::string definitions,
+QuerySpec EnquiryQuery(std::string name, std::size_t description_size, DefinitionsText definitions,
                        int query_button, int reset_button) {
   QuerySpec q;
   q.name = std::move(name);

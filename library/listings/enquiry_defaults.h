@@ -24,7 +24,7 @@ FrameSpec EnquiryDefaults(const std::string& procedure, std::string primary_file
 
 // The query step of an enquiry's window: a 4,096-character query text, its
 // description of `description_size` bytes, the Query and Reset buttons.
-QuerySpec EnquiryQuery(std::string name, std::size_t description_size, std::string definitions,
+QuerySpec EnquiryQuery(std::string name, std::size_t description_size, DefinitionsText definitions,
                        int query_button, int reset_button);
 
 // The window variables behind an enquiry's sorting; most enquiries use these.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "modules/dictionary/registry.h"
+#include "platform/core/cp1252.h"
 #include "platform/core/strfun.h"
 
 namespace tv::dictionary {
@@ -118,6 +120,32 @@ constexpr std::pair<std::string_view, std::string_view> kCheckBoxes[] = {
     {"MTL:Extra", "Default to optional extra"},
 };
 
+// The label as EqualsNoCase compares it: without its trailing spaces, each
+// character in capitals.
+std::string Compared(std::string_view label) {
+  std::string out(Clip(label));
+  for (char& c : out) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The check box's caption of a label that is one of the material's flags
+// (in any case), else null.
+const std::string_view* CheckBoxText(std::string_view label) {
+  static const std::unordered_map<std::string, std::string_view> kByFlag = [] {
+    std::unordered_map<std::string, std::string_view> map;
+    for (const auto& [flag, text] : kCheckBoxes) map.emplace(Compared(flag), text);
+    return map;
+  }();
+  // Every flag is a material's: a label of another file is none.
+  constexpr std::string_view kPrefix = "MTL:";
+  if (label.size() < kPrefix.size()) return nullptr;
+  for (std::size_t i = 0; i < kPrefix.size(); ++i)
+    if (UpperCp1252(static_cast<unsigned char>(label[i])) != static_cast<unsigned char>(kPrefix[i]))
+      return nullptr;
+  const auto it = kByFlag.find(Compared(label));
+  return it == kByFlag.end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
 std::string QueryDefinitions(std::span<const DefinitionFile> files,
@@ -125,11 +153,10 @@ std::string QueryDefinitions(std::span<const DefinitionFile> files,
   std::string out;
   auto emit = [&](const std::string& label, Cells c, int control, std::string options) {
     if (control == 1)
-      for (const auto& [flag, text] : kCheckBoxes)
-        if (EqualsNoCase(flag, label)) {
-          control = 2;
-          options = text;
-        }
+      if (const std::string_view* text = CheckBoxText(label)) {
+        control = 2;
+        options = *text;
+      }
     for (const auto& o : overrides) {
       if (!EqualsNoCase(o.label, label)) continue;
       if (o.control) control = o.control;
@@ -177,6 +204,16 @@ std::string QueryDefinitions(std::span<const DefinitionFile> files,
         if (const int i = schema->FindField(label); i >= 0) field(static_cast<std::size_t>(i));
       continue;
     }
+    // The groups that begin with each field, in the schema's order.
+    std::vector<std::vector<std::size_t>> groups_at;
+    if (df.offered || df.groups) {
+      groups_at.resize(schema->fields.size());
+      for (std::size_t g = 0; g < schema->fields.size(); ++g) {
+        const auto& group = schema->fields[g];
+        if (group.group && !group.members.empty() && group.members.front() < groups_at.size())
+          groups_at[group.members.front()].push_back(g);
+      }
+    }
     for (std::size_t i = 0; i < schema->fields.size(); ++i) {
       const auto& f = schema->fields[i];
       if (df.offered) {
@@ -187,10 +224,12 @@ std::string QueryDefinitions(std::span<const DefinitionFile> files,
       }
       // The groups that begin with this field come just ahead of it.
       if (df.offered || df.groups)
-        for (const auto& g : schema->fields)
-          if (g.group && !g.members.empty() && g.members.front() == i && !left_out(prefix + ":" + g.name))
+        for (const std::size_t at : groups_at[i]) {
+          const auto& g = schema->fields[at];
+          if (!left_out(prefix + ":" + g.name))
             emit(prefix + ":" + g.name,
                  {g.picture.empty() ? "@s255" : g.picture, static_cast<int>(g.size), 1}, 1, {});
+        }
       field(i);
     }
   }

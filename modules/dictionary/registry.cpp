@@ -126,7 +126,11 @@ FieldRef FindFieldRef(std::string_view label) {
   // thread's life: each label a run reads again and again (a document's
   // amounts, its lines' fields) is looked up once. A label that names no
   // field is not kept: such labels may come from what a user typed.
-  thread_local std::unordered_map<std::string, FieldRef, LabelHash, std::equal_to<>> found;
+  thread_local std::unordered_map<std::string, FieldRef, LabelHash, std::equal_to<>> found = [] {
+    std::unordered_map<std::string, FieldRef, LabelHash, std::equal_to<>> map;
+    map.reserve(8192);
+    return map;
+  }();
   if (const auto it = found.find(label); it != found.end()) return it->second;
   FieldRef ref = LookUpFieldRef(label);
   if (ref.valid()) found.emplace(std::string(label), ref);

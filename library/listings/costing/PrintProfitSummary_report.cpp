@@ -85,7 +85,8 @@ ListingSpec ProfitSummarySpec() {
   c.options = {{"IncludeUncosted", "LOC:IncludeUncosted", "", "0"}};
   static const std::vector<dict::DefinitionFile> kOffered = {
       {"ORDERS", {"ORD:CompanyNo"}}, {"CLIENT", {}}, {"JOBTYPE", {}}, {"SPECTEXT", {}}};
-  c.query = EnquiryQuery("PRINTPROFITSUMMARY", 257, dict::QueryDefinitions(kOffered), kQuery, kReset);
+  c.query = EnquiryQuery(
+      "PRINTPROFITSUMMARY", 257, [] { return dict::QueryDefinitions(kOffered); }, kQuery, kReset);
   l.criteria = std::move(c);
   // Only jobs that carry an actual cost, unless the user takes in the others.
   l.filters = {FilterOn(filter_id::k2RuntimeFilter, "ORD:ActualCost <> 0", "LOC:IncludeUncosted", "", "0")};

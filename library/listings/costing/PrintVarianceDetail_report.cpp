@@ -123,7 +123,8 @@ ListingSpec DetailSpec(std::uint8_t keep_tags) {
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobTypeTags");
   static const std::vector<dict::DefinitionFile> kOffered = {
       {"ORDERS", {"ORD:CompanyNo"}}, {"CLIENT", {}}, {"QUOTES", {}}, {"SPECTEXT", {}}};
-  c.query = EnquiryQuery("VARIANCEQUERY", 101, dict::QueryDefinitions(kOffered), kQuery, kResetQuery);
+  c.query = EnquiryQuery(
+      "VARIANCEQUERY", 101, [] { return dict::QueryDefinitions(kOffered); }, kQuery, kResetQuery);
   l.criteria = std::move(c);
   // The window's job list: the current company's costed jobs from an
   // estimate in the window's range, by intake or (un-approved jobs left

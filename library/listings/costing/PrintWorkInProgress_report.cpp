@@ -75,7 +75,7 @@ CriteriaSpec Criteria() {
   c.fixed_filter =
       "ORD:Status <> 'Dead' AND ORD:DateIn <= LOC:Ending AND (ORD:InvoicedFlag <> 1 OR ORD:InvoiceDate > "
       "LOC:Ending)";
-  QuerySpec q = EnquiryQuery("COSTINGQUERY", 101, Definitions(), kQuery, kReset);
+  QuerySpec q = EnquiryQuery("COSTINGQUERY", 101, &Definitions, kQuery, kReset);
   q.child_prefixes = {"ENT", "CST", "ORDA"};
   q.child_view = {
       "ENTRIES",

@@ -65,7 +65,7 @@ ListingSpec EnquirySpec() {
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ITM:Date");
   c.fixed_filter = "ITM:Type = LOC:Type";
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobTypeTags");
-  c.query = EnquiryQuery("PRINTDELIVERIES", 513, Definitions(), kQuery, kResetQuery);
+  c.query = EnquiryQuery("PRINTDELIVERIES", 513, &Definitions, kQuery, kResetQuery);
   l.criteria = std::move(c);
   l.filters = {{filter_id::k2ClientFilter, "CLI:Code = LOC:Client", "LOC:Client", "", ""}};
   // Clients tagged in the client list, now or earlier in the process, narrow the run.

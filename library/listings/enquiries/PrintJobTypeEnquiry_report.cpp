@@ -68,7 +68,7 @@ ListingSpec EnquirySpec() {
       UserLookup(2, kRep, kRepLookup, "LOC:Rep", filter_id::k3IfFilter, "ORD:Rep = LOC:Rep"),
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:DateIn");
-  c.query = EnquiryQuery("PRINTJOBTYPEENQUIRY", 151, Definitions(), kQuery, kResetQuery);
+  c.query = EnquiryQuery("PRINTJOBTYPEENQUIRY", 151, &Definitions, kQuery, kResetQuery);
   l.criteria = std::move(c);
   l.filters = {{filter_id::k4IfFilter, "ORD:JobType <> ''", "LOC:IncludeNoJobType", "", "0", false}};
   l.tag_list = TagListSpec{

@@ -88,7 +88,7 @@ ListingSpec EnquirySpec() {
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";
-  c.query = EnquiryQuery("LABOURQUERY", 255, Definitions(), kQuery, kResetQuery);
+  c.query = EnquiryQuery("LABOURQUERY", 255, &Definitions, kQuery, kResetQuery);
   l.criteria = std::move(c);
   l.filters = {{filter_id::k2MethodFilter, "ENT:Method = LOC:Method", "LOC:Method", "Both", "", true}};
   l.table_items = TableItemButton{kLabour, "L"};

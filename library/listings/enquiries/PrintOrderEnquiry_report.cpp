@@ -97,7 +97,7 @@ CriteriaSpec Criteria() {
   };
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:DateIn");
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobtypeTags");
-  QuerySpec q = EnquiryQuery("ORDERQUERY", 101, Definitions(), kQuery, kResetQuery);
+  QuerySpec q = EnquiryQuery("ORDERQUERY", 101, &Definitions, kQuery, kResetQuery);
   q.ChildOf("ORD", "OrderID", "ORDERALIAS", "ORDA", {"LYR", "ORDI", "CON", "SPTXT"},
             {{"LAYERS", "OrderIDKey", {}},
              {"ORDERITEMS", "OrderIDKey", {}},

@@ -80,7 +80,8 @@ ListingSpec EnquirySpec() {
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "HDR:Date");
   c.fixed_filter = "ITM:Type = 'PO' AND HDR:Type = 'PO'";
   static const std::vector<dict::DefinitionFile> kOffered = {{"ITEMS", {"ITM:CompanyNo", "ITM:ClientID"}}};
-  c.query = EnquiryQuery("PORDERQUERY", 101, dict::QueryDefinitions(kOffered), kQuery, kResetQuery);
+  c.query = EnquiryQuery(
+      "PORDERQUERY", 101, [] { return dict::QueryDefinitions(kOffered); }, kQuery, kResetQuery);
   l.criteria = std::move(c);
   l.filters = {
       {filter_id::k2SubtypeFilter, "ITM:Subtype = LOC:Subtype", "LOC:Subtype", "All", "", true},

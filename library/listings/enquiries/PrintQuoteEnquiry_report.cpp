@@ -105,7 +105,7 @@ CriteriaSpec Criteria() {
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "QTE:Date");
   c.fixed_filter = "QTE:QuoteType = 'Quote'";
   c.JobTypes(kJobTypes, "QTE:JobTypeID", "LOC:JobTypeTags");
-  QuerySpec q = EnquiryQuery("QUOTEQUERY", 101, Definitions(), kQuery, kResetQuery);
+  QuerySpec q = EnquiryQuery("QUOTEQUERY", 101, &Definitions, kQuery, kResetQuery);
   q.ChildOf("QTE", "QuoteID", "QUOTEALIAS", "QTEA", {"CON", "QTW", "QTS", "SPTXT"},
             {{"CONTACT", "ContactIDKey", {}},
              {"WORKINGS", "QuoteIDKey", {}},

@@ -142,7 +142,8 @@ ListingSpec EnquirySpec(const ShopFloorEnquiry& e) {
                             "ENT:Operator = LOC:Operator")};
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:StartDate");
   c.fixed_filter = kListed;
-  c.query = EnquiryQuery(e.query_name, 151, Definitions(e), kQuery, kResetQuery);
+  c.query = EnquiryQuery(
+      e.query_name, 151, [e] { return Definitions(e); }, kQuery, kResetQuery);
   l.criteria = std::move(c);
   l.filters = {{filter_id::k3TypeFilter, "ENT:Type = LOC:EntryType", "LOC:EntryType", "All", "", true}};
   if (!e.by_department)

@@ -151,7 +151,8 @@ ListingSpec EnquirySpec(const SupplyEnquiry& e) {
     c.lookups.push_back(JobLookup(3, kJobNo, kJobLookup, "LOC:JobNo", filter_id::k4IfFilter, "ENT:Order"));
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ENT:Date");
   c.fixed_filter = "ENT:Type = LOC:Type AND ENT:Extra = 0";
-  c.query = EnquiryQuery(e.query_name, 151, Definitions(e), kQuery, kResetQuery);
+  c.query = EnquiryQuery(
+      e.query_name, 151, [e] { return Definitions(e); }, kQuery, kResetQuery);
   l.criteria = std::move(c);
   if (!e.job_entry)
     l.filters = {{filter_id::k4IfFilter, "ENT:Order = LOC:JobNo", "LOC:JobNo", "0", "", false}};

@@ -94,7 +94,7 @@ std::vector<SortRow> Sorts() {
 CriteriaSpec ClientCriteria() {
   QuerySpec q;
   q.name = "CLIENTQUERY";
-  q.definitions = Definitions();
+  q.definitions = &Definitions;
   q.ChildOf("CLI", "ClientID", "CLIENTALIAS", "CLIA", {"TKT", "CAM", "WOR", "OFF", "CON", "OPP", "ACT"},
             {{"TICKETS", "ClientIDKey", {"CLIA:ClientID"}},
              {"KEYWORDLINKS", "ClientIDKey", {"CLIA:ClientID"}},

@@ -84,7 +84,7 @@ std::vector<SortRow> Sorts() {
 CriteriaSpec SupplierCriteria() {
   QuerySpec q;
   q.name = "SUPPLIERQUERY";
-  q.definitions = Definitions();
+  q.definitions = &Definitions;
   q.ChildOf(
       "SUP", "SupplierID", "SUPPLIERALIAS", "SUPA", {"OFF", "CON"},
       {{"OFFICE", "SupplierIDKey", {"SUPA:SupplierID"}}, {"CONTACT", "SupplierIDKey", {"SUPA:SupplierID"}}});

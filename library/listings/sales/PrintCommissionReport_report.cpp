@@ -121,7 +121,7 @@ ListingSpec CommissionReportSpec() {
                {"HasCommission", "LOC:HasCommission", "", "0"},
                {"Summary", "LOC:Summary", "", "0"},
                {"OnePagePerRep", "LOC:OnePagePerRep", "", "0"}};
-  c.query = EnquiryQuery("PRINTCOMMISSIONREPORT", 201, Definitions(), kQuery, kReset);
+  c.query = EnquiryQuery("PRINTCOMMISSIONREPORT", 201, &Definitions, kQuery, kReset);
   l.criteria = std::move(c);
   // A negative commission is a commission too.
   l.filters = {

@@ -124,7 +124,7 @@ CriteriaSpec Criteria() {
                 std::string(filter_id::k3IfFilter), "(LOC:Client = '' OR HDR:Office = LOC:Office)"},
       UserLookup(3, kRep, kRepLookup, "LOC:Rep", std::string(filter_id::k4IfFilter), "HDR:Rep = LOC:Rep"),
   };
-  c.query = EnquiryQuery("PrintSalesReport", 101, Definitions(), kQuery, kReset);
+  c.query = EnquiryQuery("PrintSalesReport", 101, &Definitions, kQuery, kReset);
   c.setup_button = kSetup;
   return c;
 }

@@ -93,7 +93,7 @@ CriteriaSpec Criteria() {
   // Stock jobs are never listed, whatever the query says.
   c.fixed_filter = "~ORD:StockCode";
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobTypeTags");
-  c.query = EnquiryQuery("PRINTRESPONSEREPORT", 513, ResponseQueryDefinitions(), kQuery, kReset);
+  c.query = EnquiryQuery("PRINTRESPONSEREPORT", 513, &ResponseQueryDefinitions, kQuery, kReset);
   return c;
 }
 

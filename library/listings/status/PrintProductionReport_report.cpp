@@ -96,7 +96,7 @@ CriteriaSpec Criteria() {
   c.fixed_filter = "ORD:Active = 1";
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobTypeTags");
   // The sections are the view's own: a query on them is a filter, not a child query.
-  QuerySpec q = EnquiryQuery("ORDERQUERY", 101, print_status_report::JobQueryDefinitions(), kQuery, kReset);
+  QuerySpec q = EnquiryQuery("ORDERQUERY", 101, &print_status_report::JobQueryDefinitions, kQuery, kReset);
   q.ChildOf("ORD", "OrderID", "ORDERALIAS", "ORDA", {"CLI", "CON", "ORDI", "SPTXT"},
             {{"CLIENT", "ClientIDKey", {}},
              {"CONTACT", "ContactIDKey", {}},

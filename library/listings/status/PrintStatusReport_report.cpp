@@ -128,7 +128,7 @@ CriteriaSpec Criteria() {
   c.DateRange(kStartingCalendar, kStarting, kEndingCalendar, kEnding, "ORD:Required");
   c.fixed_filter = "ORD:Active = 1";
   c.JobTypes(kJobTypes, "ORD:JobTypeID", "LOC:JobTypeTags");
-  QuerySpec q = EnquiryQuery("ORDERQUERY", 101, JobQueryDefinitions(), kQuery, kReset);
+  QuerySpec q = EnquiryQuery("ORDERQUERY", 101, &JobQueryDefinitions, kQuery, kReset);
   q.ChildOf("ORD", "OrderID", "ORDERALIAS", "ORDA", {"CLI", "CON", "LYR", "ORDI", "SPTXT"},
             {{"CLIENT", "ClientIDKey", {}},
              {"CONTACT", "ContactIDKey", {}},

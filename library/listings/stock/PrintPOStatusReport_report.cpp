@@ -118,7 +118,7 @@ CriteriaSpec Criteria() {
   c.fixed_filter = "HDR:Type = 'PO'";
   // A condition on the order or its client narrows the view; one on the
   // lines or the items behind them is asked of each order's lines.
-  QuerySpec q = EnquiryQuery("PORDERQUERY", 101, POQueryDefinitions(), kQuery, kReset);
+  QuerySpec q = EnquiryQuery("PORDERQUERY", 101, &POQueryDefinitions, kQuery, kReset);
   q.child_prefixes = {"ITM", "SUP", "MTL", "LBR", "OW"};
   q.child_view = {"ITEMS",
                   {{"SUPPLIER", "SupplierIDKey", {"ITM:SupplierID"}},

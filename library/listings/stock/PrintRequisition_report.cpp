@@ -348,7 +348,7 @@ std::string RequisitionDefinitions() {
 
 QuerySpec RequisitionQuery() {
   using print_requisition::kQuery, print_requisition::kResetQuery;
-  QuerySpec q = EnquiryQuery("REQUISITIONQUERY", 151, RequisitionDefinitions(), kQuery, kResetQuery);
+  QuerySpec q = EnquiryQuery("REQUISITIONQUERY", 151, &RequisitionDefinitions, kQuery, kResetQuery);
   q.filter_caption = "Material requisition";
   q.load_error_icon = ui::icon::Asterisk;
   return q;

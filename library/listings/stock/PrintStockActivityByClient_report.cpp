@@ -142,7 +142,7 @@ ListingSpec ByClientSpec() {
                 std::string(filter_id::k3OfficeFilter), "STA:Office = LOC:Office"},
                UserLookup(2, kOperator, kOperatorLookup, "LOC:Operator",
                           std::string(filter_id::k3OperatorFilter), "STA:Operator = LOC:Operator")};
-  c.query = EnquiryQuery("STOCKACTIVITYBYCLIENT", 101, Definitions(), kQuery, kReset);
+  c.query = EnquiryQuery("STOCKACTIVITYBYCLIENT", 101, &Definitions, kQuery, kReset);
   l.criteria = std::move(c);
   l.filters = {
       FilterOn(filter_id::k3LocationFilter, "MTL:Location = LOC:Location", "LOC:Location"),

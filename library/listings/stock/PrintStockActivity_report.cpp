@@ -130,7 +130,7 @@ ListingSpec ActivitySpec() {
   c.fixed_filter = "MTL:Stock = 1";
   c.lookups = {UserLookup(3, kOperator, kOperatorLookup, "LOC:Operator",
                           std::string(filter_id::k3OperatorFilter), "STA:Operator = LOC:Operator")};
-  c.query = EnquiryQuery("STOCKACTIVITY", 101, stock_reports::ActivityQueryDefinitions(), kQuery, kReset);
+  c.query = EnquiryQuery("STOCKACTIVITY", 101, &stock_reports::ActivityQueryDefinitions, kQuery, kReset);
   l.criteria = std::move(c);
   l.filters = {
       stock_reports::StockTypeFilter(),

@@ -90,7 +90,7 @@ ListingSpec AllocationsSpec() {
   c.total_with_subtotals = true;
   // An allocation typed in lower case is an allocation all the same.
   c.fixed_filter = "MTL:Stock = 1 AND UPPER(STA:Type) = 'SA'";
-  c.query = EnquiryQuery("STOCKACTIVITY", 101, stock_reports::ActivityQueryDefinitions(), kQuery, kReset);
+  c.query = EnquiryQuery("STOCKACTIVITY", 101, &stock_reports::ActivityQueryDefinitions, kQuery, kReset);
   l.criteria = std::move(c);
   l.filters = {
       stock_reports::StockTypeFilter(),

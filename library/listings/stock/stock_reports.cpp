@@ -25,7 +25,9 @@ QuerySpec StockQuery(int query_button, int reset_button, bool balances) {
       {"SUPPLIER", {}},
   };
   if (balances) files.insert(files.begin() + 3, {"STOCKBALANCE", {"STB:MaterialID"}});
-  QuerySpec q = EnquiryQuery("STOCKQUERY", 101, dict::QueryDefinitions(files), query_button, reset_button);
+  QuerySpec q = EnquiryQuery(
+      "STOCKQUERY", 101, [files = std::move(files)] { return dict::QueryDefinitions(files); }, query_button,
+      reset_button);
   // The supplier, owners and keywords of an item are tested through its alias.
   std::vector<ViewJoin> joins = {{"SUPPLIER", "SupplierIDKey", {"MTLA:SupplierID"}},
                                  {"OWNERS", "MaterialIDKey", {"MTLA:MaterialID"}},

@@ -23,6 +23,7 @@
 #include "library/listings/master/PrintLabour_report.h"
 #include "library/wizards/wizard_rows.h"
 #include "library/wizards/wizard_tables.h"
+#include "platform/core/resource.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib {
@@ -203,6 +204,75 @@ TEST(RowNames, ANameWrongInARowIsSaidInOneSentence) {
   // The first wrong name of a row is the one said.
   EXPECT_EQ(RowNames("The row").Field("a", "LBR:Code").Field("b", "LBR:Nope").File("c", "NOFILE").Fault(),
             "The row names \"LBR:Nope\" as b, which is no field of the dictionary.");
+}
+
+// Holding a listing to the dictionary reads only the names of its spec: the
+// query wizard's field definitions, made from the schemas, are made only
+// when a run reads them, once for every copy of the spec.
+TEST(RowNames, HoldingAListingMakesNoQueryDefinitions) {
+  int with_query = 0;
+  for (ListingSpec& l : CheckedListingSpecs()) {
+    if (!l.criteria || !l.criteria->query || l.frame.procedure == kMistyped) continue;
+    SCOPED_TRACE(l.frame.procedure);
+    EXPECT_EQ(ListingNamesFault(l), "");
+    const DefinitionsText& definitions = l.criteria->query->definitions;
+    if (definitions.Ready()) continue;
+    ++with_query;
+    const DefinitionsText copy = definitions;
+    EXPECT_FALSE(definitions.empty()) << "made when read";
+    EXPECT_TRUE(copy.Ready());
+    EXPECT_EQ(&copy.Text(), &definitions.Text());
+  }
+  EXPECT_GT(with_query, 0);
+}
+
+// A wizard's tables as the load holds them: every field its detail
+// controls, its catalogue and its query fields name, said as a run reading
+// the tables would find it; a row never offered (secret) is not held, and
+// tables a run would refuse are left to the run.
+TEST(RowNames, AWizardsTablesAreHeldAsARunReadsThem) {
+  struct Case {
+    const char* fault;
+    std::string controls, catalogue, query;
+    std::string said;
+  };
+  const std::string controls = "FLDEQUATE\tDESC\tTOTAL\n15\tORD:Number\t-1\n16\tORD:Code\t0\n";
+  const std::string catalogue =
+      "DESC\tNAME\tISSTRING\tPICTURE\tSECRET\r\nCode\tORD:Code\t1\t@s20\t0\r\n\r\nNo\tORD:Number\t0\t@"
+      "n8\t0\r\n";
+  const std::string query = "NAME\tPICTURE\tSIZE\tTYPE\tCONTROL\tOPTIONS\nORD:Code\t@s20\t20\t1\t1\t\n";
+  const std::string said = "The procedure PrintSomeWizard names ";
+  const Case cases[] = {
+      {"every name the dictionary's", controls, catalogue, query, ""},
+      {"a detail control", controls + "17\tORD:Nmber\t0\n", catalogue, query,
+       said + "\"ORD:Nmber\" as a detail control's field, which is no field of the dictionary."},
+      // The catalogue is held in the order a run sorts it, by the name in capitals.
+      {"two catalogue columns", controls, catalogue + "Z\tORD:Zed\t1\t@s1\t0\nA\tORD:Aye\t1\t@s1\t0\n", query,
+       said + "\"ORD:AYE\" as a column of its catalogue, which is no field of the dictionary."},
+      {"a query field", controls, catalogue, query + "ORD:Cdoe\t@s20\t20\t1\t1\t\n",
+       said + "\"ORD:Cdoe\" as a query field, which is no field of the dictionary."},
+      {"a catalogue column never offered", controls, catalogue + "S\tORD:Secrt\t1\t@s1\t1\n", query, ""},
+      {"a damaged catalogue, which the run refuses", controls, catalogue + "D\tORD:Damagd\t1\n", query, ""},
+      {"a damaged query table: the others are held", controls + "17\tORD:Nmber\t0\n", catalogue,
+       query + "ORD:Cdoe\t@s20\n",
+       said + "\"ORD:Nmber\" as a detail control's field, which is no field of the dictionary."},
+  };
+  const std::string sorts = "KEYDESC\tKEYSORT\nNumber\tORD:Number\n";
+  const auto bytes = [](const std::string& text) {
+    return std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  };
+  for (const Case& c : cases) {
+    RegisterResource("WIZ_HELDTEST_CONTROLS", bytes(c.controls));
+    RegisterResource("WIZ_HELDTEST_CATALOGUE", bytes(c.catalogue));
+    RegisterResource("WIZ_HELDTEST_SORTS", bytes(sorts));
+    RegisterResource("WIZ_HELDTEST_QUERY", bytes(c.query));
+    WizardSpec w = CheckedWizardSpecs().front();
+    w.frame.procedure = "PrintSomeWizard";
+    w.tables = "HELDTEST";
+    EXPECT_EQ(WizardNamesFault(w), c.said) << c.fault;
+  }
+  for (const char* table : {"CONTROLS", "CATALOGUE", "SORTS", "QUERY"})
+    UnregisterResource(std::string("WIZ_HELDTEST_") + table);
 }
 
 }  // namespace
