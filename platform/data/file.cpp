@@ -1033,8 +1033,9 @@ Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
 }
 
 bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
-                    const std::shared_ptr<const ReadSet>& read, Status& status) {
+                    const std::shared_ptr<const ReadSet>& asked_read, Status& status) {
   status = {};
+  const std::shared_ptr<const ReadSet>& read = asked_read ? asked_read : run_read_;
   FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
   if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
   const auto& k = schema_->keys[static_cast<std::size_t>(key)];
@@ -1056,6 +1057,13 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
     for (std::size_t c = 0; c < n; ++c)
       QuestionValue(question, EncodeValue(schema_->fields[k.components[c].field], values[c], true));
     if (const FetchMemo::Answer* a = memo->Find(schema_->table, question); a && a->read == read) continue;
+    // A narrowed fetch is answered by the whole row as well (FetchMemoized).
+    if (read) {
+      std::string whole = fmt::format("{}/{}/0", key, n);
+      for (std::size_t c = 0; c < n; ++c)
+        QuestionValue(whole, EncodeValue(schema_->fields[k.components[c].field], values[c], true));
+      if (const FetchMemo::Answer* a = memo->Find(schema_->table, whole); a && !a->read) continue;
+    }
     ask.push_back(values);
     questions.push_back(std::move(question));
   }
@@ -1081,9 +1089,10 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   return true;
 }
 
-bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& read,
-                         Status& status, int unique_key) {
+bool File::PrefetchWalks(int key, std::span<const Value> leading,
+                         const std::shared_ptr<const ReadSet>& asked_read, Status& status, int unique_key) {
   status = {};
+  const std::shared_ptr<const ReadSet>& read = asked_read ? asked_read : run_read_;
   FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
   if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
   const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
@@ -1099,6 +1108,30 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
   const std::shared_ptr<const ReadSet> partial = partial_, image_read = image_read_;
   const std::vector<std::byte> image = image_;
   memo->Sync(db_->server()->RowChanges());
+  // A walk from a blank buffer holding the value: its position is the value
+  // and zeros, the position's own row included; its first batch is the
+  // first rows at or after it.
+  const auto walk_question = [&](std::int64_t v, std::uint64_t serial) {
+    std::string question =
+        fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1, serial, kWalkFirst, std::int64_t{0});
+    for (std::size_t c = 0; c < comps.size(); ++c)
+      QuestionValue(question, Cell{ColumnKind::Int, c == 0 ? v : 0, 0, {}});
+    return question;
+  };
+  // Only the walks the memo does not answer yet are asked: the same read's,
+  // or a narrowed walk's by the batch read whole (BatchFromMemo).
+  std::vector<Value> unasked;
+  for (const Value& v : leading) {
+    const std::int64_t n = EncodeValue(schema_->fields[comps[0].field], v, true).i;
+    const FetchMemo::Answer* a =
+        memo->Find(schema_->table, walk_question(n, walk_read ? walk_read->serial : 0));
+    if (a && a->walk && a->read == walk_read) continue;
+    if (walk_read)
+      if (a = memo->Find(schema_->table, walk_question(n, 0)); a && a->walk && !a->read) continue;
+    unasked.push_back(v);
+  }
+  if (unasked.empty()) return true;
+  leading = unasked;
   std::vector<Fetched> out;
   const bool asked = FetchAllWithLeading(key, leading, walk_read, out, status, true);
   std::memcpy(buffer_.data(), buffer.data(), buffer.size());
@@ -1116,9 +1149,9 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
       keys[i].push_back(
           EncodeElement(schema_->fields[c.field], scratch.data() + schema_->fields[c.field].offset, true));
   }
-  // Each record by its unique key, as a fetch of it asks (whole rows only:
-  // a fetch through a read set asks with that set).
-  if (!walk_read && unique_key >= 0 && unique_key < static_cast<int>(schema_->keys.size()) &&
+  // Each record by its unique key, as a fetch of it asks through the walk's
+  // read (the file's run read, or whole rows).
+  if (walk_read == run_read_ && unique_key >= 0 && unique_key < static_cast<int>(schema_->keys.size()) &&
       schema_->keys[static_cast<std::size_t>(unique_key)].unique) {
     const auto& ucomps = schema_->keys[static_cast<std::size_t>(unique_key)].components;
     bool whole_numbers = true;
@@ -1135,17 +1168,17 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
       answer.unique = true;
       answer.row = out[i].row;
       answer.image = out[i].image;
-      memo->Keep(schema_->table, fmt::format("{}/{}/0", unique_key, ucomps.size()) + values,
-                 std::move(answer));
+      answer.read = walk_read;
+      memo->Keep(
+          schema_->table,
+          fmt::format("{}/{}/{}", unique_key, ucomps.size(), walk_read ? walk_read->serial : 0) + values,
+          std::move(answer));
     }
   }
   std::vector<std::int64_t> values;
   for (const Value& v : leading) values.push_back(EncodeValue(schema_->fields[comps[0].field], v, true).i);
   std::sort(values.begin(), values.end());
   values.erase(std::unique(values.begin(), values.end()), values.end());
-  // A walk from a blank buffer holding the value: its position is the value
-  // and zeros, the position's own row included; its first batch is the
-  // first rows at or after it.
   std::size_t at = 0;
   for (const std::int64_t v : values) {
     std::vector<Cell> pos;
@@ -1169,9 +1202,7 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
         break;
       }
     }
-    std::string question = fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1,
-                                       walk_read ? walk_read->serial : 0, kWalkFirst, std::int64_t{0});
-    for (const Cell& c : pos) QuestionValue(question, c);
+    const std::string question = walk_question(v, walk_read ? walk_read->serial : 0);
     FetchMemo::Answer answer;
     answer.read = walk_read;
     answer.walk = std::move(rows);
@@ -1182,9 +1213,9 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
 }
 
 Status File::Fetch(int key, std::span<const Value> values, const std::shared_ptr<const ReadSet>& read) {
-  return FetchWith(key, values.size(), read, [&](const FieldDef& f, std::size_t i, bool numeric) {
-    return EncodeValue(f, values[i], numeric);
-  });
+  return FetchWith(
+      key, values.size(), read ? read : run_read_,
+      [&](const FieldDef& f, std::size_t i, bool numeric) { return EncodeValue(f, values[i], numeric); });
 }
 
 bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
@@ -1334,10 +1365,12 @@ bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
 }
 
 Status File::Fetch(int key) {
-  // The key's values come from the buffer: a narrowed row is completed first.
-  if (auto st = Complete(); !st.ok()) return Done(st);
+  // The key's values come from the buffer: a narrowed row that left one
+  // of them out is completed first.
+  if (!KeyRead(key))
+    if (auto st = Complete(); !st.ok()) return Done(st);
   // Bound straight from the record's bytes: no conversion through a value.
-  return FetchWith(key, std::numeric_limits<std::size_t>::max(), nullptr,
+  return FetchWith(key, std::numeric_limits<std::size_t>::max(), run_read_,
                    [&](const FieldDef& f, std::size_t, bool numeric) {
                      return EncodeElement(f, buffer_.data() + f.offset, numeric);
                    });
@@ -1347,8 +1380,9 @@ Status File::StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (key < 0 || key >= static_cast<int>(schema_->keys.size()))
     return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such key", schema_->file)));
-  if (from_buffer)
+  if (from_buffer && !KeyRead(key))
     if (auto st = Complete(); !st.ok()) return Done(st);
+  if (!read) read = run_read_;
   // The walk it replaces gives its statement back, reset (no open read).
   if (walk_ && walk_->stmt) walk_->stmt->Reset();
   walk_ = std::make_unique<Walk>();
@@ -1573,6 +1607,20 @@ Status File::StepSql() {
   return Done({});
 }
 
+bool File::SetRunRead(std::shared_ptr<const ReadSet> read) {
+  if (read == run_read_ || (read && run_read_ && read->fields == run_read_->fields)) return false;
+  run_read_ = std::move(read);
+  return true;
+}
+
+bool File::KeyRead(int key) const {
+  if (!partial_ || key < 0 || key >= static_cast<int>(schema_->keys.size())) return partial_ == nullptr;
+  const auto& fields = partial_->fields;
+  for (const auto& c : schema_->keys[static_cast<std::size_t>(key)].components)
+    if (!std::binary_search(fields.begin(), fields.end(), static_cast<std::uint16_t>(c.field))) return false;
+  return true;
+}
+
 Status File::Set(int key, std::shared_ptr<const ReadSet> read) {
   return StartWalk(key, false, false, std::move(read));
 }
@@ -1738,7 +1786,19 @@ void File::BatchFromMemo(FetchMemo& memo) {
   if (w.has_pos)
     for (const Cell& c : w.pos) QuestionValue(question, c);
   memo.Sync(db_->server()->RowChanges());
-  if (const FetchMemo::Answer* a = memo.Find(schema_->table, question); a && a->walk && a->read == w.read) {
+  const FetchMemo::Answer* a = memo.Find(schema_->table, question);
+  if (a && (!a->walk || a->read != w.read)) a = nullptr;
+  // A narrowed walk takes the same batch read whole as well: its fields are
+  // the rows', the rest blank, as the server's answer would leave them.
+  if (!a && w.read) {
+    std::string whole = fmt::format("walk/{}/{}{}{}/0/{}/{}", w.key, w.has_pos ? 1 : 0, w.backward ? 1 : 0,
+                                    w.inclusive ? 1 : 0, w.batch, w.pos_row);
+    if (w.has_pos)
+      for (const Cell& c : w.pos) QuestionValue(whole, c);
+    a = memo.Find(schema_->table, whole);
+    if (a && (!a->walk || a->read)) a = nullptr;
+  }
+  if (a) {
     w.rows = a->walk;
     w.more = a->more;
     w.at = 0;
