@@ -76,6 +76,12 @@ class DocumentsAhead {
   // is read ahead, once a window.
   using WindowReads = std::function<void(const WindowDocuments& window)>;
   void SetWindowReads(WindowReads reads) { window_reads_ = std::move(reads); }
+  // The window's other reads are asked again before the next document
+  // (the fields they read changed).
+  void AskWindowAgain() {
+    reads_from_ = reads_to_ = 0;
+    from_ = to_ = 0;
+  }
 
  private:
   std::vector<std::int32_t> ids_;  // sorted, each once
