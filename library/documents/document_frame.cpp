@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
@@ -106,8 +107,58 @@ std::string DocumentFrame::Run() {
   designer::DesignCacheScope designs;
   // And reads its documents' attachment records through one file.
   AttachmentRecordsHold attachment_records;
+  // The members' files are read whole again once the run ends, however it ends.
+  struct Widen {
+    DocumentFrame& frame;
+    ~Widen() { frame.WidenMembers(); }
+  } widen{*this};
   ReportFrame::Run();
   return path_;
+}
+
+void DocumentFrame::NarrowMembers(const std::vector<FieldRef>& printed) {
+  const std::span<const std::string_view> labels = MemberReads();
+  if (labels.empty()) return;
+  classlib::FileManager* own = DocumentFile();
+  std::map<classlib::FileManager*, std::vector<FieldRef>> used;
+  for (const std::string_view label : labels) {
+    const std::string_view prefix = label.substr(0, label.find(':'));
+    classlib::FileManager* fm = dict::FindFileManager(prefix);
+    if (!fm || fm == own) continue;
+    std::vector<FieldRef>& fields = used[fm];
+    if (fields.empty()) {
+      // Every key's fields: a fetch or a walk from the buffer keeps its place by them.
+      const data::Schema& schema = fm->Schema();
+      for (const auto& key : schema.keys)
+        for (const auto& c : key.components)
+          fields.push_back(dict::FindFieldRef(schema.fields[c.field].label));
+    }
+    fields.push_back(document_frame::Field(label));
+  }
+  bool widened = false;
+  for (auto& [fm, fields] : used) {
+    fields.insert(fields.end(), printed.begin(), printed.end());
+    data::File& file = fm->File();
+    const bool before = file.RunRead() != nullptr;
+    // The same fields keep the set the run's statements and read-ahead were made for.
+    if (!file.SetRunRead(file.ReadSetFor(fields))) continue;
+    if (std::find(narrowed_members_.begin(), narrowed_members_.end(), fm) == narrowed_members_.end())
+      narrowed_members_.push_back(fm);
+    widened = widened || before;
+    // A row read before with fewer fields is completed for the design now loaded.
+    if (file.Partial())
+      if (data::Status st = file.Complete(); !st.ok())
+        throw std::runtime_error(file.schema().file + " cannot be read: " + st.message);
+  }
+  // The window's members were asked through the sets before: asked again.
+  if (widened) ahead_.AskWindowAgain();
+}
+
+void DocumentFrame::WidenMembers() {
+  for (classlib::FileManager* fm : narrowed_members_) fm->File().SetRunRead(nullptr);
+  narrowed_members_.clear();
+  member_printed_.clear();
+  members_read_ = false;
 }
 
 std::int32_t DocumentFrame::CurrentId() const {
@@ -138,6 +189,13 @@ bool DocumentFrame::FetchToPrint(std::int32_t id) {
   if (doc_.print_reads.empty()) return FetchDocument(id);
   classlib::FileManager* fm = DocumentFile();
   if (!fm) return false;
+  if (!members_read_) {
+    // The members take the fields of the design loaded for the run's first
+    // document; a design met later widens them (CoverDesign).
+    member_printed_ = FieldsTheRunReads();
+    NarrowMembers(member_printed_);
+    members_read_ = true;
+  }
   if (!print_read_) {
     std::vector<FieldRef> used = design_reads_;
     used.push_back(document_frame::Field(doc_.id_field));
@@ -158,6 +216,8 @@ void DocumentFrame::CoverDesign() {
   const std::vector<FieldRef> printed = FieldsTheRunReads();
   design_reads_.insert(design_reads_.end(), printed.begin(), printed.end());
   print_read_.reset();
+  member_printed_.insert(member_printed_.end(), printed.begin(), printed.end());
+  NarrowMembers(member_printed_);
   classlib::FileManager* fm = DocumentFile();
   if (!fm || !fm->File().Partial()) return;
   if (data::Status st = fm->File().Complete(); !st.ok())

@@ -258,6 +258,11 @@ class DocumentFrame : public ReportFrame {
   // (WalksAhead, FetchesAhead). The frame asks for their attachment records;
   // a kind adds its lines and the records its documents name.
   virtual void ReadAhead(const WindowDocuments& window);
+  // The fields the kind's code reads of the records it reads besides the
+  // document (DocumentMemberReads): each of those files is read in the run
+  // with these, its keys' and the fields of the designs loaded, not whole.
+  // Empty, the default: they are read whole.
+  virtual std::span<const std::string_view> MemberReads() const { return {}; }
   // Fetches the rows the design shows, before the file name is made.
   virtual void FetchRelated() {}
   // The layout set of the document's owner and the design it names.
@@ -464,6 +469,13 @@ class DocumentFrame : public ReportFrame {
   DocumentsAhead ahead_;
   std::set<std::int32_t> read_designs_;
   std::vector<FieldRef> design_reads_;
+  // The members read narrowed (MemberReads) with the designs' fields known
+  // so far: each file's run read set, and set back to whole when the run ends.
+  void NarrowMembers(const std::vector<FieldRef>& printed);
+  std::vector<FieldRef> member_printed_;  // the fields of every design loaded so far
+  void WidenMembers();
+  std::vector<classlib::FileManager*> narrowed_members_;
+  bool members_read_ = false;  // NarrowMembers ran for the run's first design
 };
 
 }  // namespace tv::lib

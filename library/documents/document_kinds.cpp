@@ -537,6 +537,72 @@ constexpr DocumentKindRow InvoiceRow() {
   return r;
 }
 
+// The header's fields a proposal's, delivery note's, proof note's and change
+// order's steps read while it prints: the frame's (gate, owner, domain,
+// parent, stamp, method, mail, sender and addressee, currency and the amounts
+// converted into it) and the kinds' own; their designs' fields are the frame's.
+constexpr std::string_view kHeaderPrintReads[] = {
+    "HDR:CheckedFlag",
+    "HDR:ClientID",
+    "HDR:Code",
+    "HDR:CompanyNo",
+    "HDR:ContactID",
+    "HDR:Currency",
+    "HDR:CurrencyBalance",
+    "HDR:CurrencyRate",
+    "HDR:DCode",
+    "HDR:DContactID",
+    "HDR:DOfficeID",
+    "HDR:DType",
+    "HDR:DeliveryCost",
+    "HDR:DeliverySell",
+    "HDR:Description",
+    "HDR:Document",
+    "HDR:DomainID",
+    "HDR:ExternalURL",
+    "HDR:Extras",
+    "HDR:Handling",
+    "HDR:HeaderID",
+    "HDR:InvoiceNet",
+    "HDR:Name",
+    "HDR:Net",
+    "HDR:OfficeID",
+    "HDR:Order",
+    "HDR:OrderPointID",
+    "HDR:ParentID",
+    "HDR:Printed",
+    "HDR:PrintedBy",
+    "HDR:PrintedDate",
+    "HDR:PrintedTime",
+    "HDR:Reference",
+    "HDR:Rep",
+    "HDR:RespondBy",
+    "HDR:SDiscount",
+    "HDR:Shipping",
+    "HDR:Status",
+    "HDR:SubType",
+    "HDR:Subref",
+    "HDR:SupplierID",
+    "HDR:Tax",
+    "HDR:Total",
+    "HDR:Type",
+    "HDR:User",
+    "HDR:Weight",
+};
+
+// The job's fields an acknowledgement's and a work sheet's steps read while
+// it prints: the frame's (gate, owner, domain, stamp, title, mail) and the
+// kinds' and the paperwork's (the job's related records, order point,
+// pictures, tabs, web rule); their designs' fields are the frame's.
+constexpr std::string_view kJobPrintReads[] = {
+    "ORD:AckPrinted", "ORD:ActivityID", "ORD:CheckedFlag", "ORD:ClientID", "ORD:CompanyNo", "ORD:ContactID",
+    "ORD:CreatedOn",  "ORD:Currency",   "ORD:DOfficeID",   "ORD:DateIn",   "ORD:DomainID",  "ORD:ImageFile",
+    "ORD:InvoiceNo",  "ORD:JobType",    "ORD:JobTypeID",   "ORD:Name",     "ORD:Number",    "ORD:OfficeID",
+    "ORD:OrderID",    "ORD:OrderNo",    "ORD:OrderType",   "ORD:Owner",    "ORD:PackType",  "ORD:Printed",
+    "ORD:ProjectID",  "ORD:ProofFile",  "ORD:Quantity",    "ORD:QuoteID",  "ORD:Rep",       "ORD:Required",
+    "ORD:Status",     "ORD:StockCode",  "ORD:StockItemID", "ORD:Title",
+};
+
 // A proposal's header is stamped once its PDF is written; its estimates
 // by the kind's own step after it.
 constexpr DocumentKindRow ProposalRow() {
@@ -548,6 +614,7 @@ constexpr DocumentKindRow ProposalRow() {
   // The estimates' files go only with the standing list.
   r.own_attachments = OwnAttachments::WithList;
   r.after_output_files = kProposalAfterOutput;
+  r.print_reads = kHeaderPrintReads;
   return r;
 }
 
@@ -561,6 +628,7 @@ constexpr DocumentKindRow DeliveryRow() {
   r.pdf_title = "Delivery note";
   r.output_title = "Delivery note";
   r.pdf_subject = "Delivery note";
+  r.print_reads = kHeaderPrintReads;
   return r;
 }
 
@@ -578,6 +646,7 @@ constexpr DocumentKindRow ProofNoteRow() {
   // goes when asked for.
   r.pdf_mailed_on_request = true;
   r.extras_before_pdf = true;
+  r.print_reads = kHeaderPrintReads;
   return r;
 }
 
@@ -589,6 +658,7 @@ constexpr DocumentKindRow ChangeOrderRow() {
   r.pdf_title = "Change order";
   r.output_title = "Change order";
   r.pdf_subject = "Change order";
+  r.print_reads = kHeaderPrintReads;
   return r;
 }
 
@@ -684,7 +754,8 @@ constexpr std::array kKindRows = {
                     .web = {"Order", "Order"},
                     .pdf_subject = "Order confirmation",
                     .output_title = "Order acknowledgement",
-                    .pdf_mailed_on_request = true},
+                    .pdf_mailed_on_request = true,
+                    .print_reads = kJobPrintReads},
     ChangeOrderRow(),
     DeliveryRow(),
     InvoiceRow(),
@@ -718,7 +789,8 @@ constexpr std::array kKindRows = {
                     .stamp = {"ORD:Printed", "", "", "", ""},
                     .pdf_title_field = "ORD:Title",
                     .pdf_subject = "Worksheets",
-                    .printed_only = true},
+                    .printed_only = true,
+                    .print_reads = kJobPrintReads},
 };
 
 // The previewer's options of a letter's printed twin.

@@ -185,7 +185,7 @@ std::vector<std::int32_t> WalkNumbers(classlib::FileManager& fm, int key, std::s
   for (const std::int32_t id : ids) {
     walk.Clear();
     lead.Set(Value(std::int64_t{id}));
-    if (!walk.SetFrom(key).ok()) continue;
+    if (!walk.SetFrom(key, fm.File().RunRead()).ok()) continue;
     while (walk.Next().ok() && lead.Get().ToLong() == id)
       if (const std::int64_t v = wanted.Get().ToLong(); v != 0) out.push_back(static_cast<std::int32_t>(v));
   }
@@ -221,7 +221,7 @@ std::vector<std::vector<std::int32_t>> WalkTuples(classlib::FileManager& fm, int
   for (const std::int32_t id : ids) {
     walk.Clear();
     lead.Set(Value(std::int64_t{id}));
-    if (!walk.SetFrom(key).ok()) continue;
+    if (!walk.SetFrom(key, fm.File().RunRead()).ok()) continue;
     while (walk.Next().ok() && lead.Get().ToLong() == id) {
       auto& tuple = out.emplace_back();
       for (const int f : fields) tuple.push_back(static_cast<std::int32_t>(walk.Field(f).Get().ToLong()));
@@ -245,7 +245,7 @@ std::vector<std::int32_t> AllNumbers(classlib::FileManager& fm, int key, std::st
   data::File walk(schema, buffer);
   if (!walk.Open(fm.File().shared_database()).ok()) return out;
   const auto wanted = walk.Field(field);
-  if (walk.Set(key).ok())
+  if (walk.Set(key, fm.File().RunRead()).ok())
     while (walk.Next().ok())
       if (const std::int64_t v = wanted.Get().ToLong(); v != 0) out.push_back(static_cast<std::int32_t>(v));
   walk.Close();

@@ -87,6 +87,13 @@ class DocumentsAhead {
   // window is being read.
   static data::File* WindowFile(classlib::FileManager& fm);
 
+  // The window's other reads are asked again before the next document
+  // (the fields they read changed).
+  void AskWindowAgain() {
+    reads_from_ = reads_to_ = 0;
+    from_ = to_ = 0;
+  }
+
  private:
   struct ReadFile;
   data::File* FileFor(const std::shared_ptr<const data::Schema>& schema);

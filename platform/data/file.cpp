@@ -1033,8 +1033,9 @@ Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
 }
 
 bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
-                    const std::shared_ptr<const ReadSet>& read, Status& status) {
+                    const std::shared_ptr<const ReadSet>& asked_read, Status& status) {
   status = {};
+  const std::shared_ptr<const ReadSet>& read = asked_read ? asked_read : run_read_;
   FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
   if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
   const auto& k = schema_->keys[static_cast<std::size_t>(key)];
@@ -1056,6 +1057,13 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
     for (std::size_t c = 0; c < n; ++c)
       QuestionValue(question, EncodeValue(schema_->fields[k.components[c].field], values[c], true));
     if (const FetchMemo::Answer* a = memo->Find(schema_->table, question); a && a->read == read) continue;
+    // A narrowed fetch is answered by the whole row as well (FetchMemoized).
+    if (read) {
+      std::string whole = fmt::format("{}/{}/0", key, n);
+      for (std::size_t c = 0; c < n; ++c)
+        QuestionValue(whole, EncodeValue(schema_->fields[k.components[c].field], values[c], true));
+      if (const FetchMemo::Answer* a = memo->Find(schema_->table, whole); a && !a->read) continue;
+    }
     ask.push_back(values);
     questions.push_back(std::move(question));
   }
@@ -1081,9 +1089,10 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   return true;
 }
 
-bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& read,
+bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& asked_read,
                          Status& status, int unique_key, std::span<const Value> then) {
   status = {};
+  const std::shared_ptr<const ReadSet>& read = asked_read ? asked_read : run_read_;
   FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
   if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
   const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
@@ -1121,24 +1130,28 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
   std::sort(from.begin(), from.end());
   from.erase(std::unique(from.begin(), from.end()), from.end());
   // The question a walk from the value asks of the memo.
-  const auto question_of = [&](std::int64_t v) {
-    std::string question = fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1,
-                                       walk_read ? walk_read->serial : 0, kWalkFirst, std::int64_t{0});
+  const auto question_of = [&](std::int64_t v, std::uint64_t serial) {
+    std::string question =
+        fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1, serial, kWalkFirst, std::int64_t{0});
     QuestionValue(question, Cell{ColumnKind::Int, v, 0, {}});
     for (const Cell& c : start) QuestionValue(question, c);
     return question;
   };
   memo->Sync(db_->server()->RowChanges());
   // Only the walks the memo does not answer yet are asked (the same window
-  // of documents read again for their sending and their stamps).
+  // of documents read again for their sending and their stamps), the same
+  // read's, or a narrowed walk's by the batch read whole.
   std::vector<std::int64_t> ask;
   std::vector<Value> ask_values;
-  for (const std::int64_t v : from)
-    if (const FetchMemo::Answer* a = memo->Find(schema_->table, question_of(v));
-        !a || !a->walk || a->read != walk_read) {
-      ask.push_back(v);
-      ask_values.push_back(Value(v));
-    }
+  for (const std::int64_t v : from) {
+    const FetchMemo::Answer* a = memo->Find(schema_->table, question_of(v, walk_read ? walk_read->serial : 0));
+    if (a && a->walk && a->read == walk_read) continue;
+    // A narrowed walk is answered by the batch read whole (BatchFromMemo).
+    if (walk_read)
+      if (a = memo->Find(schema_->table, question_of(v, 0)); a && a->walk && !a->read) continue;
+    ask.push_back(v);
+    ask_values.push_back(Value(v));
+  }
   if (ask.empty()) return true;
   std::vector<Fetched> out;
   const bool asked = then.empty() ? FetchAllWithLeading(key, ask_values, walk_read, out, status, true)
@@ -1158,9 +1171,9 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
       keys[i].push_back(
           EncodeElement(schema_->fields[c.field], scratch.data() + schema_->fields[c.field].offset, true));
   }
-  // Each record by its unique key, as a fetch of it asks (whole rows only:
-  // a fetch through a read set asks with that set).
-  if (!walk_read && unique_key >= 0 && unique_key < static_cast<int>(schema_->keys.size()) &&
+  // Each record by its unique key, as a fetch of it asks through the walk's
+  // read (the file's run read, or whole rows).
+  if (walk_read == run_read_ && unique_key >= 0 && unique_key < static_cast<int>(schema_->keys.size()) &&
       schema_->keys[static_cast<std::size_t>(unique_key)].unique) {
     const auto& ucomps = schema_->keys[static_cast<std::size_t>(unique_key)].components;
     bool whole_numbers = true;
@@ -1177,8 +1190,11 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
       answer.unique = true;
       answer.row = out[i].row;
       answer.image = out[i].image;
-      memo->Keep(schema_->table, fmt::format("{}/{}/0", unique_key, ucomps.size()) + values,
-                 std::move(answer));
+      answer.read = walk_read;
+      memo->Keep(
+          schema_->table,
+          fmt::format("{}/{}/{}", unique_key, ucomps.size(), walk_read ? walk_read->serial : 0) + values,
+          std::move(answer));
     }
   }
   const auto keep = [&](std::int64_t v, std::shared_ptr<std::vector<WalkRow>> rows, bool more) {
@@ -1186,7 +1202,7 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
     answer.read = walk_read;
     answer.walk = std::move(rows);
     answer.more = more;
-    memo->Keep(schema_->table, question_of(v), std::move(answer));
+    memo->Keep(schema_->table, question_of(v, walk_read ? walk_read->serial : 0), std::move(answer));
   };
   if (!then.empty()) {
     // The statement grouped the records by value: each value's own, then
@@ -1299,9 +1315,9 @@ bool File::FetchWalksFrom(int key, std::span<const std::int64_t> values, std::sp
 }
 
 Status File::Fetch(int key, std::span<const Value> values, const std::shared_ptr<const ReadSet>& read) {
-  return FetchWith(key, values.size(), read, [&](const FieldDef& f, std::size_t i, bool numeric) {
-    return EncodeValue(f, values[i], numeric);
-  });
+  return FetchWith(
+      key, values.size(), read ? read : run_read_,
+      [&](const FieldDef& f, std::size_t i, bool numeric) { return EncodeValue(f, values[i], numeric); });
 }
 
 bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
@@ -1451,10 +1467,12 @@ bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
 }
 
 Status File::Fetch(int key) {
-  // The key's values come from the buffer: a narrowed row is completed first.
-  if (auto st = Complete(); !st.ok()) return Done(st);
+  // The key's values come from the buffer: a narrowed row that left one
+  // of them out is completed first.
+  if (!KeyRead(key))
+    if (auto st = Complete(); !st.ok()) return Done(st);
   // Bound straight from the record's bytes: no conversion through a value.
-  return FetchWith(key, std::numeric_limits<std::size_t>::max(), nullptr,
+  return FetchWith(key, std::numeric_limits<std::size_t>::max(), run_read_,
                    [&](const FieldDef& f, std::size_t, bool numeric) {
                      return EncodeElement(f, buffer_.data() + f.offset, numeric);
                    });
@@ -1464,8 +1482,9 @@ Status File::StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (key < 0 || key >= static_cast<int>(schema_->keys.size()))
     return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such key", schema_->file)));
-  if (from_buffer)
+  if (from_buffer && !KeyRead(key))
     if (auto st = Complete(); !st.ok()) return Done(st);
+  if (!read) read = run_read_;
   // The walk it replaces gives its statement back, reset (no open read).
   if (walk_ && walk_->stmt) walk_->stmt->Reset();
   walk_ = std::make_unique<Walk>();
@@ -1690,6 +1709,20 @@ Status File::StepSql() {
   return Done({});
 }
 
+bool File::SetRunRead(std::shared_ptr<const ReadSet> read) {
+  if (read == run_read_ || (read && run_read_ && read->fields == run_read_->fields)) return false;
+  run_read_ = std::move(read);
+  return true;
+}
+
+bool File::KeyRead(int key) const {
+  if (!partial_ || key < 0 || key >= static_cast<int>(schema_->keys.size())) return partial_ == nullptr;
+  const auto& fields = partial_->fields;
+  for (const auto& c : schema_->keys[static_cast<std::size_t>(key)].components)
+    if (!std::binary_search(fields.begin(), fields.end(), static_cast<std::uint16_t>(c.field))) return false;
+  return true;
+}
+
 Status File::Set(int key, std::shared_ptr<const ReadSet> read) {
   return StartWalk(key, false, false, std::move(read));
 }
@@ -1855,7 +1888,19 @@ void File::BatchFromMemo(FetchMemo& memo) {
   if (w.has_pos)
     for (const Cell& c : w.pos) QuestionValue(question, c);
   memo.Sync(db_->server()->RowChanges());
-  if (const FetchMemo::Answer* a = memo.Find(schema_->table, question); a && a->walk && a->read == w.read) {
+  const FetchMemo::Answer* a = memo.Find(schema_->table, question);
+  if (a && (!a->walk || a->read != w.read)) a = nullptr;
+  // A narrowed walk takes the same batch read whole as well: its fields are
+  // the rows', the rest blank, as the server's answer would leave them.
+  if (!a && w.read) {
+    std::string whole = fmt::format("walk/{}/{}{}{}/0/{}/{}", w.key, w.has_pos ? 1 : 0, w.backward ? 1 : 0,
+                                    w.inclusive ? 1 : 0, w.batch, w.pos_row);
+    if (w.has_pos)
+      for (const Cell& c : w.pos) QuestionValue(whole, c);
+    a = memo.Find(schema_->table, whole);
+    if (a && (!a->walk || a->read)) a = nullptr;
+  }
+  if (a) {
     w.rows = a->walk;
     w.more = a->more;
     w.at = 0;

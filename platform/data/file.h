@@ -364,6 +364,14 @@ class File {
   // into other buffers are ignored), plus the primary key's fields; every
   // field while WholeReadsForced().
   std::shared_ptr<const ReadSet> ReadSetFor(std::span<const FieldRef> used) const;
+  // The read a fetch, a key walk or a read ahead takes when it names none
+  // (null, the default: the whole record): a run that reads a file's records
+  // for only some of its fields states them once for every read of the file,
+  // its helpers' fetches and walks included. Set it back to null when the run ends.
+  // A set of the same fields as the one held leaves that one (and the
+  // statements and read-ahead made for it); answers whether the read changed.
+  bool SetRunRead(std::shared_ptr<const ReadSet> read);
+  const std::shared_ptr<const ReadSet>& RunRead() const { return run_read_; }
   // Whether the buffer holds a row read through a read set, not yet completed.
   bool Partial() const { return partial_ != nullptr; }
   // Loads the fields a narrowed read left blank from the current row, so the
@@ -427,7 +435,11 @@ class File {
   };
   ConfirmedRows confirmed_;
   bool StillConfirmed() const;
-  std::shared_ptr<const ReadSet> partial_;  // the read set of the buffer's row; null when whole
+  std::shared_ptr<const ReadSet> partial_;   // the read set of the buffer's row; null when whole
+  std::shared_ptr<const ReadSet> run_read_;  // SetRunRead's
+  // Whether the buffer's row, read narrowed, holds every field of `key`: a
+  // fetch or walk from its values then needs no completion first.
+  bool KeyRead(int key) const;
   // The autonumber fields PrimeAutoNumber filled, each with the number it put
   // there; cleared by Clear and by an insert.
   std::vector<std::pair<std::size_t, std::int64_t>> primed_;

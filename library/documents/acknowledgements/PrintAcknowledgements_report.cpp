@@ -8,6 +8,7 @@
 #include "library/documents/OrderPDFCRMLink_report.h"
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
+#include "library/documents/document_member_reads.h"
 #include "library/documents/document_steps.h"
 #include "library/framework/exports.h"
 #include "library/framework/lifecycle.h"
@@ -99,6 +100,8 @@ class Acknowledgement final : public DocumentFrame {
       : DocumentFrame(AckDocument(twin), request) {}
 
  protected:
+  std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
+
   void FetchRelated() override {
     // One job's records only: nothing of the previous job stays.
     const auto& o = dict::ORD;

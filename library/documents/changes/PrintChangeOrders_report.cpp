@@ -8,6 +8,7 @@
 
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
+#include "library/documents/document_member_reads.h"
 #include "library/documents/document_records.h"
 #include "library/documents/document_steps.h"
 #include "library/framework/exports.h"
@@ -47,6 +48,8 @@ class ChangeOrder final : public DocumentFrame {
       : DocumentFrame(ChangeOrderDocument(twin), request) {}
 
  protected:
+  std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
+
   void FetchRelated() override {
     // One change order's records only: nothing of the one before stays.
     FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", dict::HDR.ClientID, dict::CLI_ClientIDKey);

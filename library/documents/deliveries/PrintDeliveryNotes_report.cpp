@@ -9,6 +9,7 @@
 #include "library/documents/deliveries/delivery_catalogues.h"
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
+#include "library/documents/document_member_reads.h"
 #include "library/documents/document_records.h"
 #include "library/documents/document_steps.h"
 #include "library/framework/exports.h"
@@ -58,6 +59,8 @@ class DeliveryNote final : public DocumentFrame {
       : DocumentFrame(DeliveryDocument(twin), request), printed_(twin == DocumentTwin::Printed) {}
 
  protected:
+  std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
+
   void FetchRelated() override {
     // One note's records only: nothing of the note before stays.
     FetchOrClear(dict::Access::CLIENT, "CLI:ClientID", dict::HDR.ClientID, dict::CLI_ClientIDKey);

@@ -12,6 +12,7 @@
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
+#include "library/documents/document_member_reads.h"
 #include "library/documents/document_records.h"
 #include "library/documents/document_row_cache.h"
 #include "library/documents/document_steps.h"
@@ -108,6 +109,8 @@ class Invoice final : public DocumentFrame {
     FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, jobs);
     tab_texts_.Ask(jobs);
   }
+
+  std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
 
   void FetchRelated() override {
     refusal_.clear();

@@ -8,6 +8,7 @@
 
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
+#include "library/documents/document_member_reads.h"
 #include "library/documents/document_records.h"
 #include "library/documents/document_row_cache.h"
 #include "library/documents/document_steps.h"
@@ -150,6 +151,8 @@ class JobSheet final : public JobPaperwork {
     }
     FetchesAhead(dict::Access::ORDERITEMS, dict::ORDI_OrderIDLayerIDMaterialIDKey.index, items);
   }
+
+  std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
 
   void FetchRelated() override {
     const auto& o = dict::ORD;

@@ -9,6 +9,7 @@
 
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
+#include "library/documents/document_member_reads.h"
 #include "library/documents/document_records.h"
 #include "library/documents/document_steps.h"
 #include "library/framework/exports.h"
@@ -64,6 +65,8 @@ class ProofNote final : public DocumentFrame {
         pdf_(twin == DocumentTwin::Pdf) {}
 
  protected:
+  std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
+
   void FetchRelated() override {
     // One note's records only: nothing of the note before stays.
     const auto& h = dict::HDR;

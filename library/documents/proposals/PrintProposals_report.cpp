@@ -11,6 +11,7 @@
 #include "library/documents/design_rules.h"
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
+#include "library/documents/document_member_reads.h"
 #include "library/documents/document_records.h"
 #include "library/documents/document_steps.h"
 #include "library/documents/quotes/price_lines.h"
@@ -96,6 +97,8 @@ class Proposal final : public DocumentFrame {
   }
 
  protected:
+  std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
+
   void FetchRelated() override {
     // One proposal's records only: nothing of the previous proposal stays.
     const auto& h = dict::HDR;

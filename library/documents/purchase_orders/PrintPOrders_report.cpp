@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/documents/document_kind_rows.h"
+#include "library/documents/document_member_reads.h"
 #include "library/documents/document_records.h"
 #include "library/documents/document_row_cache.h"
 #include "library/documents/document_steps.h"
@@ -124,6 +125,8 @@ class POrder final : public DocumentFrame {
     FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, jobs);
     tab_texts_.Ask(jobs);
   }
+
+  std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
 
   void FetchRelated() override {
     const auto& h = dict::HDR;

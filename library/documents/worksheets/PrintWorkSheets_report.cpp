@@ -9,6 +9,7 @@
 #include "library/documents/document_frame.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
+#include "library/documents/document_member_reads.h"
 #include "library/documents/document_records.h"
 #include "library/documents/job_paperwork.h"
 #include "library/framework/exports.h"
@@ -101,6 +102,8 @@ class WorkSheet final : public JobPaperwork {
         options_(options) {}
 
  protected:
+  std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
+
   void FetchRelated() override { FetchJobRecords(); }
 
   DocumentDesignChoice ChooseDocumentDesign() override { return {}; }

@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,8 +19,10 @@
 #include "library/documents/batch_dispatch.h"
 #include "library/documents/document_kind_rows.h"
 #include "library/documents/document_mail.h"
+#include "library/documents/document_member_reads.h"
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
+#include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/strfun.h"
 
@@ -389,6 +396,44 @@ TEST(DocumentKindTables, AKindWithoutItsRowsIsRefusedAtLoad) {
 TEST(DocumentKindTables, EveryRegisteredTwinsRowsAreWhole) {
   for (const DocumentTwinRow& t : DocumentTwinRows()) EXPECT_EQ(DocumentRowsFault(t.procedure, t.twin), "");
   for (const std::string& r : LoadRefusals()) EXPECT_NE(r.find("NoRows"), std::string::npos) << r;
+}
+
+// The members' reads are what the documents' code names: every field of a
+// member's file that the documents' code, the frame's helpers and the output
+// parts name (as dict::CLI.Email or "CLI:Email") is in the table, so that a
+// read added to the code is never left blank by a narrowed member; and every
+// label of the table names a field of the dictionary.
+TEST(DocumentMemberReads, EveryMemberFieldTheDocumentsCodeNamesIsRead) {
+  const auto reads = DocumentMemberReads();
+  std::set<std::string> table(reads.begin(), reads.end());
+  std::set<std::string> prefixes;
+  for (const std::string& label : table) {
+    EXPECT_TRUE(tv::dictionary::FindFieldRef(label).valid()) << label;
+    prefixes.insert(label.substr(0, label.find(':')));
+  }
+  const char* src = std::getenv("TOLVAN_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  const std::regex named(R"re((?:dict::([A-Z_]+)\.|"([A-Z_]+):)([A-Za-z0-9_]+))re");
+  std::size_t files = 0, named_members = 0;
+  for (const char* folder : {"library/documents", "library/framework", "library/output"})
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(src) / folder)) {
+      const auto ext = e.path().extension();
+      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      std::ifstream in(e.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ++files;
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator();
+           ++it) {
+        const std::string prefix = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+        if (!prefixes.count(prefix)) continue;
+        const std::string label = prefix + ":" + (*it)[3].str();
+        ++named_members;
+        EXPECT_TRUE(table.count(label))
+            << label << " is named in " << e.path().string() << " but not read with the members";
+      }
+    }
+  EXPECT_GT(files, 100u);
+  EXPECT_GT(named_members, table.size());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // web-portal task.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,10 +17,12 @@
 #include <vector>
 
 #include "library/documents/acknowledgements/PrintAcknowledgements_report.h"
+#include "library/documents/document_member_reads.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/resource.h"
+#include "platform/data/file.h"
 #include "platform/designer/runtime.h"
 #include "platform/gen/report_generator.h"
 #include "platform/gen/shell_verbs.h"
@@ -273,6 +276,31 @@ TEST_F(PrintedAcknowledgements, ADefaultDesignThatIsGoneOpensNoPicker) {
   const std::string t = Transcript();
   EXPECT_TRUE(t.find("Layout not found/selected") != std::string::npos) << t;
   EXPECT_EQ(t.find("SELECTDESIGN"), std::string::npos) << t;
+}
+
+// The fields an acknowledgement's design prints of its job and its client,
+// and no step of the kind reads, come with those records read narrowed all
+// the same: the acknowledgement prints as it does read whole.
+TEST_F(PrintedAcknowledgements, FieldsOnlyTheDesignPrintsComeWithTheNarrowedReads) {
+  const auto reads = DocumentMemberReads();
+  ASSERT_EQ(std::find(reads.begin(), reads.end(), std::string_view("CLI:Name")), reads.end());
+  ASSERT_TRUE(db_->Exec("UPDATE ORDERS SET DTown = 'Narrowtown' WHERE OrderID = 5001").ok());
+  ASSERT_TRUE(db_->Exec("UPDATE CLIENT SET Name = 'Narrowly Read Client' WHERE ClientID = "
+                        "(SELECT ClientID FROM ORDERS WHERE OrderID = 5001)")
+                  .ok());
+  std::string texts[2];
+  for (const bool whole : {false, true}) {
+    data::ForceWholeReads(whole);
+    fs::remove_all(dir_ / "documents" / "orders");
+    Run({5001}, "");
+    data::ForceWholeReads(false);
+    texts[whole ? 1 : 0] = tv::testing::RunTool({"pdftotext", "-layout",
+                                                 (dir_ / "documents" / "orders" / "5001.pdf").string(), "-"})
+                               .out;
+  }
+  for (const char* printed : {"Narrowtown", "Narrowly Read Client"})
+    EXPECT_TRUE(tv::testing::Has(texts[0], printed)) << printed << "\n" << texts[0];
+  EXPECT_EQ(texts[0], texts[1]);
 }
 
 }  // namespace

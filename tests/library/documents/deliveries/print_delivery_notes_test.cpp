@@ -4,6 +4,7 @@
 // over the note's shell for what the document frame offers every kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,11 +19,13 @@
 #include "library/documents/deliveries/delivery_catalogues.h"
 #include "library/documents/document_frame.h"
 #include "library/documents/document_mail.h"
+#include "library/documents/document_member_reads.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/resource.h"
+#include "platform/data/file.h"
 #include "platform/designer/runtime.h"
 #include "platform/designer/store.h"
 #include "platform/gen/shell_verbs.h"
@@ -625,6 +628,34 @@ TEST_F(DeliveryNoteRun, EachLineShowsItsOwnJobsTabTexts) {
   const std::string text = tv::testing::RunTool({"pdftotext", pdf, "-"}).out;
   EXPECT_TRUE(tv::testing::Has(text, "Loose pallets returned")) << text;
   EXPECT_EQ(tv::testing::Count(text, "Exhibition banners"), 1) << text;
+}
+
+// The fields a delivery note's design prints of its header and lines, and no
+// step of the kind reads (the delivery town, a line's quantity), come with
+// those records read narrowed all the same: the notes print as read whole.
+TEST_F(DeliveryNoteRun, FieldsOnlyTheDesignPrintsComeWithTheNarrowedReads) {
+  const auto reads = DocumentMemberReads();
+  ASSERT_EQ(std::find(reads.begin(), reads.end(), std::string_view("ITM:Quantity")), reads.end());
+  ASSERT_TRUE(db_->Exec("UPDATE HEADER SET DTown = 'Narrowtown' WHERE HeaderID = 7001").ok());
+  std::string texts[2];
+  for (const bool whole : {false, true}) {
+    data::ForceWholeReads(whole);
+    std::filesystem::remove_all(Notes());
+    for (std::int32_t id : {7001, 7002}) dictionary::SetTag_PtrM(tagset::kDeliveryNotes, id);
+    OutputRequest request{};
+    request.OUTPUTTO = "PDF";
+    {
+      ui::Session session;
+      ui::Session::Scope in(session);
+      PrintDeliveryNotes(request);
+    }
+    data::ForceWholeReads(false);
+    for (const char* note : {"7001.pdf", "7002.pdf"})
+      texts[whole ? 1 : 0] +=
+          tv::testing::RunTool({"pdftotext", "-layout", (Notes() / note).string(), "-"}).out;
+  }
+  EXPECT_TRUE(tv::testing::Has(texts[0], "Narrowtown")) << texts[0];
+  EXPECT_EQ(texts[0], texts[1]);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "library/documents/document_mail.h"
+#include "library/documents/document_member_reads.h"
 #include "library/documents/document_pdfs.h"
 #include "library/documents/invoices/PrintInvoices_report.h"
 #include "library/framework/tag_sets.h"
@@ -29,6 +30,7 @@
 #include "modules/dictionary/tags.h"
 #include "platform/core/strfun.h"
 #include "platform/data/database.h"
+#include "platform/data/file.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
@@ -704,6 +706,25 @@ TEST_F(InvoiceRun, EveryInvoicePdfIsASalesInvoiceOnTheRunsPaper) {
       EXPECT_TRUE(Has(info, "Subject:         Sales invoice\n")) << file << "\n" << info;
     }
   }
+}
+
+// A line's field the invoice's design prints and no step of the kind reads
+// (its job column, ITM:Order) comes with the lines read narrowed all the
+// same: the invoices print as they do with every record read whole.
+TEST_F(InvoiceRun, ALineFieldOnlyTheDesignPrintsComesWithTheNarrowedLines) {
+  const auto reads = DocumentMemberReads();
+  ASSERT_EQ(std::find(reads.begin(), reads.end(), std::string_view("ITM:Order")), reads.end());
+  Sql("UPDATE ITEMS SET \"Order\" = 987654 WHERE HeaderID IN (101, 107)");
+  std::string texts[2];
+  for (const bool whole : {false, true}) {
+    data::ForceWholeReads(whole);
+    fs::remove_all(Invoices());
+    Printed({101, 107}, Request("PDF"));
+    data::ForceWholeReads(false);
+    texts[whole ? 1 : 0] = Text(Invoices() / "1234.pdf") + Text(Invoices() / "1240.pdf");
+  }
+  EXPECT_GE(tv::testing::Count(texts[0], "987654"), 2) << texts[0];
+  EXPECT_EQ(texts[0], texts[1]);
 }
 
 }  // namespace

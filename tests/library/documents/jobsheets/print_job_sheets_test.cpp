@@ -2,18 +2,21 @@
 // data read back from the PDFs, the jobs' stamps and the outbox.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "library/documents/document_member_reads.h"
 #include "library/documents/job_paperwork.h"
 #include "library/documents/jobsheets/PrintJobSheets_report.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
+#include "platform/data/file.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/ui/script.h"
 #include "platform/ui/session.h"
@@ -366,6 +369,27 @@ TEST_F(JobTicketRun, AnUnreadableRecipientsAnswerIsSaid) {
     for (const auto& e : fs::directory_iterator(dir_ / "outbox", ec)) mails += e.path().extension() == ".eml";
     EXPECT_EQ(mails, 0);
   }
+}
+
+// The fields a job ticket's design prints of the job's items and delivery
+// points, and no step of the kind reads, come with those records read
+// narrowed all the same: the tickets print as they do read whole.
+TEST_F(JobTicketRun, FieldsOnlyTheDesignPrintsComeWithTheNarrowedMembers) {
+  const auto reads = DocumentMemberReads();
+  for (const std::string_view printed : {"ORDI:Description", "ORDP:Name", "ORDP:Town", "CLI:Name"})
+    ASSERT_EQ(std::find(reads.begin(), reads.end(), printed), reads.end()) << printed;
+  std::string texts[2];
+  for (const bool whole : {false, true}) {
+    data::ForceWholeReads(whole);
+    fs::remove_all(Sheets());
+    Tag({5001});
+    Run("choose RPM_REPORTPREVIEW close\n", {0, 0, 1, 0, 1, 1});
+    data::ForceWholeReads(false);
+    texts[whole ? 1 : 0] = Text(Sheets() / "5001.pdf");
+  }
+  for (const char* printed : {"130gsm silk for layer 1", "Acme goods entrance", "Acme Leeds showroom"})
+    EXPECT_TRUE(Has(texts[0], printed)) << printed << "\n" << texts[0];
+  EXPECT_EQ(texts[0], texts[1]);
 }
 
 }  // namespace

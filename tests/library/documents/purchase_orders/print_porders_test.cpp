@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "library/documents/document_member_reads.h"
 #include "library/documents/purchase_orders/PrintPOrders_report.h"
 #include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/decimal.h"
+#include "platform/data/file.h"
 #include "platform/designer/store.h"
 #include "platform/gen/shell_verbs.h"
 #include "platform/ui/script.h"
@@ -508,6 +510,28 @@ TEST_F(POrderRun, ALineWithoutItsJobShowsNone) {
   line = line_of(Text("3001.pdf"), "NOJOB");
   ASSERT_FALSE(line.empty());
   EXPECT_FALSE(tv::testing::Has(line, "1010")) << line;
+}
+
+// The fields a purchase order's design prints of its supplier, lines and
+// their materials, and no step of the kind reads, come with those records
+// read narrowed all the same: the orders print as they do read whole.
+TEST_F(POrderRun, FieldsOnlyTheDesignPrintsComeWithTheNarrowedMembers) {
+  const auto reads = DocumentMemberReads();
+  for (const std::string_view printed : {"SUP:Name", "ITM:Quantity", "MTL:Description"})
+    ASSERT_EQ(std::find(reads.begin(), reads.end(), printed), reads.end()) << printed;
+  ASSERT_TRUE(db_->Exec("UPDATE SUPPLIER SET Name = 'Narrowly Read Supplier' WHERE SupplierID = "
+                        "(SELECT SupplierID FROM HEADER WHERE HeaderID = 201)")
+                  .ok());
+  std::string texts[2];
+  for (const bool whole : {false, true}) {
+    data::ForceWholeReads(whole);
+    std::filesystem::remove_all(Orders());
+    Printed({201, 202});
+    data::ForceWholeReads(false);
+    texts[whole ? 1 : 0] = Text("3001.pdf") + Text("3002.pdf");
+  }
+  EXPECT_TRUE(tv::testing::Has(texts[0], "Narrowly Read Supplier")) << texts[0];
+  EXPECT_EQ(texts[0], texts[1]);
 }
 
 }  // namespace
