@@ -1089,8 +1089,9 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   return true;
 }
 
-bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& asked_read,
-                         Status& status, int unique_key, std::span<const Value> then) {
+bool File::PrefetchWalks(int key, std::span<const Value> leading,
+                         const std::shared_ptr<const ReadSet>& asked_read, Status& status, int unique_key,
+                         std::span<const Value> then) {
   status = {};
   const std::shared_ptr<const ReadSet>& read = asked_read ? asked_read : run_read_;
   FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
@@ -1144,7 +1145,8 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading, const std::sha
   std::vector<std::int64_t> ask;
   std::vector<Value> ask_values;
   for (const std::int64_t v : from) {
-    const FetchMemo::Answer* a = memo->Find(schema_->table, question_of(v, walk_read ? walk_read->serial : 0));
+    const FetchMemo::Answer* a =
+        memo->Find(schema_->table, question_of(v, walk_read ? walk_read->serial : 0));
     if (a && a->walk && a->read == walk_read) continue;
     // A narrowed walk is answered by the batch read whole (BatchFromMemo).
     if (walk_read)
