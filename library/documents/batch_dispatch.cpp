@@ -458,7 +458,7 @@ int DispatchWindow::Init() {
   dict::GLO::CurrentProcedure = kind.procedure;
   d.toolbar_ = ApplyProgressAppearance(progress, Controls(kind));
   if (EmptyHook(ReportWindowColour())) return lvl::Benign;
-  for (int key : {1024, 121, 633, 377, 889, 1056}) progress.Alert(key);
+  AlertMenuKeys(progress);
   component::WinAlertMouseZoom(progress);
 
   // The user's font for every window, unless switched off.
