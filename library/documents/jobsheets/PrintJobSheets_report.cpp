@@ -66,7 +66,6 @@ const CatalogueSpec& JobSheetCatalogue() {
 namespace print_job_sheets {
 
 namespace dict = tv::dictionary;
-namespace lvl = tv::level;
 
 // The shell: page header 1 (the tab text, 2), the nine details in the
 // design's order, page footer 12, form 13.
