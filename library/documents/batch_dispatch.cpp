@@ -230,8 +230,9 @@ void Dispatcher::Failed(const std::string& text) {
 std::string Dispatcher::DocumentName() const {
   const Prompt& p = kind_.prompts[0];
   std::string name(p.caption.substr(0, p.caption.find(':')));
-  name += " " + std::string(Trim(by_label::Get(p.label).ToString()));
-  if (!p.second_label.empty()) name += std::string(Trim(by_label::Get(p.second_label).ToString()));
+  name += ' ';
+  name += Trim(by_label::Get(p.label).ToString());
+  if (!p.second_label.empty()) name += Trim(by_label::Get(p.second_label).ToString());
   return name;
 }
 

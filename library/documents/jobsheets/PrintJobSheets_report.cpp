@@ -41,7 +41,12 @@ std::string TicketPackType(std::string_view material_pack, std::string_view poin
   return {};
 }
 
-std::string JobBarcode(std::int64_t number) { return "*" + std::to_string(number) + "*"; }
+std::string JobBarcode(std::int64_t number) {
+  std::string code = "*";
+  code += std::to_string(number);
+  code += '*';
+  return code;
+}
 
 const CatalogueSpec& JobSheetCatalogue() {
   static const CatalogueSpec spec = [] {
