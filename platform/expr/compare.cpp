@@ -72,7 +72,7 @@ enum class Arith { Add, Sub, Mul };
 Value Arithmetic(const Value& x, const Value& y, Arith op) {
   Value a = AsNumber(x), b = AsNumber(y);
   if (a.type() == T::Long && b.type() == T::Long) {
-    std::int64_t r;
+    std::int64_t r = 0;
     bool overflow = false;
     switch (op) {
       case Arith::Add:
