@@ -2,7 +2,8 @@
 // One run of the host: the runtime it prepares before the library is loaded
 // (data folder and database, INI files, the logged-in user, the interaction
 // session, the previewer's answers) and the lifecycle it drives around the
-// procedure it calls.
+// procedure it calls, for each command: a procedure's run, the demo (its rows
+// and their runs are in demo.cpp), a design, the pdf command (pdf_command.cpp).
 #include <cstdint>
 #include <filesystem>
 #include <memory>

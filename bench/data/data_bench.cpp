@@ -15,6 +15,13 @@ namespace {
 using namespace tv::data;
 
 constexpr int kRows = 100000;
+
+// A stem with a number after it ("C42"), built by appending.
+std::string Numbered(const char* stem, long long n) {
+  std::string s = stem;
+  s += std::to_string(n);
+  return s;
+}
 constexpr const char* kJson = R"({"file":"ITEMS","prefix":"IT","size":120,"fields":[
   {"name":"Id","type":"LONG","offset":0,"size":4},
   {"name":"CompanyNo","type":"BYTE","offset":4,"size":1},
@@ -50,8 +57,8 @@ struct Fixture {
       file->Clear();
       file->Field("Id").Set(i);
       file->Field("CompanyNo").Set(i % 3);
-      file->Field("Code").Set("C" + std::to_string((i * 7919) % kRows));
-      file->Field("Description").Set("Labour item number " + std::to_string(i));
+      file->Field("Code").Set(Numbered("C", (i * 7919) % kRows));
+      file->Field("Description").Set(Numbered("Labour item number ", i));
       file->Field("Rate").Set(tv::Decimal::FromInt(i % 500));
       file->Field("Sequence").Set(i);
       file->Insert();
@@ -147,7 +154,7 @@ void BM_FetchByCodeFromBuffer(benchmark::State& state) {
   std::int64_t n = 0;
   int i = 0;
   for (auto _ : state) {
-    code.Set("c" + std::to_string((i++ * 31) % kRows));
+    code.Set(Numbered("c", (i++ * 31) % kRows));
     benchmark::DoNotOptimize(f.file->Fetch(key).ok());
     ++n;
   }

@@ -29,6 +29,13 @@ using tv::testing::PgCluster;
 
 constexpr int kRows = 100000;
 
+// A stem with a number after it ("C42"), built by appending.
+std::string Numbered(const char* stem, long long n) {
+  std::string s = stem;
+  s += std::to_string(n);
+  return s;
+}
+
 struct Setup {
   std::filesystem::path dir;
   std::shared_ptr<const Schema> schema;
@@ -54,8 +61,8 @@ struct Setup {
       f.Clear();
       f.Field("LBR:CompanyNo").Set(static_cast<std::int64_t>(i % 3));
       f.Field("LBR:Sequence").Set(static_cast<std::int64_t>((i * 7919) % kRows));
-      f.Field("LBR:Code").Set(tv::Value("L" + std::to_string(i)));
-      f.Field("LBR:Description").Set(tv::Value("Labour item number " + std::to_string(i)));
+      f.Field("LBR:Code").Set(tv::Value(Numbered("L", i)));
+      f.Field("LBR:Description").Set(tv::Value(Numbered("Labour item number ", i)));
       f.Field("LBR:Standard").Set(tv::Decimal::FromInt(i % 500));
       f.Insert();
     }

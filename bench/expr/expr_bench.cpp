@@ -25,6 +25,13 @@ using data::samples::kQuotesJson;
 
 constexpr int kRows = 100000;
 constexpr int kClients = 1000;
+
+// A stem with a number after it ("C42"), built by appending.
+std::string Numbered(const char* stem, long long n) {
+  std::string s = stem;
+  s += std::to_string(n);
+  return s;
+}
 const char* const kStatus[] = {"Won", "Lost", "Pending", "Incomplete"};
 const char* const kTowns[] = {"Leeds", "York", "Hull", "Bath"};
 
@@ -48,7 +55,7 @@ struct Data {
     for (int i = 1; i <= kClients; ++i) {
       clients->Clear();
       clients->Field("ClientID").Set(Value(i));
-      clients->Field("Code").Set(Value("C" + std::to_string(i)));
+      clients->Field("Code").Set(Value(Numbered("C", i)));
       clients->Field("Town").Set(Value(kTowns[i % 4]));
       clients->Insert();
     }
@@ -57,7 +64,7 @@ struct Data {
       quotes->Clear();
       quotes->Field("QuoteID").Set(Value(i));
       quotes->Field("Number").Set(Value(i * 7 % kRows));
-      quotes->Field("Code").Set(Value("C" + std::to_string(i % kClients + 1)));
+      quotes->Field("Code").Set(Value(Numbered("C", i % kClients + 1)));
       quotes->Field("Date").Set(Value(std::int64_t{base + i % 1500}));
       quotes->Field("CompanyNo").Set(Value(i % 3));
       quotes->Field("Status").Set(Value(kStatus[i % 4]));

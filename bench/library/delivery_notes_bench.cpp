@@ -55,6 +55,13 @@ constexpr int kLinesPerNote = 3;
 constexpr int kFirstNote = 200000;
 constexpr int kLabourRows = 5000;
 
+// A stem with a number after it ("C42"), built by appending.
+std::string Numbered(const char* stem, long long n) {
+  std::string s = stem;
+  s += std::to_string(n);
+  return s;
+}
+
 // The demo database with 1,000 more delivery notes for Acme, each with three
 // printed delivery lines over the demo's two delivery jobs.
 void Fill(tv::data::Database&) {
@@ -101,7 +108,7 @@ void Fill(tv::data::Database&) {
     dict::LBR.CompanyNo = 1;
     dict::LBR.DeptID = 1 + i % 6;
     dict::LBR.Sequence = i + 1;
-    dict::LBR.Code = "B" + std::to_string(100000 + i);
+    dict::LBR.Code = Numbered("B", 100000 + i);
     dict::LBR.Description = "Labour operation for the yardstick listing";
     dict::LBR.Method = "Hourly";
     labour.Insert();

@@ -27,6 +27,13 @@ namespace {
 
 namespace dict = tv::dictionary;
 
+// A stem with a number after it ("C42"), built by appending.
+std::string Numbered(const char* stem, long long n) {
+  std::string s = stem;
+  s += std::to_string(n);
+  return s;
+}
+
 // `rows` job items over 1,000 jobs of company 1, in place of the demo's.
 tv::bench::Rows JobItems(int rows) {
   return {nullptr, [rows](tv::data::Database& db) {
@@ -115,15 +122,15 @@ tv::bench::Rows StockMaterials(int rows) {
               dict::MTL.Stock = 1;
               dict::MTL.SupplierID = 73;
               dict::MTL.DeptID = 3;
-              dict::MTL.Code = "BM" + std::to_string(100000 + i);
-              dict::MTL.Description = "Benchmark " + std::to_string(i % 10);
+              dict::MTL.Code = Numbered("BM", 100000 + i);
+              dict::MTL.Description = Numbered("Benchmark ", i % 10);
               dict::MTL.OnHand = tv::Decimal::FromInt(i % 1000);
               dict::MTL.AverageCost = tv::Decimal::FromInt(1 + i % 9);
               materials.Insert();
               keywords.Clear();
               dict::WOR.KeywordLinkID = i + 1;
               dict::WOR.MaterialID = i + 1;
-              dict::WOR.Keyword = "k" + std::to_string(i % 10);
+              dict::WOR.Keyword = Numbered("k", i % 10);
               keywords.Insert();
             }
           }};

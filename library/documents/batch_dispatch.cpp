@@ -230,8 +230,9 @@ void Dispatcher::Failed(const std::string& text) {
 std::string Dispatcher::DocumentName() const {
   const Prompt& p = kind_.prompts[0];
   std::string name(p.caption.substr(0, p.caption.find(':')));
-  name += " " + std::string(Trim(by_label::Get(p.label).ToString()));
-  if (!p.second_label.empty()) name += std::string(Trim(by_label::Get(p.second_label).ToString()));
+  name += ' ';
+  name += Trim(by_label::Get(p.label).ToString());
+  if (!p.second_label.empty()) name += Trim(by_label::Get(p.second_label).ToString());
   return name;
 }
 
@@ -458,7 +459,7 @@ int DispatchWindow::Init() {
   dict::GLO::CurrentProcedure = kind.procedure;
   d.toolbar_ = ApplyProgressAppearance(progress, Controls(kind));
   if (EmptyHook(ReportWindowColour())) return lvl::Benign;
-  for (int key : {1024, 121, 633, 377, 889, 1056}) progress.Alert(key);
+  AlertMenuKeys(progress);
   component::WinAlertMouseZoom(progress);
 
   // The user's font for every window, unless switched off.

@@ -1,6 +1,6 @@
 #pragma once
 // What the document frame's parts share: the reads and writes of a field by
-// its label (field_labels.h), a file's presence and a key by its label.
+// its label (field_labels.h) and a key of a file by its label.
 #include <cstdint>
 #include <string>
 #include <string_view>

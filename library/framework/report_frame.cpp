@@ -378,10 +378,6 @@ void ApplyDefaultUnits(report::Report& report, report::Printer& printer, std::st
 void InitReportManager(ReportWindow& window, RecordProcess& process, report::Report* report,
                        PrintPreviewClass& previewer) {
   window.classlib::ReportManager::Init(&process, report, &previewer);
-  if (ui::Window* w = window.GetWindow()) {
-    for (int key : {1024, 121, 633, 377, 889, 1056}) w->Alert(key);
-    component::WinAlertMouseZoom(*w);
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -389,15 +385,38 @@ void InitReportManager(ReportWindow& window, RecordProcess& process, report::Rep
 
 int ReportWindow::Init() { return f_.InitFrame(); }
 
+// The window's opening, step by step: a step that answers other than Benign
+// ends it there, as does a window left empty by its colour hook; from the
+// report's process on, a failed step lets the window open to say so and the
+// run not start.
 int ReportFrame::InitFrame() {
-  ReportWindow& w = window_;
-  ui::Window& progress = *progress_;
-  errors_->SetProcedureName(spec_.procedure);
-  w.Request = dict::GlobalRequest;
-  int level = w.WindowManager::Init();
-  expr::BIND("TolvanIDValue", RefOf(g_tolvan_id_value));
-  if (level != lvl::Benign) return level;
+  if (int level = InitWindowManager(); level != lvl::Benign) return level;
+  PrepareWindow();
+  if (int level = BeforeFilesOpen(); level != lvl::Benign) return level;
+  if (int level = OpenFrameFiles(); level != lvl::Benign) return level;
+  if (!OpenProgressWindow()) return lvl::Benign;
+  AddOutputTargets();
+  int level = StartProcess();
+  SetupPreviewer();
+  if (level == lvl::Benign && spec_.user_design && !ChooseTheDesign()) level = lvl::Fatal;
+  if (level == lvl::Benign) level = AfterSetup();
+  SetupHighlighter();
+  SavePrinter();
+  level = ChoosePrintDestination(level);
+  FinishWindow(level);
+  return level;
+}
 
+int ReportFrame::InitWindowManager() {
+  errors_->SetProcedureName(spec_.procedure);
+  window_.Request = dict::GlobalRequest;
+  int level = window_.WindowManager::Init();
+  expr::BIND("TolvanIDValue", RefOf(g_tolvan_id_value));
+  return level;
+}
+
+void ReportFrame::PrepareWindow() {
+  ReportWindow& w = window_;
   w.FirstField = 2;
   w.VCRRequest = &dict::VCRREQUEST;
   w.Errors = errors_;
@@ -410,8 +429,11 @@ int ReportFrame::InitFrame() {
   dict::GlobalRequest = 0;
   dict::GlobalResponse = 0;
   w.AddItem(ModuleTranslator());
+}
+
+int ReportFrame::BeforeFilesOpen() {
   if (int own = BeforeFiles(); own != lvl::Benign) {
-    w.Response = classlib::response::Cancelled;
+    window_.Response = classlib::response::Cancelled;
     return own;
   }
   // A query handed over to a report that takes none would run it over other
@@ -421,10 +443,13 @@ int ReportFrame::InitFrame() {
     dict::GLO::THREADED.Query = "";
     ui::Session::Current().Refusal("This report takes no query handed over to it.", spec_.procedure,
                                    "Exclamation");
-    w.Response = classlib::response::Cancelled;
+    window_.Response = classlib::response::Cancelled;
     return lvl::Cancel;
   }
+  return lvl::Benign;
+}
 
+int ReportFrame::OpenFrameFiles() {
   // Files: the frame's own, then the procedure's. On a server the frame's
   // own are checked in one question rather than one each; a question that
   // fails costs only time, as each file is checked again as it opens.
@@ -445,7 +470,7 @@ int ReportFrame::InitFrame() {
   dict::Access::R_STDDES.UseFile();
   dict::Access::R_TYPES.UseFile();
   OpenFiles();
-  w.FilesOpened = 1;
+  window_.FilesOpened = 1;
   if (int own = InitOwn(); own != lvl::Benign) return own;
   if (!spec_.transaction_files.empty()) {
     batch_.emplace(spec_.transaction_files, spec_.procedure, errors_);
@@ -457,8 +482,12 @@ int ReportFrame::InitFrame() {
   dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey);
   dict::CUR.Currency = dict::SY.BaseCurrency.view();
   dict::Access::CURRENCY.TryFetch(dict::CUR_CurrencyKey);
+  return lvl::Benign;
+}
 
-  w.Open(progress);
+bool ReportFrame::OpenProgressWindow() {
+  ui::Window& progress = *progress_;
+  window_.Open(progress);
   dict::GLO::CurrentProcedure = errors_->GetProcedureName();
 
   // Cosmetics of the settings record.
@@ -471,18 +500,24 @@ int ReportFrame::InitFrame() {
     toolbar_.buffer.TBQ_CONTROLFEQ = 5;
     toolbar_.Add();
   }
-  if (EmptyHook(ReportWindowColour())) return level;
+  if (EmptyHook(ReportWindowColour())) return false;
 
-  for (int key : {1024, 121, 633, 377, 889, 1056}) progress.Alert(key);
+  AlertMenuKeys(progress);
   component::WinAlertMouseZoom(progress);
+  return true;
+}
 
+void ReportFrame::AddOutputTargets() {
   if (spec_.spreadsheet_target) targets_.AddItem(excel_, 1);
   if (spec_.word_target) targets_.AddItem(word_, 1);
   targets_.AddItem(text_, 1);
   targets_.AddItem(pdf_, 1);
   targets_.AddItem(html_, 1);
-  w.AddItem(targets_);
+  window_.AddItem(targets_);
+}
 
+int ReportFrame::StartProcess() {
+  int level = lvl::Benign;
   step_.Init(4);
   classlib::RelationManager* primary = Primary();
   if (primary) {
@@ -507,29 +542,33 @@ int ReportFrame::InitFrame() {
     progress_->SetProp(control, ui::prop::Text, Value(text));
     progress_->SetProp(3, ui::prop::Progress, Value(std::int64_t{thermometer_}));
   });
-  w.AddResponseButton(5, classlib::response::Cancelled);
-  InitReportManager(w, process_, &*report_, previewer_);
-  progress.SetProp(2, ui::prop::Text, Value(""));
+  window_.AddResponseButton(5, classlib::response::Cancelled);
+  InitReportManager(window_, process_, &*report_, previewer_);
+  progress_->SetProp(2, ui::prop::Text, Value(""));
   if (primary) primary->SetQuickScan(true, true);
-  progress.SetTimer(10);
+  progress_->SetTimer(10);
+  return level;
+}
 
-  w.SkipPreview = 0;
+void ReportFrame::SetupPreviewer() {
+  window_.SkipPreview = 0;
   previewer_.SetINIManager(LibrarySettings());
   previewer_.AllowUserZoom(true);
   previewer_.AddTranslator(&ModuleTranslator());
 
   SetupOutputSelector();
 
-  w.SetAlerts();
-  AlertReportKeys(progress);
+  window_.SetAlerts();
+  AlertReportKeys(*progress_);
+}
 
-  if (level == lvl::Benign && spec_.user_design && !ChooseTheDesign()) level = lvl::Fatal;
-  if (level == lvl::Benign) level = AfterSetup();
-
+void ReportFrame::SetupHighlighter() {
   highlighter_.InitStandard();
   highlighter_.SetTouchKeyboard(false, false);
   for (std::uint16_t t : {21, 12, 15, 14}) highlighter_.AddExcludedType(t);
+}
 
+void ReportFrame::SavePrinter() {
   auto& printer = report::Printer::Default();
   printer.copies = 1;
   printer.Set(kPrinterInitProperty, Value(-1));
@@ -539,7 +578,10 @@ int ReportFrame::InitFrame() {
 
   FillPreviewerGroup(params_, spec_.previewer, dict::GLO::LocalINIFile.view());
   if (spec_.printer_memory) ApplyPrinterMemory(params_, dict::GLO::LocalINIFile.view());
+}
 
+int ReportFrame::ChoosePrintDestination(int level) {
+  ui::Window& progress = *progress_;
   saved_width_ = progress.Prop(0, ui::prop::Width);
   saved_height_ = progress.Prop(0, ui::prop::Height);
   saved_timer_ = progress.Timer();
@@ -552,22 +594,25 @@ int ReportFrame::InitFrame() {
     if (d.dialog && !ScriptedPrinterDialog("Select Printer")) level = lvl::Program;  // the run does not start
   }
   progress.SetTimer(saved_timer_);
+  return level;
+}
 
+void ReportFrame::FinishWindow(int level) {
+  ui::Window& progress = *progress_;
   // A run that cannot start reports its own failure; only a run that goes on
   // can end empty.
   outcome_ = level == lvl::Benign ? outcome::Empty : outcome::None;
   // A run that never starts answers "cancelled" to its caller, not "none".
-  if (level != lvl::Benign) w.Response = classlib::response::Cancelled;
+  if (level != lvl::Benign) window_.Response = classlib::response::Cancelled;
 
   RestoreProgressSize();
   if (level == lvl::Benign) steps_->WindowSetUp();
   if (spec_.borderless && level == lvl::Benign) {
     borderless_.Apply(progress, window_frame_, dict::GLO::DarkTheme == 1);
     // Its close button closes the window as a close request does.
-    w.AddResponseButton(borderless_.close_button, classlib::response::Cancelled);
+    window_.AddResponseButton(borderless_.close_button, classlib::response::Cancelled);
   }
   progress.Display();
-  return level;
 }
 
 void ReportFrame::SetupOutputSelector() {

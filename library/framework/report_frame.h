@@ -198,7 +198,8 @@ class RecordProcess : public classlib::ProcessClass {
 };
 
 // InitReportManager: the report manager's Init with the process, the report
-// and the previewer, then the window's standard alerts.
+// and the previewer (the window's standard alerts are the frame's, as it opens
+// the window).
 void InitReportManager(ReportWindow& window, RecordProcess& process, report::Report* report,
                        PrintPreviewClass& previewer);
 
@@ -471,6 +472,19 @@ class ReportFrame {
   previewer::PreviewerSaveAs save_as_{};
 
   int InitFrame();
+  // InitFrame's steps, in their order.
+  int InitWindowManager();
+  void PrepareWindow();
+  int BeforeFilesOpen();      // the procedure's own step, and a handed-over query refused
+  int OpenFrameFiles();       // the frame's files, the procedure's, the user and the base currency
+  bool OpenProgressWindow();  // false: the colour hook left the window empty
+  void AddOutputTargets();
+  int StartProcess();  // the record process and the report manager on the primary file
+  void SetupPreviewer();
+  void SetupHighlighter();
+  void SavePrinter();  // the printer as Kill gives it back, and the previewer's settings
+  int ChoosePrintDestination(int level);
+  void FinishWindow(int level);  // the outcome, the family's window and the display
   int KillFrame();
   int OpenReportFrame();
   void SetupOutputSelector();

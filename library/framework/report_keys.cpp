@@ -10,6 +10,10 @@ namespace tv::lib {
 
 namespace dict = tv::dictionary;
 
+void AlertMenuKeys(ui::Window& window) {
+  for (int key : kMenuKeys) window.Alert(key);
+}
+
 void AlertReportKeys(ui::Window& window) {
   for (int key : {ui::key::F(5), ui::key::Ctrl + ui::key::F(11), ui::key::Ctrl + ui::key::F(12)})
     window.Alert(key);

@@ -1,4 +1,7 @@
 #pragma once
+// The job costing wizard report: each costing line of the current company's
+// jobs, estimated against actual, with its labour, material, outwork,
+// department and job. The procedure, and the wizard spec its run uses.
 
 namespace tv::lib {
 

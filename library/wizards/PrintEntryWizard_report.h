@@ -1,4 +1,8 @@
 #pragma once
+// The shop-floor entries wizard report: time, material and outwork entries of
+// the current company with their department, labour, material, outwork,
+// costing line and job. The procedure, the wizard spec its run uses and the
+// header it shares with the invoice-item report.
 
 namespace tv::lib {
 

@@ -1,4 +1,7 @@
 #pragma once
+// The invoice-item wizard report: the items of the current company's
+// invoices and credit notes with their document, its contact and their job.
+// The procedure, and the wizard spec its run uses.
 
 namespace tv::lib {
 

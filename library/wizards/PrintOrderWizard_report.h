@@ -1,4 +1,7 @@
 #pragma once
+// The job wizard report: jobs in the columns, groups and totals chosen in the
+// report wizard, narrowed in the query wizard. The procedure, and the wizard
+// spec its run uses.
 
 namespace tv::lib {
 

@@ -1,4 +1,7 @@
 #pragma once
+// The job-item wizard report: the items of jobs with their job, delivery
+// point, layer and material. The procedure, and the wizard spec its run
+// uses.
 
 namespace tv::lib {
 

@@ -1,4 +1,7 @@
 #pragma once
+// The delivery-point wizard report: every delivery point with its job and
+// contact, or the points of one job. The procedure, and the wizard spec its
+// run uses in either mode.
 #include <string_view>
 
 namespace tv::lib {

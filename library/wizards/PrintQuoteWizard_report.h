@@ -1,4 +1,7 @@
 #pragma once
+// The estimate wizard report: estimates of the current company with their
+// quantity blocks, client, contact, currency, specification texts and
+// mark-up. The procedure, and the wizard spec its run uses.
 
 namespace tv::lib {
 

@@ -1,4 +1,7 @@
 #pragma once
+// The stock-activity wizard report: the current company's transactions of
+// stock materials with their office, job, material, client and stock
+// balance. The procedure, and the wizard spec its run uses.
 
 namespace tv::lib {
 

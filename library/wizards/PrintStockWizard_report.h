@@ -1,4 +1,7 @@
 #pragma once
+// The stock wizard report: the current company's stock-controlled materials
+// with their supplier and department. The procedure, the wizard spec its run
+// uses and the outputs and filter it shares with the stock-activity report.
 
 namespace tv::lib {
 

@@ -1,4 +1,7 @@
 #pragma once
+// The estimate-workings wizard report: the calculation lines of estimates
+// with their section and their estimate's client, contact, currency and
+// specification texts. The procedure, and the wizard spec its run uses.
 
 namespace tv::lib {
 

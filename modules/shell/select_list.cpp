@@ -125,8 +125,12 @@ class OpenList {
           continue;
         }
         if (!InCompany()) continue;
-        offered += (rows++ ? "; " : "") + std::string(Trim(code_.Get().ToString()));
-        if (shown_.valid()) offered += " " + std::string(Trim(shown_.Get().ToString()));
+        if (rows++) offered += "; ";
+        offered += Trim(code_.Get().ToString());
+        if (shown_.valid()) {
+          offered += ' ';
+          offered += Trim(shown_.Get().ToString());
+        }
       }
     }
     Restore();
@@ -285,7 +289,10 @@ std::string MONTHNAME(std::int32_t date, std::uint8_t flag) {
   const int month = MonthOf(date);
   if (month < 1 || month > 12) return {};
   std::string name(kMonths[month - 1]);
-  if (flag == 1) name += " " + std::to_string(YearOf(date));
+  if (flag == 1) {
+    name += ' ';
+    name += std::to_string(YearOf(date));
+  }
   return name;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ini/ini.h"
 
 #include <mutex>
+#include <utility>
 
 #include "platform/core/numtext.h"
 #include "platform/core/strfun.h"
@@ -110,7 +111,10 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
   std::size_t sec = FindSection(section);
   if (sec == std::string::npos) {
     if (!lines_.empty() && !TrimWs(lines_.back().text).empty()) lines_.push_back({""});
-    lines_.push_back({"[" + std::string(TrimWs(section)) + "]"});
+    std::string header = "[";
+    header += TrimWs(section);
+    header += ']';
+    lines_.push_back({std::move(header)});
     lines_.push_back({line});
     return;
   }

@@ -22,6 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kDocuments = 1000;
 
+// A stem with a number after it ("C42"), built by appending.
+std::string Numbered(const char* stem, long long n) {
+  std::string s = stem;
+  s += std::to_string(n);
+  return s;
+}
+
 // A document page: a heading and sixty lines of four columns.
 const std::string& PageFile() {
   static const std::string path = [] {
@@ -68,8 +75,8 @@ void BM_DocumentsThroughGeneratePDF(benchmark::State& state) {
   for (auto _ : state) {
     for (int d = 0; d < kDocuments; ++d) {
       tv::lib::output::ReportPdfWriter writer;
-      writer.MakeDocumentPDF(false, folder, "q" + std::to_string(d));
-      writer.ApplyDocumentPreset({"Quotation", "Quotation " + std::to_string(d), {}});
+      writer.MakeDocumentPDF(false, folder, Numbered("q", d));
+      writer.ApplyDocumentPreset({"Quotation", Numbered("Quotation ", d), {}});
       if (state.range(0)) writer.BOOKMARKS->AddItem("unplaced", 0, 1);
       if (state.range(1)) writer.SetFontEmbedding(true);
       if (writer.GeneratePDF(pages, false, 0, 0) != 1) state.SkipWithError(writer.LastFailure().c_str());
@@ -87,8 +94,8 @@ void BM_DocumentsThroughBarePageWriter(benchmark::State& state) {
   const fs::path folder = OutDir();
   for (auto _ : state) {
     for (int d = 0; d < kDocuments; ++d) {
-      tv::gen::PdfStreamWriter writer(folder / ("b" + std::to_string(d) + ".pdf"));
-      writer.SetInfo({"Quotation", "Tolvan", "Quotation " + std::to_string(d), "", "PDF-Tools v4.0", ""});
+      tv::gen::PdfStreamWriter writer(folder / (Numbered("b", d) + ".pdf"));
+      writer.SetInfo({"Quotation", "Tolvan", Numbered("Quotation ", d), "", "PDF-Tools v4.0", ""});
       tv::wmf::PageFile::Load(page).Play(writer);
       writer.Finish();
     }

@@ -24,7 +24,6 @@ namespace tv::lib {
 namespace print_change_orders {
 
 namespace dict = tv::dictionary;
-namespace lvl = tv::level;
 
 // The shell's bands, the same in both twins: page header 1 (its tab-text
 // placeholder 2 goes with the design), the item line 3, page footer 4, form 5.

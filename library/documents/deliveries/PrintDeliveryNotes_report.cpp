@@ -27,7 +27,6 @@ namespace tv::lib {
 namespace print_delivery_notes {
 
 namespace dict = tv::dictionary;
-namespace lvl = tv::level;
 
 // The shell's bands: page header 1, the item line, page footer 4, form 5;
 // the line is band 2 in the PDF shell and 3 in the printed one.

@@ -42,7 +42,12 @@ std::string TicketPackType(std::string_view material_pack, std::string_view poin
   return {};
 }
 
-std::string JobBarcode(std::int64_t number) { return "*" + std::to_string(number) + "*"; }
+std::string JobBarcode(std::int64_t number) {
+  std::string code = "*";
+  code += std::to_string(number);
+  code += '*';
+  return code;
+}
 
 const CatalogueSpec& JobSheetCatalogue() {
   static const CatalogueSpec spec = [] {
@@ -67,7 +72,6 @@ const CatalogueSpec& JobSheetCatalogue() {
 namespace print_job_sheets {
 
 namespace dict = tv::dictionary;
-namespace lvl = tv::level;
 
 // The shell: page header 1 (the tab text, 2), the nine details in the
 // design's order, page footer 12, form 13.

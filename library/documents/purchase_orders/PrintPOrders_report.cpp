@@ -44,7 +44,6 @@ POrderDesign ChoosePOrderDesign(const POrderDesignInputs& in) {
 namespace print_porders {
 
 namespace dict = tv::dictionary;
-namespace lvl = tv::level;
 
 // The shell: page header 1, the design's three details 3 to 5 (the lines
 // are the second), page footer 6, form 7.

@@ -22,7 +22,6 @@ namespace tv::lib {
 namespace print_summary_quotes {
 
 namespace dict = tv::dictionary;
-namespace lvl = tv::level;
 
 // The shell's bands: page header 1 (its tab-text placeholder 2 goes with
 // the design), the letter's header 3, a title or specification line 4, its

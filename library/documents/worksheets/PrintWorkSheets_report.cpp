@@ -62,7 +62,6 @@ std::string WorkSheetSectionOrder(std::string_view given, std::string_view ini_v
 namespace print_work_sheets {
 
 namespace dict = tv::dictionary;
-namespace lvl = tv::level;
 
 // The shell: page header 1 (the tab text, 2), the ten details in the
 // design's order, page footer 13, form 14.

@@ -17,8 +17,6 @@
 namespace tv::lib {
 namespace print_materials {
 
-namespace dict = tv::dictionary;
-
 ListingSpec MaterialSpec() {
   ListingSpec l;
   FrameSpec& s = l.frame =

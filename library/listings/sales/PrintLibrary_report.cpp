@@ -22,8 +22,6 @@
 namespace tv::lib {
 namespace print_library {
 
-namespace dict = tv::dictionary;
-
 // The record step's tabs: the estimate, its title and job type.
 const DeclaredReads kReads{"PrintLibrary", {"QTE:QuoteID", "QTE:Title", "QTE:JobTypeID"}};
 

@@ -24,8 +24,6 @@
 namespace tv::lib {
 namespace print_stock_allocations {
 
-namespace dict = tv::dictionary;
-
 enum Feq : int {
   kStockType = 10,
   kLocation,

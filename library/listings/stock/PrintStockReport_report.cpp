@@ -23,8 +23,6 @@
 namespace tv::lib {
 namespace print_stock_report {
 
-namespace dict = tv::dictionary;
-
 enum Feq : int {
   kSupplier = 10,
   kSupplierLookup,

@@ -11,6 +11,14 @@ namespace tv::dictionary::demo {
 
 namespace {
 
+// A job's barcode: its number between asterisks.
+std::string JobBarcode(int number) {
+  std::string code = "*";
+  code += std::to_string(number);
+  code += '*';
+  return code;
+}
+
 bool Jobs(Writer& w) {
   struct Job {
     int id, number, client, company;
@@ -73,7 +81,7 @@ bool Jobs(Writer& w) {
                           {"Priority", "Normal"},
                           {"QuantityValue", 1000},
                           {"ToFollow", j.number == 999 ? 250 : 0},
-                          {"Barcode", "*" + std::to_string(j.number) + "*"}}))
+                          {"Barcode", JobBarcode(j.number)}}))
       return false;
   return true;
 }

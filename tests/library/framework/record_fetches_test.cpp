@@ -23,7 +23,6 @@ namespace tv::lib {
 namespace {
 
 namespace dict = tv::dictionary;
-namespace fs = std::filesystem;
 
 class RecordFetches : public tv::testing::LibraryDemoTest {
  protected:

@@ -24,7 +24,6 @@ namespace tv::lib {
 namespace {
 
 namespace dict = tv::dictionary;
-namespace fs = std::filesystem;
 
 constexpr int kList = 5;
 constexpr std::int32_t kSet = 77;

@@ -23,7 +23,6 @@
 namespace tv::data::pg {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::Cluster;
 using testing::Rows;
 using testing::Store;
