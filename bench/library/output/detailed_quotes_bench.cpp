@@ -246,7 +246,9 @@ void BM_PrintDetailedQuotes(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (int d = 0; d < kEstimates; ++d) {
     tv::lib::output::ReportPdfWriter writer;
-    writer.MakeDocumentPDF(false, floor_dir.string() + "/", "f" + std::to_string(d));
+    std::string name = "f";
+    name += std::to_string(d);
+    writer.MakeDocumentPDF(false, floor_dir.string() + "/", name);
     writer.ApplyDocumentPreset({"Quotation", "Estimate", {}});
     const std::vector<std::string> one{page_files[static_cast<std::size_t>(d) % page_files.size()]};
     if (writer.GeneratePDF(one, false, 0, 0) != 1) state.SkipWithError(writer.LastFailure().c_str());
