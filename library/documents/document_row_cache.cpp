@@ -165,33 +165,11 @@ namespace tv::lib {
 
 std::vector<std::int32_t> WalkNumbers(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids,
                                       std::string_view label) {
+  // The tuples of one field, sorted and each once: their numbers but 0.
+  const std::string_view labels[] = {label};
   std::vector<std::int32_t> out;
-  data::File* const kept = DocumentsAhead::WindowFile(fm);
-  data::Database* const db = kept ? kept->database() : fm.File().database();
-  if (key < 0 || ids.empty() || !db) return out;
-  const data::FetchMemo* memo = db->fetch_memo();
-  if (!memo || !memo->Enabled()) return out;
-  const auto& schema = fm.File().schema_ptr();
-  const int field = schema->FindField(label);
-  if (field < 0 || static_cast<std::size_t>(key) >= schema->keys.size()) return out;
-  // A file of its own walks as the run's walks will, from the memo.
-  std::vector<std::byte> buffer(schema->size, std::byte{0});
-  data::File own(schema, buffer);
-  if (!kept && !own.Open(fm.File().shared_database()).ok()) return out;
-  data::File& walk = kept ? *kept : own;
-  const auto lead =
-      walk.Field(static_cast<int>(schema->keys[static_cast<std::size_t>(key)].components[0].field));
-  const auto wanted = walk.Field(field);
-  for (const std::int32_t id : ids) {
-    walk.Clear();
-    lead.Set(Value(std::int64_t{id}));
-    if (!walk.SetFrom(key, fm.File().RunRead()).ok()) continue;
-    while (walk.Next().ok() && lead.Get().ToLong() == id)
-      if (const std::int64_t v = wanted.Get().ToLong(); v != 0) out.push_back(static_cast<std::int32_t>(v));
-  }
-  if (!kept) own.Close();
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  for (const auto& tuple : WalkTuples(fm, key, ids, labels))
+    if (tuple.front() != 0) out.push_back(tuple.front());
   return out;
 }
 
