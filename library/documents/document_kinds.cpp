@@ -1188,8 +1188,8 @@ bool DocumentDefaults(DocumentSpec& d, std::string_view procedure) {
   const DocumentTwinRow& t = *row;
   const DocumentKindRow& k = *FindDocumentKindRow(t.kind);
   const bool pdf = t.twin == DocumentTwin::Pdf;
-  // The spec holds both rows, whose flags the steps read from them; what
-  // follows fills the spec's own fields from the rows.
+  // The DocumentSpec holds both rows, whose flags the steps read from them; what
+  // follows fills the DocumentSpec's own fields from the rows.
   d.kind_row = k;
   d.twin_row = t;
   d.SetTwin(t.twin, k.tag_set);

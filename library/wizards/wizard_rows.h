@@ -1,6 +1,6 @@
 #pragma once
 // A wizard's rows held to the dictionary as the library loads: every file,
-// key and field its spec names (the view and its joins, the reads of its
+// key and field its WizardSpec names (the view and its joins, the reads of its
 // records) and every field its tables name (the detail controls, the column
 // catalogue and the query fields) resolves, or the library refuses to load,
 // in one sentence naming the procedure and the name.
@@ -12,12 +12,12 @@
 
 namespace tv::lib {
 
-// The sentence refusing the first name of the wizard's spec or tables that
+// The sentence refusing the first name of the wizard's WizardSpec or tables that
 // names nothing; empty when every one resolves (tables that cannot be read
 // are refused by the run, naming the table).
 std::string WizardNamesFault(const WizardSpec& spec);
 
-// One static object beside a wizard's spec: the spec is built and checked
+// One static object beside a wizard's WizardSpec: the WizardSpec is built and checked
 // once, as the library's load is checked.
 class WizardRows {
  public:
@@ -26,7 +26,7 @@ class WizardRows {
   WizardRows& operator=(const WizardRows&) = delete;
 };
 
-// Every spec a WizardRows holds, built anew, in the order they were declared.
+// Every WizardSpec a WizardRows holds, built anew, in the order they were declared.
 std::vector<WizardSpec> CheckedWizardSpecs();
 
 }  // namespace tv::lib

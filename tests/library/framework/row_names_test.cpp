@@ -206,9 +206,9 @@ TEST(RowNames, ANameWrongInARowIsSaidInOneSentence) {
             "The row names \"LBR:Nope\" as b, which is no field of the dictionary.");
 }
 
-// Holding a listing to the dictionary reads only the names of its spec: the
+// Holding a listing to the dictionary reads only the names of its `ListingSpec`: the
 // query wizard's field definitions, made from the schemas, are made only
-// when a run reads them, once for every copy of the spec.
+// when a run reads them, once for every copy of the `ListingSpec`.
 TEST(RowNames, HoldingAListingMakesNoQueryDefinitions) {
   int with_query = 0;
   for (ListingSpec& l : CheckedListingSpecs()) {
