@@ -525,6 +525,22 @@ std::string DamageSql(const Database& db, const Schema& s, const ScanSpec::Condi
   return out;
 }
 
+// Each of `where` ANDed after `first` (" WHERE ", or " AND " after a
+// statement's own tests), its values as parameters from `param` on; a row
+// whose tested fields hold what a record cannot passes, as DamageSql says.
+// False when a condition cannot be written.
+bool WhereSql(const Database& db, const Schema& s, std::span<const ScanSpec::Condition> where,
+              const char* first, int& param, std::string& sql, std::vector<const Cell*>& values) {
+  for (const auto& c : where) {
+    sql += &c == where.data() ? first : " AND ";
+    const std::string damage = DamageSql(db, s, c);
+    if (!damage.empty()) sql += '(';
+    if (!ConditionSql(db, s, c, param, sql, values)) return false;
+    if (!damage.empty()) sql += " OR " + damage + ')';
+  }
+  return true;
+}
+
 // The runs of marked bytes in a record's byte mask, as (offset, length).
 std::vector<std::pair<std::uint32_t, std::uint32_t>> Runs(const std::vector<char>& mask) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
@@ -1405,10 +1421,11 @@ bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
 
 bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
                                const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
-                               Status& status, bool following) {
+                               Status& status, bool following, std::span<const ScanSpec::Condition> where) {
   status = {};
   out.clear();
   if (!db_ || !db_->IsServer() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
+  if (following && !where.empty()) return false;
   const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
   if (comps.empty()) return false;
   const FieldDef& lead = schema_->fields[comps[0].field];
@@ -1432,6 +1449,9 @@ bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
   const std::string order = OrderBy(*db_, *schema_, comps, false);
   std::string sql = fmt::format("SELECT {} FROM {} WHERE {} = ANY(?1::bigint[])", select,
                                 Ident(schema_->table), Ident(lead.columns[0]));
+  std::vector<const Cell*> where_values;
+  int param = 1;
+  if (!WhereSql(*db_, *schema_, where, " AND ", param, sql, where_values)) return false;
   if (following)
     // Each value's next record, found through the key's index; a record that
     // is both one value's own and another's next comes twice, side by side.
@@ -1446,6 +1466,7 @@ bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
     return true;
   }
   st->Bind(1, Cell{ColumnKind::Text, 0, 0, array + '}'});
+  for (std::size_t i = 0; i < where_values.size(); ++i) st->Bind(static_cast<int>(i) + 2, *where_values[i]);
   Status stepped;
   while (st->Step(stepped)) {
     if (auto ls = LoadRow(*st, read); !ls.ok()) {
@@ -2153,15 +2174,7 @@ bool File::ScanWhere(const std::vector<KeyComponent>& order, const ScanSpec& spe
   if (spec.where.empty()) return true;
   // The condition's parameters follow the range's.
   int param = RangeParams(order, spec);
-  sql += range.empty() ? " WHERE " : " AND ";
-  for (std::size_t i = 0; i < spec.where.size(); ++i) {
-    if (i) sql += " AND ";
-    const std::string damage = DamageSql(*db_, *schema_, spec.where[i]);
-    if (!damage.empty()) sql += '(';
-    if (!ConditionSql(*db_, *schema_, spec.where[i], param, sql, where_values)) return false;
-    if (!damage.empty()) sql += " OR " + damage + ')';
-  }
-  return true;
+  return WhereSql(*db_, *schema_, spec.where, range.empty() ? " WHERE " : " AND ", param, sql, where_values);
 }
 
 void File::BindRange(Stmt& st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const {

@@ -238,9 +238,13 @@ class File {
   // record once, all in the key's order: a walk of one leading value's
   // records reads that one last, as it ends at it. That asks a key whose
   // components are all whole numbers in rising order; else false, nothing read.
+  // With `where` (not with `following`), only the records every condition
+  // holds for, tested as a scan's conditions are (ScanSpec::where): a caller
+  // that leaves records out by their fields is sent only those it keeps.
   bool FetchAllWithLeading(int key, std::span<const Value> leading,
                            const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
-                           Status& status, bool following = false);
+                           Status& status, bool following = false,
+                           std::span<const ScanSpec::Condition> where = {});
 
   // On a server whose fetch memo a run holds (fetch_memo.h): asks once, as
   // FetchMany does, for what Fetch(key, values, read) finds for each of

@@ -8,6 +8,7 @@
 #include "modules/dictionary/registry.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/core/strfun.h"
+#include "platform/data/convert.h"
 #include "platform/data/database.h"
 #include "platform/data/packed_image.h"
 #include "platform/data/pg/connection.h"
@@ -139,6 +140,55 @@ void PrepareReads(const EntryWalk& walk) {
   walk.read_set = fm.File().ReadSetFor(used);
 }
 
+// The skips a server can test before it sends a job's entries, as the
+// conditions of their statement: those of whole numbers, decimals and the
+// costing type, which SQL decides as Skipped does. The entries still pass
+// Skipped when they are taken, so a skip with no condition here is only
+// sent over.
+std::vector<data::ScanSpec::Condition> KeptOnServer(const EntryWalk& walk, const data::File& file) {
+  using Condition = data::ScanSpec::Condition;
+  std::vector<Condition> out;
+  const data::Schema& s = file.schema();
+  const auto add = [&](std::string_view label, Condition::Op op, const Value& value) {
+    const int fi = file.FindField(label);
+    if (fi < 0) return;
+    const data::FieldDef& f = s.fields[static_cast<std::size_t>(fi)];
+    if (!data::ScanSpec::ComparesInSql(f, true)) return;
+    Condition c;
+    c.op = op;
+    c.field = static_cast<std::uint16_t>(fi);
+    if (f.storage == data::Storage::Text) {
+      if (!value.IsString()) return;
+      c.value = data::Cell{data::ColumnKind::Text, 0, 0, value.Str()};
+    } else if (f.storage == data::Storage::Integer || f.storage == data::Storage::ScaledInt) {
+      c.value = data::EncodeValue(f, value, true);
+    } else {
+      return;
+    }
+    out.push_back(std::move(c));
+  };
+  for (const EntrySkip skip : walk.skips) switch (skip) {
+      case EntrySkip::NotDirect:
+        add("ENT:CostingType", Condition::Op::Eq, Value(std::string("D")));
+        break;
+      case EntrySkip::Extra:
+        add("ENT:Extra", Condition::Op::Eq, Value(std::int64_t{0}));
+        break;
+      case EntrySkip::Unposted:
+        add("ENT:Posted", Condition::Op::Ne, Value(std::int64_t{0}));
+        break;
+      case EntrySkip::ZeroCost:
+        add("ENT:Cost", Condition::Op::Ne, Value(std::int64_t{0}));
+        break;
+      case EntrySkip::Invalid:
+        add("ENT:Valid", Condition::Op::Eq, Value(std::int64_t{1}));
+        break;
+      default:  // dates: their stored text is tested on the client
+        break;
+    }
+  return out;
+}
+
 // The writes the connection has sent (0 on the file).
 std::uint64_t WritesOf(const data::File& f) {
   const data::Database* db = f.database();
@@ -196,7 +246,8 @@ bool JobEntriesAhead::Read(std::int32_t order, const EntryWalk& walk, const data
   data::File& file = dict::Access::ENTRIES.File();
   std::vector<data::File::Fetched> found;
   data::Status st;
-  if (!file.FetchAllWithLeading(dict::ENT_OrderIDKey.index, orders, walk.read_set, found, st)) {
+  const std::vector<data::ScanSpec::Condition> kept = KeptOnServer(walk, file);
+  if (!file.FetchAllWithLeading(dict::ENT_OrderIDKey.index, orders, walk.read_set, found, st, false, kept)) {
     unserved_ = true;
     return false;
   }
