@@ -10,8 +10,10 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -453,6 +455,78 @@ TEST(ViewBatch, ManyRecordsARowAreReadForTheRowsAheadInOneStatement) {
     EXPECT_GT(told, got.ids.size() * 9 / 10);
     EXPECT_LT(exchanges, 700 / 10);
   }
+}
+
+// The records of a batch of leading values that conditions keep, in one
+// statement: exactly those the unconditioned statement brings that the
+// runtime's own comparison keeps (texts with trailing blanks ignored, whole
+// numbers), in the key's order, their values bound after the batch's.
+TEST(ViewBatch, ManyRecordsARowComeOnlyAsTheirConditionsKeepThem) {
+  TV_NEED_CLUSTER();
+  TempDb tmp;
+  Side file, server;
+  if (!Make(tmp, file, server, 120)) return;
+  File& specs = *server.specs;
+  const int key = specs.FindKey("QuoteIDKey");
+  const int id = specs.FindField("SpecID"), text = specs.FindField("Text");
+  std::vector<Value> batch;
+  for (int q = 1; q <= 120; q += 2) batch.push_back(Value(q));
+  using Condition = ScanSpec::Condition;
+  const auto leaf = [&](int field, Condition::Op op, Cell value) {
+    Condition c;
+    c.op = op;
+    c.field = static_cast<std::uint16_t>(field);
+    c.value = std::move(value);
+    return c;
+  };
+  const Cell t51{ColumnKind::Text, 0, 0, "t53.1  "};
+  const Cell forty{ColumnKind::Int, 40, 0, {}};
+  struct Case {
+    const char* name;
+    std::vector<Condition> where;
+    std::function<bool(std::int64_t, const std::string&)> keeps;
+  };
+  const std::vector<Case> cases = {
+      {"none", {}, [](std::int64_t, const std::string&) { return true; }},
+      {"text",
+       {leaf(text, Condition::Op::Eq, t51)},
+       [](std::int64_t, const std::string& t) { return t == "t53.1"; }},
+      {"number",
+       {leaf(id, Condition::Op::Gt, forty)},
+       [](std::int64_t i, const std::string&) { return i > 40; }},
+      {"both",
+       {leaf(id, Condition::Op::Le, forty), leaf(text, Condition::Op::Ne, t51)},
+       [](std::int64_t i, const std::string& t) { return i <= 40 && t != "t53.1"; }},
+  };
+  const auto read = [&](std::span<const Condition> where) {
+    std::vector<std::pair<std::int64_t, std::string>> out;
+    std::vector<File::Fetched> found;
+    Status st;
+    EXPECT_TRUE(specs.FetchAllWithLeading(key, batch, nullptr, found, st, false, where));
+    EXPECT_TRUE(st.ok()) << st.message;
+    std::vector<std::byte> image(specs.schema().size);
+    for (const auto& row : found) {
+      EXPECT_TRUE(UnpackImage(row.image, image));
+      specs.Recall(image, row.row);
+      out.emplace_back(specs.Field("SpecID").Get().ToLong(), specs.Field("Text").Get().ToString());
+    }
+    return out;
+  };
+  const auto all = read({});
+  ASSERT_GT(all.size(), 40u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::int64_t, std::string>> expected;
+    for (const auto& r : all)
+      if (c.keeps(r.first, r.second)) expected.push_back(r);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(read(c.where), expected);
+  }
+  // A walk that brings the records after each value's takes no conditions.
+  std::vector<File::Fetched> found;
+  Status st;
+  const std::vector<Condition> where = cases[2].where;
+  EXPECT_FALSE(specs.FetchAllWithLeading(key, batch, nullptr, found, st, true, where));
 }
 
 // The progress total of a walk whose conditions no key range or bound
