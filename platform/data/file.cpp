@@ -137,11 +137,55 @@ std::string JoinedRecordColumn(const Schema& scanned, const std::vector<ScanSpec
                      alias, where);
 }
 
+// The sort joins as outer joins of the scanned table on a server, each
+// join's record a table of its own whose columns are named apart from the
+// scanned table's ("tv_j<join>_<field>", under "tv_j<join>"), so that the
+// statement's own columns, conditions and order keep their plain names. The
+// server joins the records once for all rows (by a hash or the key's index,
+// as it plans), where a sub-select per row runs once a row; a key being
+// unique, a row still has one record at most. Empty when a join's link
+// cannot be written (the sub-selects are taken then).
+std::string SortJoinsFrom(const Schema& scanned, const std::vector<ScanSpec::SortJoin>& joins,
+                          const std::vector<ScanSpec::SortTerm>& sort) {
+  std::string from;
+  for (std::size_t j = 0; j < joins.size(); ++j) {
+    const ScanSpec::SortJoin& join = joins[j];
+    if (JoinedRecordColumn(scanned, joins, static_cast<int>(j), "x", 0).empty()) return {};
+    const Schema& js = *join.schema;
+    // Its key, the links of the joins under it and the fields sorted by.
+    std::vector<std::uint16_t> fields = join.key;
+    for (const auto& k : joins)
+      if (k.parent == static_cast<int>(j)) fields.insert(fields.end(), k.link.begin(), k.link.end());
+    for (const auto& t : sort)
+      if (t.join == static_cast<int>(j)) fields.push_back(t.field);
+    std::sort(fields.begin(), fields.end());
+    fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+    std::string columns;
+    for (const std::uint16_t f : fields) {
+      if (f >= js.fields.size() || js.fields[f].columns.empty()) return {};
+      columns +=
+          fmt::format("{}{} AS tv_j{}_{}", columns.empty() ? "" : ", ", Ident(js.fields[f].columns[0]), j, f);
+    }
+    std::string on;
+    for (std::size_t i = 0; i < join.link.size(); ++i) {
+      const std::string value =
+          join.parent < 0
+              ? fmt::format("{}.{}", Ident(scanned.table), Ident(scanned.fields[join.link[i]].columns[0]))
+              : fmt::format("tv_j{}.tv_j{}_{}", join.parent, join.parent, join.link[i]);
+      on += fmt::format("{}tv_j{}.tv_j{}_{} = {}", i ? " AND " : "", j, j, join.key[i], value);
+    }
+    from += fmt::format(" LEFT JOIN (SELECT {} FROM {}) AS tv_j{} ON {}", columns, Ident(js.table), j, on);
+  }
+  return from;
+}
+
 // A joined file's field as a sort expression over the scanned table's row:
 // the joined record's column, or the blank record's value when no record
-// matches. Empty when the join or the field cannot be sorted in SQL.
+// matches. With `joined`, the column of the join's table SortJoinsFrom
+// added; else a sub-select. Empty when the join or the field cannot be
+// sorted in SQL.
 std::string SortJoinColumn(const Schema& scanned, const std::vector<ScanSpec::SortJoin>& joins, int j,
-                           std::uint16_t field, const FieldDef*& def) {
+                           std::uint16_t field, const FieldDef*& def, bool joined) {
   const ScanSpec::SortJoin& join = joins[static_cast<std::size_t>(j)];
   if (!join.schema) return {};
   const Schema& js = *join.schema;
@@ -163,6 +207,7 @@ std::string SortJoinColumn(const Schema& scanned, const std::vector<ScanSpec::So
   }
   std::string column = JoinedRecordColumn(scanned, joins, j, f.columns[0], 0);
   if (column.empty()) return {};
+  if (joined) column = fmt::format("tv_j{}.tv_j{}_{}", j, j, field);
   def = &f;
   return fmt::format("COALESCE({}, {})", column, blank);
 }
@@ -2039,6 +2084,12 @@ Scan File::OpenScan(const ScanSpec& spec) {
   }
   std::string sql =
       fmt::format("SELECT {} FROM {}", spec.read ? spec.read->select : select_list_, Ident(schema_->table));
+  // A server sorting by the record orders' functions joins the sorted
+  // files' records once (the database file keeps its sub-selects).
+  const std::string joined = !spec.joins.empty() && SortsOnServer(*db_)
+                                 ? SortJoinsFrom(*schema_, spec.joins, spec.sort)
+                                 : std::string();
+  sql += joined;
   std::vector<const Cell*> where_values;
   if (!ScanWhere(order, spec, sql, where_values)) {
     scan.status_ =
@@ -2057,7 +2108,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
         column = Ident(fd->columns[0]);
       }
     } else if (static_cast<std::size_t>(t.join) < spec.joins.size()) {
-      column = SortJoinColumn(*schema_, spec.joins, t.join, t.field, fd);
+      column = SortJoinColumn(*schema_, spec.joins, t.join, t.field, fd, !joined.empty());
     }
     if (column.empty()) {
       scan.status_ =
