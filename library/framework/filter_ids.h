@@ -85,6 +85,13 @@ inline constexpr Id k2SubcategoryFilter{"2 SubcategoryFilter"};
 inline constexpr Id k3JobFilter{"3 JobFilter"};
 inline constexpr Id k4CostedFilter{"4 CostedFilter"};
 inline constexpr Id k6OverdueFilter{"6 OverdueFilter"};
+// The stock lines of a kind the user did not tick (purchase orders,
+// allocations, receipts, issues, adjustments), left out by the view.
+inline constexpr Id k3KindPOFilter{"3 KindPOFilter"};
+inline constexpr Id k3KindSAFilter{"3 KindSAFilter"};
+inline constexpr Id k3KindSRFilter{"3 KindSRFilter"};
+inline constexpr Id k3KindSIFilter{"3 KindSIFilter"};
+inline constexpr Id k3KindSJFilter{"3 KindSJFilter"};
 
 // Every id of the main program's, in the order of their texts.
 inline constexpr std::array<std::string_view, 55> kAll{

@@ -104,6 +104,21 @@ const stock_reports::StockWindow kWindow{
     .group = kGroup,
     .group_lookup = kGroupLookup};
 
+// A kind left unticked as a filter the view hands the database, so that its
+// lines are not read: every spelling of its code in letters of either case
+// (a code with leading blanks is left to RecordTest, which decides every
+// line as StockKindListed does).
+ListingFilter KindUnticked(filter_id::Id id, std::string_view code, std::string use) {
+  std::string text;
+  for (int variant = 0; variant < 4; ++variant) {
+    std::string spelling(code);
+    for (std::size_t i = 0; i < spelling.size(); ++i)
+      if (variant & (1 << i)) spelling[i] = static_cast<char>(spelling[i] - 'A' + 'a');
+    text += (text.empty() ? "" : " AND ") + std::string("STA:Type <> '") + spelling + "'";
+  }
+  return FilterOn(id, std::move(text), std::move(use), "", "0");
+}
+
 const DeclaredReads kReads{"PrintStockActivity",
                            {"STA:Type", "STA:MaterialID", "STA:SupplierID", "STA:OrderID", "MTL:MaterialID",
                             "MTL:OnHand", "MTL:BalanceCost"}};
@@ -139,6 +154,11 @@ ListingSpec ActivitySpec() {
       FilterOn(filter_id::k3CategoryFilter, "MTL:Category = LOC:Category", "LOC:Category", "All"),
       FilterOn(filter_id::k3FSCFilter, "MTL:FSCRef <> ''", "LOC:FSCOnly", "", "1"),
       FilterOn(filter_id::k3SubcategoryFilter, "MTL:SubCategory = LOC:Subcategory", "LOC:Subcategory"),
+      KindUnticked(filter_id::k3KindPOFilter, "PO", "LOC:POrders"),
+      KindUnticked(filter_id::k3KindSAFilter, "SA", "LOC:Allocations"),
+      KindUnticked(filter_id::k3KindSRFilter, "SR", "LOC:Receipts"),
+      KindUnticked(filter_id::k3KindSIFilter, "SI", "LOC:Issues"),
+      KindUnticked(filter_id::k3KindSJFilter, "SJ", "LOC:Adjustments"),
   };
   // Items are picked afresh in each call; suppliers and jobs tagged before
   // the call narrow it as they stand.

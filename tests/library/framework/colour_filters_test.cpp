@@ -116,8 +116,10 @@ TEST(FilterIds, TheLibrarysOwnIdsAreNoneOfTheMainProgramsAndKeepTheirText) {
   // A spec row keeps its id as text: the constant gives the text itself.
   const std::string kept = filter_id::k2ClientFilter;
   EXPECT_EQ(kept, "2 ClientFilter");
-  for (const filter_id::Id own : {filter_id::k2ClientFilter, filter_id::k2GroupFilter,
-                                  filter_id::k2SubcategoryFilter, filter_id::k3JobFilter})
+  for (const filter_id::Id own :
+       {filter_id::k2ClientFilter, filter_id::k2GroupFilter, filter_id::k2SubcategoryFilter,
+        filter_id::k3JobFilter, filter_id::k3KindPOFilter, filter_id::k3KindSAFilter,
+        filter_id::k3KindSRFilter, filter_id::k3KindSIFilter, filter_id::k3KindSJFilter})
     EXPECT_EQ(std::find(filter_id::kAll.begin(), filter_id::kAll.end(), own.text), filter_id::kAll.end())
         << own.text;
 }
