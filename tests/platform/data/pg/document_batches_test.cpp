@@ -37,7 +37,7 @@ struct Kind {
   // web tasks and its stamps that are a flag alone (a job's); what is left
   // is mostly a header's stamp (its own time) and the window's reads
   // themselves over the demo's few documents (its runs measure 2.33, 2.7
-  // and 0.93).
+  // and 0.84).
   double most_per_document;
 };
 
@@ -61,7 +61,7 @@ const Kind kKinds[] = {
      "SELECT OrderID FROM ORDERS ORDER BY OrderID",
      {"PrintJobSheets", "@request", "0", "0", "0", "0", "1", "0"},
      true,
-     1.0},
+     0.9},
 };
 
 std::vector<std::string> Ids(const Store& file, const char* sql) {
