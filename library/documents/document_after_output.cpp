@@ -88,6 +88,14 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
   batch.SetCallerReports();  // a failed commit is said with the documents it left unstamped
   batch.Init();
   batch.Begin();
+  const data::Database* db = file_.File().database();
+  keep_tasks_ = db && db->server();
+  // A stamp with its date, time, user or path is the document's own and goes
+  // in at once, before the steps that may write the same record (its payment
+  // link): only a flag alone is kept.
+  const DocumentStamp& stamp = doc_.stamp;
+  keep_stamps_ = keep_tasks_ && !settled.payment_links && stamp.date.empty() && stamp.time.empty() &&
+                 stamp.by.empty() && stamp.path.empty();
   // The documents of the batch not committed yet: a failed commit undid
   // their stamps, though their files are in place and their mail went.
   std::vector<const DocumentRow*> pending;
@@ -99,12 +107,24 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
     }
     if (batch.Failed() || batch.Commits() != commits_before) pending.clear();
   };
+  // What the transaction's documents kept to write together goes in before
+  // it commits; a document left unstamped so is said with the unstamped.
+  const auto write_kept = [&] {
+    if (WriteKeptStamps()) WriteKeptTasks();
+    kept_tasks_.clear();
+    kept_tasks_of_.clear();
+    std::erase_if(pending, [&](const DocumentRow* row) {
+      return std::find(unstamped_.begin(), unstamped_.end(), row) != unstamped_.end();
+    });
+  };
   // On a server, the documents of each transaction of the batch are found
-  // in one statement as it begins, so that a stamp that changes nothing
-  // (a document stamped before) need not ask whether its record is still there.
+  // in one statement as it begins, so that a stamp or payment link that
+  // changes nothing (a document stamped before, a link stored before) need
+  // not ask whether its record is still there.
   int confirmed_in = -1;
+  const bool writes_document = (settled.stamps && !doc_.stamp.flag.empty()) || settled.payment_links;
   const auto confirm = [&](std::size_t from) {
-    if (!settled.stamps || doc_.stamp.flag.empty() || batch.Starts() == confirmed_in) return;
+    if (!writes_document || batch.Starts() == confirmed_in) return;
     confirmed_in = batch.Starts();
     std::vector<std::int64_t> ids;
     for (std::size_t i = from; i < rows.size() && ids.size() < static_cast<std::size_t>(kAfterOutputBatch);
@@ -165,10 +185,12 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
     if (dict::SY.CRM == 1) steps.link();
     steps.own_step(row);
     pending.push_back(&row);
+    if (batch.CommitsNext()) write_kept();
     const int commits = batch.Commits();
     batch.Printed();
     settle(commits);
   }
+  write_kept();
   const int commits = batch.Commits();
   batch.End();
   settle(commits);
@@ -236,12 +258,49 @@ bool DocumentAfterOutput::Stamp(const DocumentRow& row, std::string& cause) {
   // file adds no line of its own before it.
   dict::GLO::THREADED.UpdateFlag = 1;
   file_.SetCallerReports(true);
-  file_.TryUpdateFields(stamped);
+  if (keep_stamps_)
+    file_.TryUpdateFieldsLater(stamped);
+  else
+    file_.TryUpdateFields(stamped);
   file_.SetCallerReports(false);
   dict::GLO::THREADED.UpdateFlag = 0;
-  if (classlib::ErrorCode() == 0) return true;
+  if (classlib::ErrorCode() == 0) {
+    if (keep_stamps_) kept_stamps_.emplace_back(file_.File().CurrentRow(), &row);
+    return true;
+  }
   cause = classlib::ErrorMessage();
   return false;
+}
+
+bool DocumentAfterOutput::WriteKeptStamps() {
+  std::vector<std::pair<std::int64_t, const DocumentRow*>> kept;
+  kept.swap(kept_stamps_);
+  std::vector<std::int64_t> gone;
+  const data::Status st = file_.File().WriteKeptUpdates(gone);
+  std::vector<const DocumentRow*> unstamped;
+  if (!st.ok()) {
+    // The transaction is lost with the statement: none of its documents is
+    // stamped, and the rest are not tried.
+    if (cause_.empty()) cause_ = st.message;
+    locked_ = true;
+    for (const auto& [id, row] : kept) unstamped.push_back(row);
+  } else {
+    for (const auto& [id, row] : kept)
+      if (std::find(gone.begin(), gone.end(), id) != gone.end()) unstamped.push_back(row);
+    if (!unstamped.empty() && cause_.empty())
+      cause_ = file_.Name() + ": the record was deleted by another user";
+  }
+  if (unstamped.empty()) return true;
+  for (const DocumentRow* row : unstamped) {
+    unstamped_.push_back(row);
+    // A document whose stamp failed has no task either.
+    for (std::size_t i = kept_tasks_of_.size(); i-- > 0;)
+      if (kept_tasks_of_[i] == row) {
+        kept_tasks_of_.erase(kept_tasks_of_.begin() + static_cast<std::ptrdiff_t>(i));
+        kept_tasks_.erase(kept_tasks_.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+  }
+  return st.ok();
 }
 
 bool DocumentAfterOutput::LogWebTask(const DocumentRow& row, const Steps& steps, std::string& cause) {
@@ -261,9 +320,25 @@ bool DocumentAfterOutput::LogWebTask(const DocumentRow& row, const Steps& steps,
   task.UPLOADPDF = doc_.twin_row.web_task_by_path ? 0 : 1;
   task.WEBHISTORY = row.web_history;
   task.CHECKEDFLAG = row.checked;
+  if (keep_tasks_ && classlib::InTransaction()) {
+    for (int i = 0; i < tasks; ++i) {
+      kept_tasks_.push_back(task);
+      kept_tasks_of_.push_back(&row);
+    }
+    return true;
+  }
   for (int i = 0; i < tasks; ++i)
     if (!WEBTASK(task, &cause)) return false;
   return true;
+}
+
+void DocumentAfterOutput::WriteKeptTasks() {
+  if (kept_tasks_.empty()) return;
+  if (std::string why; !WEBTASKS(kept_tasks_, &why)) {
+    if (task_cause_.empty()) task_cause_ = why;
+    for (const DocumentRow* row : kept_tasks_of_)
+      if (untasked_.empty() || untasked_.back() != row) untasked_.push_back(row);
+  }
 }
 
 }  // namespace tv::lib

@@ -5,8 +5,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "modules/dictionary/webtask.h"
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/file_manager.h"
 
@@ -57,6 +59,13 @@ class DocumentAfterOutput {
   // Whether the document's web-portal task was recorded (or it has none); if
   // not, `cause` says why.
   bool LogWebTask(const DocumentRow& row, const Steps& steps, std::string& cause);
+  // The stamps kept for the open transaction, written together: a document
+  // whose stamp was not written goes to `unstamped_` and loses its kept task.
+  // Whether the transaction can go on.
+  bool WriteKeptStamps();
+  // The web tasks kept for the open transaction, recorded together; the
+  // documents of a batch that fails have no task.
+  void WriteKeptTasks();
   // The written documents a step left undone: each in the transcript
   // ("written, <undone>: <path>"), and one failure line: for one document
   // `failure`, then `one` before its name; for several, how many are left so
@@ -74,6 +83,17 @@ class DocumentAfterOutput {
   std::string cause_, task_cause_;
   // The database stayed locked past the wait, or a commit failed: the rest are not tried.
   bool locked_ = false;
+  // On a server, inside the run's transaction, the web tasks of its
+  // documents wait for the transaction's end and go in together, each after
+  // its document's output and stamp, as they would one by one.
+  bool keep_tasks_ = false;
+  std::vector<dictionary::WebTaskGroup> kept_tasks_;
+  std::vector<const DocumentRow*> kept_tasks_of_;  // each kept task's document
+  // Its stamps likewise (data::File::UpdateLater) where the stamp is a flag
+  // alone, the same for every document, so that they go in one statement a
+  // transaction: each stamped document's row.
+  bool keep_stamps_ = false;
+  std::vector<std::pair<std::int64_t, const DocumentRow*>> kept_stamps_;
 };
 
 }  // namespace tv::lib

@@ -173,26 +173,19 @@ std::vector<std::int32_t> WalkNumbers(classlib::FileManager& fm, int key, std::s
   return out;
 }
 
-std::vector<std::vector<std::int32_t>> WalkTuples(classlib::FileManager& fm, int key,
-                                                  std::span<const std::int32_t> ids,
-                                                  std::span<const std::string_view> labels) {
-  std::vector<std::vector<std::int32_t>> out;
+void EachWalked(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids,
+                const std::function<void(data::File&)>& each) {
   data::File* const kept = DocumentsAhead::WindowFile(fm);
   data::Database* const db = kept ? kept->database() : fm.File().database();
-  if (key < 0 || ids.empty() || labels.empty() || !db) return out;
+  if (key < 0 || ids.empty() || !db) return;
   const data::FetchMemo* memo = db->fetch_memo();
-  if (!memo || !memo->Enabled()) return out;
+  if (!memo || !memo->Enabled()) return;
   const auto& schema = fm.File().schema_ptr();
-  std::vector<int> fields;
-  for (const std::string_view label : labels) {
-    fields.push_back(schema->FindField(label));
-    if (fields.back() < 0) return out;
-  }
-  if (static_cast<std::size_t>(key) >= schema->keys.size()) return out;
+  if (static_cast<std::size_t>(key) >= schema->keys.size()) return;
   // A file of its own walks as the run's walks will, from the memo.
   std::vector<std::byte> buffer(schema->size, std::byte{0});
   data::File own(schema, buffer);
-  if (!kept && !own.Open(fm.File().shared_database()).ok()) return out;
+  if (!kept && !own.Open(fm.File().shared_database()).ok()) return;
   data::File& walk = kept ? *kept : own;
   const auto lead =
       walk.Field(static_cast<int>(schema->keys[static_cast<std::size_t>(key)].components[0].field));
@@ -200,15 +193,51 @@ std::vector<std::vector<std::int32_t>> WalkTuples(classlib::FileManager& fm, int
     walk.Clear();
     lead.Set(Value(std::int64_t{id}));
     if (!walk.SetFrom(key, fm.File().RunRead()).ok()) continue;
-    while (walk.Next().ok() && lead.Get().ToLong() == id) {
-      auto& tuple = out.emplace_back();
-      for (const int f : fields) tuple.push_back(static_cast<std::int32_t>(walk.Field(f).Get().ToLong()));
-    }
+    while (walk.Next().ok() && lead.Get().ToLong() == id) each(walk);
   }
   if (!kept) own.Close();
+}
+
+std::vector<std::vector<std::int32_t>> WalkTuples(classlib::FileManager& fm, int key,
+                                                  std::span<const std::int32_t> ids,
+                                                  std::span<const std::string_view> labels) {
+  std::vector<std::vector<std::int32_t>> out;
+  const auto& schema = fm.File().schema_ptr();
+  std::vector<int> fields;
+  for (const std::string_view label : labels) {
+    fields.push_back(schema->FindField(label));
+    if (fields.back() < 0) return out;
+  }
+  if (fields.empty()) return out;
+  EachWalked(fm, key, ids, [&](data::File& walk) {
+    auto& tuple = out.emplace_back();
+    for (const int f : fields) tuple.push_back(static_cast<std::int32_t>(walk.Field(f).Get().ToLong()));
+  });
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
+}
+
+std::int32_t FetchedNumber(classlib::FileManager& fm, int key, std::string_view key_label, const Value& value,
+                           std::string_view label) {
+  data::File* const kept = DocumentsAhead::WindowFile(fm);
+  data::Database* const db = kept ? kept->database() : fm.File().database();
+  const data::FetchMemo* memo = db ? db->fetch_memo() : nullptr;
+  if (key < 0 || !memo || !memo->Enabled()) return 0;
+  const auto& schema = fm.File().schema_ptr();
+  const int wanted = schema->FindField(label);
+  if (wanted < 0 || schema->FindField(key_label) < 0) return 0;
+  // A file of its own (the window's, opened once a run) fetches through the
+  // run's read, as the run's own fetch asks.
+  std::vector<std::byte> buffer(schema->size, std::byte{0});
+  data::File own(schema, buffer);
+  if (!kept && !own.Open(fm.File().shared_database()).ok()) return 0;
+  data::File& file = kept ? *kept : own;
+  const std::int32_t found = file.Fetch(key, {&value, 1}, fm.File().RunRead()).ok()
+                                 ? static_cast<std::int32_t>(file.Field(wanted).Get().ToLong())
+                                 : 0;
+  if (!kept) own.Close();
+  return found;
 }
 
 std::vector<std::int32_t> AllNumbers(classlib::FileManager& fm, int key, std::string_view label) {

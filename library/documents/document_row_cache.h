@@ -134,6 +134,20 @@ std::vector<std::vector<std::int32_t>> WalkTuples(classlib::FileManager& fm, int
                                                   std::span<const std::int32_t> ids,
                                                   std::span<const std::string_view> labels);
 
+// Each record of those walks (WalksAhead's, from the memo) in a file of its
+// own, the run's buffers left as they are: what the run looks up by a line's
+// texts. Nothing where the memo is not held.
+void EachWalked(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids,
+                const std::function<void(data::File&)>& each);
+
+// The whole number the field of `label` holds in the record of `fm` by
+// `key` from a blank record holding `value` in the field of `key_label`,
+// fetched as the run's own fetch from its buffer asks (its read), so that the
+// memo answers that fetch after it; 0 when there is none, and where the memo
+// is not held.
+std::int32_t FetchedNumber(classlib::FileManager& fm, int key, std::string_view key_label, const Value& value,
+                           std::string_view label);
+
 // The whole numbers the field of `label` holds in every record of `fm`,
 // each once, no zero, read in one walk of `key` on a file of its own (the
 // caller's buffer and walk stay as they were): a short table whose ids the

@@ -57,6 +57,9 @@ class BatchTransaction {
   // line of its own.
   void SetCallerReports() { caller_reports_ = true; }
   int Commits() const { return commits_; }
+  // The next Printed commits the open transaction: what the batch keeps to
+  // write together goes in before it.
+  bool CommitsNext() const { return in_transaction_ != 0 && counter_ + 1 >= batch_; }
   int Starts() const { return starts_; }
 
  private:

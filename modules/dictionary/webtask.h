@@ -2,6 +2,7 @@
 // The web-portal task: what a printed document asks the portal to take up.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/core/layout.h"
@@ -42,5 +43,10 @@ static_assert(sizeof(WebTaskGroup) == 1307);
 // Records the task for the web portal. Answers whether it was recorded; if
 // not, `why` (when given) says why.
 bool WEBTASK(const WebTaskGroup& task, std::string* why = nullptr);
+
+// Records the tasks together, as WEBTASK would one after the other: on a
+// server in a few statements, their numbers taken under one lock of the
+// table. Answers whether all were recorded; if not, `why` says why.
+bool WEBTASKS(std::span<const WebTaskGroup> tasks, std::string* why);
 
 }  // namespace tv::dictionary

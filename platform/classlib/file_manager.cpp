@@ -212,6 +212,11 @@ int FileManager::TryUpdateFields(std::span<const std::string_view> labels) {
   if (r != level::Benign) return r;
   return Result(Made().Update(FieldIndexes(labels)), false);
 }
+int FileManager::TryUpdateFieldsLater(std::span<const std::string_view> labels) {
+  int r = EnsureOpen(false);
+  if (r != level::Benign) return r;
+  return Result(Made().UpdateLater(FieldIndexes(labels)), false);
+}
 std::vector<int> FileManager::FieldIndexes(std::span<const std::string_view> labels) const {
   std::vector<int> fields;
   for (auto label : labels)

@@ -93,6 +93,9 @@ class FileManager {
   // stamp does: whatever else the run changed in the buffer stays unwritten.
   int UpdateFields(std::span<const std::string_view> labels);
   int TryUpdateFields(std::span<const std::string_view> labels);
+  // The same, kept to go in with the rows written alike (data::File::UpdateLater)
+  // when the transaction's writes are sent (data::File::WriteKeptUpdates).
+  int TryUpdateFieldsLater(std::span<const std::string_view> labels);
   int Delete();
   int TryDelete();
   std::int64_t Records();

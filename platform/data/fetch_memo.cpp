@@ -1,5 +1,6 @@
 #include "platform/data/fetch_memo.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace tv::data {
@@ -20,16 +21,27 @@ void FetchMemo::Sync(std::uint64_t changes) {
 }
 
 void FetchMemo::Wrote(const std::string& table, std::uint64_t before, std::uint64_t after, std::int64_t row) {
+  if (row == 0) {
+    Wrote(table, before, after, std::span<const std::int64_t>());
+    return;
+  }
+  const std::int64_t rows[] = {row};
+  Wrote(table, before, after, rows);
+}
+
+void FetchMemo::Wrote(const std::string& table, std::uint64_t before, std::uint64_t after,
+                      std::span<const std::int64_t> rows) {
   if (before != seen_) {
     Clear();
   } else if (const auto t = tables_.find(table); t != tables_.end()) {
-    // The row written may now answer a question that found none, or another
-    // row first: of one row's write, only other rows' answers to unique
+    // The rows written may now answer a question that found none, or another
+    // row first: of a write of some rows, only other rows' answers to unique
     // questions stay.
     std::vector<std::list<Entry>::iterator> gone;
     for (const auto& [question, it] : t->second) {
       const Answer& a = it->answer;
-      if (row == 0 || !a.unique || !a.found || a.row == row) gone.push_back(it);
+      if (rows.empty() || !a.unique || !a.found || std::find(rows.begin(), rows.end(), a.row) != rows.end())
+        gone.push_back(it);
     }
     for (const auto& it : gone) Drop(it);
   }

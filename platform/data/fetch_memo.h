@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -74,6 +75,9 @@ class FetchMemo {
   // the memo last looked. A write of one row (`row`, its id; 0: any rows)
   // leaves the answers of other rows to unique questions.
   void Wrote(const std::string& table, std::uint64_t before, std::uint64_t after, std::int64_t row = 0);
+  // The same for one write of several rows (their ids, none 0).
+  void Wrote(const std::string& table, std::uint64_t before, std::uint64_t after,
+             std::span<const std::int64_t> rows);
 
   // The count of changes the answers are up to date with.
   std::uint64_t Seen() const { return seen_; }

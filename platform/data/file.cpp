@@ -217,13 +217,16 @@ std::string SortJoinColumn(const Schema& scanned, const std::vector<ScanSpec::So
 class MemoWrite {
  public:
   MemoWrite(Database& db, const std::string& table, std::int64_t row = 0)
-      : memo_(db.fetch_memo()),
-        conn_(db.server()),
-        table_(table),
-        row_(row),
-        before_(conn_ ? conn_->RowChanges() : 0) {}
+      : memo_(db.fetch_memo()), conn_(db.server()), table_(table), before_(conn_ ? conn_->RowChanges() : 0) {
+    if (row) rows_.push_back(row);
+  }
+  // One write of these rows.
+  MemoWrite(Database& db, const std::string& table, std::span<const std::int64_t> rows)
+      : MemoWrite(db, table) {
+    rows_.assign(rows.begin(), rows.end());
+  }
   ~MemoWrite() {
-    if (memo_ && conn_) memo_->Wrote(table_, before_, conn_->RowChanges(), row_);
+    if (memo_ && conn_) memo_->Wrote(table_, before_, conn_->RowChanges(), rows_);
     if (conn_) conn_->WroteTable(table_, before_, conn_->RowChanges());
   }
   MemoWrite(const MemoWrite&) = delete;
@@ -233,7 +236,7 @@ class MemoWrite {
   FetchMemo* memo_;
   pg::Connection* conn_;
   const std::string& table_;
-  std::int64_t row_;  // the one row written; 0: any
+  std::vector<std::int64_t> rows_;  // the rows written; none: any
   std::uint64_t before_;
 };
 
@@ -2623,13 +2626,11 @@ Status File::Update(std::span<const int> fields) {
   return WriteFields(fields);
 }
 
-// `only` empty: every field; else the fields named. Of those, the ones whose
-// bytes differ from the image are written.
-Status File::WriteFields(std::span<const int> only) {
-  if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+Status File::ChangedFields(std::span<const int> only, std::vector<int>& changed) {
+  changed.clear();
+  if (!db_) return Status::Of(Err::NotOpen, schema_->file);
   if (current_row_ == 0)
-    return Done(
-        Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to update", schema_->file)));
+    return Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to update", schema_->file));
   // What a narrowed read left out is loaded first, so that a field set since
   // the read is told from one that was never read. A write of named fields
   // the read loaded, every one, needs nothing more.
@@ -2638,9 +2639,8 @@ Status File::WriteFields(std::span<const int> only) {
                                static_cast<std::uint16_t>(i)) == partial_->unread.end();
   };
   if (!partial_ || only.empty() || !std::all_of(only.begin(), only.end(), loaded))
-    if (auto st = Complete(); !st.ok()) return Done(st);
+    if (auto st = Complete(); !st.ok()) return st;
   const bool known = image_.size() == schema_->size;
-  std::vector<int> changed;
   auto consider = [&](int i) {
     if (i < 0 || i >= static_cast<int>(schema_->fields.size())) return;
     const auto& f = schema_->fields[static_cast<std::size_t>(i)];
@@ -2654,6 +2654,15 @@ Status File::WriteFields(std::span<const int> only) {
   else
     for (int i : only) consider(i);
   std::sort(changed.begin(), changed.end());
+  return {};
+}
+
+// `only` empty: every field; else the fields named. Of those, the ones whose
+// bytes differ from the image are written.
+Status File::WriteFields(std::span<const int> only) {
+  std::vector<int> changed;
+  if (auto st = ChangedFields(only, changed); !st.ok()) return Done(st);
+  const bool known = image_.size() == schema_->size;
   std::string sql;
   int n = 0;
   for (int i : changed)
@@ -2694,6 +2703,86 @@ Status File::WriteFields(std::span<const int> only) {
       const auto& f = schema_->fields[static_cast<std::size_t>(i)];
       std::memcpy(image_.data() + f.offset, buffer_.data() + f.offset, f.size);
     }
+  return Done({});
+}
+
+Status File::UpdateLater(std::span<const int> fields) {
+  const pg::Connection* server = db_ ? db_->server() : nullptr;
+  if (fields.empty() || !server || !server->InTransaction()) return Update(fields);
+  std::vector<int> changed;
+  if (auto st = ChangedFields(fields, changed); !st.ok()) return Done(st);
+  // Nothing to change of a row whose existence is not confirmed: it is asked now.
+  const bool confirmed =
+      StillConfirmed() && std::binary_search(confirmed_.rows.begin(), confirmed_.rows.end(), current_row_);
+  if (changed.empty() && !confirmed) return WriteFields(fields);
+  if (changed.empty()) return Done({});
+  KeptUpdate kept{server->Transactions(), {}, {}, {current_row_}};
+  std::size_t columns = 0;
+  for (int i : changed) {
+    const auto& f = schema_->fields[static_cast<std::size_t>(i)];
+    for (const auto& c : f.columns) {
+      kept.set += fmt::format("{}{} = ?{}", kept.set.empty() ? "" : ", ", Ident(c), ++columns);
+    }
+    for (int e = 0; e < f.Elements(); ++e)
+      kept.values.push_back(EncodeElement(f, buffer_.data() + f.offset + f.ElementSize() * e, true));
+  }
+  const auto same = [&](const KeptUpdate& k) {
+    if (k.transaction != kept.transaction || k.set != kept.set || k.values.size() != kept.values.size())
+      return false;
+    for (std::size_t v = 0; v < k.values.size(); ++v)
+      if (k.values[v].kind != kept.values[v].kind || k.values[v].i != kept.values[v].i ||
+          k.values[v].d != kept.values[v].d || k.values[v].s != kept.values[v].s)
+        return false;
+    return true;
+  };
+  if (auto it = std::find_if(kept_updates_.begin(), kept_updates_.end(), same); it != kept_updates_.end())
+    it->rows.push_back(current_row_);
+  else
+    kept_updates_.push_back(std::move(kept));
+  if (image_.size() == schema_->size)
+    for (int i : changed) {
+      const auto& f = schema_->fields[static_cast<std::size_t>(i)];
+      std::memcpy(image_.data() + f.offset, buffer_.data() + f.offset, f.size);
+    }
+  return Done({});
+}
+
+Status File::WriteKeptUpdates(std::vector<std::int64_t>& gone) {
+  std::vector<KeptUpdate> kept;
+  kept.swap(kept_updates_);
+  if (kept.empty()) return Done({});
+  pg::Connection* server = db_ ? db_->server() : nullptr;
+  if (!server || !server->InTransaction() || server->Transactions() != kept.front().transaction) {
+    for (const KeptUpdate& k : kept) gone.insert(gone.end(), k.rows.begin(), k.rows.end());
+    return Done(
+        Status::Of(Err::Driver, fmt::format("{}: the transaction of the updates ended before they were "
+                                            "written",
+                                            schema_->file)));
+  }
+  const bool confirmed = StillConfirmed();
+  for (const KeptUpdate& k : kept) {
+    const std::string sql = fmt::format("UPDATE {} SET {} WHERE rowid = ANY(?{}::bigint[]) RETURNING rowid",
+                                        Ident(schema_->table), k.set, k.values.size() + 1);
+    std::string array = "{";
+    for (const std::int64_t row : k.rows) array += fmt::format("{}{}", array.size() > 1 ? "," : "", row);
+    array += '}';
+    const MemoWrite memo(*db_, schema_->table, k.rows);
+    Status st;
+    Stmt* stmt = cache_->Get(*db_, sql, st, true);
+    if (!stmt) return Done(In(*schema_, st));
+    int idx = 1;
+    for (const Cell& v : k.values) stmt->Bind(idx++, v);
+    stmt->Bind(idx, Cell{ColumnKind::Text, 0, 0, array});
+    std::vector<std::int64_t> written;
+    while (stmt->Step(st)) written.push_back(stmt->Keep(0).i);
+    stmt->Reset();
+    if (!st.ok()) return Done(In(*schema_, st));
+    std::sort(written.begin(), written.end());
+    for (const std::int64_t row : k.rows)
+      if (!std::binary_search(written.begin(), written.end(), row)) gone.push_back(row);
+  }
+  // This file's own updates delete no row: what was confirmed stands.
+  if (confirmed) confirmed_.since = server->RowChanges();
   return Done({});
 }
 

@@ -337,6 +337,17 @@ class File {
   // The same for the fields given (indexes into Schema::fields) alone: a
   // change the run made to any other field of the buffer is not written.
   Status Update(std::span<const int> fields);
+  // Inside a transaction on a server: Update(fields), but what it writes is
+  // kept (the buffer's image takes it at once) and sent by WriteKeptUpdates
+  // with the other rows kept with the same columns and values, one statement
+  // for each such group: a run's stamps, all alike, go in together. A row
+  // whose existence ConfirmRows did not find, with nothing to change, is
+  // asked at once. Elsewhere, Update(fields) itself.
+  Status UpdateLater(std::span<const int> fields);
+  // Sends the kept updates, before the transaction ends: the rows kept that
+  // another user deleted meanwhile are added to `gone`. After a failed
+  // statement the rest are not sent.
+  Status WriteKeptUpdates(std::vector<std::int64_t>& gone);
   // Sets a text field to `cp1252` whole: a text longer than the field holds is
   // refused with an error naming the field, and the buffer keeps what it had.
   Status PutText(int field, std::string_view cp1252);
@@ -439,6 +450,18 @@ class File {
   };
   ConfirmedRows confirmed_;
   bool StillConfirmed() const;
+  // The fields of `only` (every field when empty) whose bytes differ from the
+  // image, in rising order; a narrowed row is completed first when need be.
+  Status ChangedFields(std::span<const int> only, std::vector<int>& changed);
+  // UpdateLater's rows: the columns' assignments ("a" = ?1, ...), their
+  // values, the rows, in the run's transaction of that count.
+  struct KeptUpdate {
+    std::uint64_t transaction = 0;
+    std::string set;
+    std::vector<Cell> values;
+    std::vector<std::int64_t> rows;
+  };
+  std::vector<KeptUpdate> kept_updates_;
   std::shared_ptr<const ReadSet> partial_;   // the read set of the buffer's row; null when whole
   std::shared_ptr<const ReadSet> run_read_;  // SetRunRead's
   // Whether the buffer's row, read narrowed, holds every field of `key`: a

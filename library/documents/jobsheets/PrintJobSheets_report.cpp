@@ -3,7 +3,10 @@
 // delivery points) and the run's one mail. Everything else is the frame's.
 #include "library/documents/jobsheets/PrintJobSheets_report.h"
 
+#include <algorithm>
+#include <map>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "library/documents/document_frame.h"
@@ -153,6 +156,22 @@ class JobSheet final : public JobPaperwork {
       layer.push_back(0);
       items.push_back(std::move(layer));
     }
+    // And the layers with a material by the material its code names (each
+    // code fetched once a run, as the layer's own fetch then finds it).
+    std::map<std::string, std::int32_t> materials;
+    EachWalked(dict::Access::LAYERS, dict::LYR_OrderIDSeqKey.index, ids, [&](data::File& layer) {
+      std::string code(Clip(layer.Field("LYR:Material").Get().ToString()));
+      if (code.empty()) return;
+      auto [it, fresh] = materials.try_emplace(code, 0);
+      if (fresh)
+        it->second = FetchedNumber(dict::Access::MATERIAL, dict::MTL_CodeKey.index, "MTL:Code", Value(code),
+                                   "MTL:MaterialID");
+      if (it->second != 0)
+        items.push_back({static_cast<std::int32_t>(layer.Field("LYR:OrderID").Get().ToLong()),
+                         static_cast<std::int32_t>(layer.Field("LYR:LayerID").Get().ToLong()), it->second});
+    });
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
     FetchesAhead(dict::Access::ORDERITEMS, dict::ORDI_OrderIDLayerIDMaterialIDKey.index, items);
   }
 

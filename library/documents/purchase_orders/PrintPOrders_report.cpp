@@ -3,6 +3,7 @@
 // lines. Everything else is the frame's.
 #include "library/documents/purchase_orders/PrintPOrders_report.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -122,6 +123,16 @@ class POrder final : public DocumentFrame {
     const std::vector<std::int32_t> jobs = lines("ITM:OrderID");
     FetchesAhead(dict::Access::ORDERS, dict::ORD_OrderIDKey.index, jobs);
     FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, jobs);
+    // And the jobs' estimates, by the numbers the jobs just read hold.
+    std::vector<std::int32_t> estimates;
+    for (const std::int32_t job : jobs)
+      if (const std::int32_t quote = FetchedNumber(dict::Access::ORDERS, dict::ORD_OrderIDKey.index,
+                                                   "ORD:OrderID", Value(std::int64_t{job}), "ORD:QuoteID");
+          quote != 0)
+        estimates.push_back(quote);
+    std::sort(estimates.begin(), estimates.end());
+    estimates.erase(std::unique(estimates.begin(), estimates.end()), estimates.end());
+    FetchesAhead(dict::Access::QUOTES, dict::QTE_QuoteIDKey.index, estimates);
     tab_texts_.Ask(jobs);
   }
 

@@ -33,9 +33,11 @@ struct Kind {
   // Most round trips a document may add to a run: its lines, attachments,
   // look-ups and tab texts come for a window of documents at once (read
   // once a run, however many times the run goes through its documents),
-  // and the tagged selection goes in together; what is left is mostly its
-  // stamp and its task, and the window's reads themselves over the demo's
-  // few documents (its runs measure 3.0, 3.0 and 2.0).
+  // and the tagged selection goes in together, and so do a transaction's
+  // web tasks and its stamps that are a flag alone (a job's); what is left
+  // is mostly a header's stamp (its own time) and the window's reads
+  // themselves over the demo's few documents (its runs measure 2.33, 2.7
+  // and 0.84).
   double most_per_document;
 };
 
@@ -46,20 +48,20 @@ const Kind kKinds[] = {
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintInvoices", "@request"},
      false,
-     3.25},
+     2.5},
     {"purchase orders",
      "33",
      "SELECT HeaderID FROM HEADER h WHERE Type = 'PO' AND EXISTS "
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintPOrders", "@request"},
      false,
-     3.25},
+     2.75},
     {"job tickets",
      "4",
      "SELECT OrderID FROM ORDERS ORDER BY OrderID",
      {"PrintJobSheets", "@request", "0", "0", "0", "0", "1", "0"},
      true,
-     2.25},
+     0.9},
 };
 
 std::vector<std::string> Ids(const Store& file, const char* sql) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -456,6 +457,66 @@ TEST_F(FetchMemoTest, AnUpdateThatChangesNothingAsksNothingOfARowItsTransactionF
   EXPECT_EQ(asks(1), (std::pair{std::int64_t{0}, true}));
   ASSERT_TRUE(db_->Commit().ok());
   EXPECT_EQ(asks(1), (std::pair{std::int64_t{1}, true}));
+}
+
+// Updates kept inside a transaction (a run's stamps) go in when asked, one
+// statement for the rows given the same values, and a row another user
+// deleted before they went in is named; outside a transaction an update goes
+// in at once.
+TEST_F(FetchMemoTest, UpdatesKeptInATransactionGoInTogetherAndNameTheRowsGoneMeanwhile) {
+  const int key = schema_->FindKey("IdKey");
+  const int pop[] = {schema_->FindField("Pop")};
+  Status st;
+  auto other = Database::Connect(url_, Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(other) << st.message;
+  const auto population = [&](int id) {
+    Status q;
+    auto stmt = other->Prepare("SELECT \"pop\" FROM \"town\" WHERE \"id\" = " + std::to_string(id), q);
+    EXPECT_TRUE(stmt) << q.message;
+    const int got = stmt && stmt->Step(q) ? static_cast<int>(stmt->Column(0).i) : -1;
+    return got;
+  };
+  // Keeps the update of the town's population; the round trips it took.
+  std::map<int, std::int64_t> rows;
+  const auto keep = [&](int id, int to) {
+    const Value v(id);
+    EXPECT_TRUE(reader_->Fetch(key, {&v, 1}).ok());
+    rows[id] = reader_->CurrentRow();
+    reader_->Field("Pop").Set(Value(to));
+    const std::int64_t before = db_->server()->Exchanges();
+    EXPECT_TRUE(reader_->UpdateLater(pop).ok());
+    return db_->server()->Exchanges() - before;
+  };
+  // No transaction: at once.
+  EXPECT_EQ(keep(1, 7), 1);
+  EXPECT_EQ(population(1), 7);
+  ASSERT_TRUE(db_->Begin(std::chrono::milliseconds(1000)).ok());
+  const std::int64_t ids[] = {1, 2, 3};
+  ASSERT_TRUE(reader_->ConfirmRows(key, ids, st)) << st.message;
+  EXPECT_EQ(keep(1, 50), 0);
+  EXPECT_EQ(keep(2, 50), 0);
+  EXPECT_EQ(keep(3, 60), 0);
+  // The same value again: nothing to keep, and the row is known to be there.
+  EXPECT_EQ(keep(3, 60), 0);
+  ASSERT_TRUE(other->Exec("DELETE FROM \"town\" WHERE \"id\" = 2").ok());
+  const std::int64_t before = db_->server()->Exchanges();
+  std::vector<std::int64_t> gone;
+  ASSERT_TRUE(reader_->WriteKeptUpdates(gone).ok());
+  EXPECT_EQ(db_->server()->Exchanges() - before, 2);  // one statement for 50, one for 60
+  EXPECT_EQ(gone, std::vector<std::int64_t>{rows[2]});
+  // Nothing is kept any more.
+  gone.clear();
+  ASSERT_TRUE(reader_->WriteKeptUpdates(gone).ok());
+  EXPECT_TRUE(gone.empty());
+  EXPECT_EQ(db_->server()->Exchanges() - before, 2);
+  ASSERT_TRUE(db_->Commit().ok());
+  EXPECT_EQ(population(1), 50);
+  EXPECT_EQ(population(3), 60);
+  EXPECT_EQ(population(2), -1);
+  // What was written is read back from the server, not from what the memo held.
+  const Value leeds(1);
+  ASSERT_TRUE(reader_->Fetch(key, {&leeds, 1}).ok());
+  EXPECT_EQ(reader_->Field("Pop").Get().ToLong(), 50);
 }
 
 }  // namespace

@@ -362,32 +362,55 @@ TEST(PgHost, AConnectionLostInTheMiddleOfARunIsAFailureWithNoOutput) {
   EXPECT_EQ(std::stoi(std::string(r.Text(0, 0))), 4);  // the cut happened, once
 }
 
-// The server goes away while the written invoices are stamped: the run
-// fails with one line that leads with the documents it left unstamped,
-// not with the driver's line of each read that followed.
+// The server goes away while the written documents are stamped (an
+// invoice's stamp goes in at once, the jobs' flags together as their
+// transaction ends): the run fails with one line that leads with the
+// documents it left unstamped, not with the driver's line of each read that
+// followed.
 TEST(PgHost, AConnectionLostWhileStampingSaysTheDocumentsLeftUnstamped) {
   TV_NEED_CLUSTER();
-  const std::string url = Cluster::FreshDatabase("host_lost_stamping");
-  TempDir home;
-  ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", url, "demo-data"}).exit_code, 0);
-  Status st;
-  auto conn = Connection::Open(url, st);
-  ASSERT_TRUE(conn) << st.message;
-  for (const char* sql : {
-           "CREATE FUNCTION tv_cut() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-           "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$",
-           "CREATE TRIGGER tv_cut BEFORE UPDATE ON header FOR EACH ROW WHEN (NEW.headerid = 101) "
-           "EXECUTE FUNCTION tv_cut()",
-       })
-    ASSERT_TRUE(conn->Exec(sql).ok()) << sql;
-  const auto out = home.path() / "run.pdf";
-  auto cut =
-      RunHost({"--data", home.path().string(), "--database", url, "--tag", "8=101,106", "--request",
-               "SETPRINTED=1", "run", "PrintInvoices", "@request", "--to", "pdf", "--out", out.string()});
-  EXPECT_EQ(cut.exit_code, 3) << cut.err << cut.out;
-  EXPECT_EQ(Lines(cut.err), 1) << cut.err;
-  EXPECT_EQ(cut.err.find("Database Driver Error"), std::string::npos) << cut.err;
-  EXPECT_EQ(cut.err.rfind("tolvan: PrintInvoices: 2 written documents are not stamped (", 0), 0u) << cut.err;
+  struct Case {
+    const char* table;
+    const char* when;  // the row whose update the server dies on
+    std::vector<std::string> run;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"header",
+       "NEW.headerid = 101",
+       {"--tag", "8=101,106", "--request", "SETPRINTED=1", "run", "PrintInvoices", "@request"},
+       "tolvan: PrintInvoices: 2 written documents are not stamped ("},
+      {"orders",
+       "NEW.orderid = 5009",
+       {"--company", "0", "--tag", "4=5001,5009", "--request", "OUTPUTTO=PDF;OVERWRITE=1", "run",
+        "PrintJobSheets", "@request", "0", "0", "0", "0", "1", "0"},
+       "tolvan: PrintJobSheets: 2 written documents are not stamped ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string url = Cluster::FreshDatabase(std::string("host_lost_stamping_") + c.table);
+    TempDir home;
+    ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", url, "demo-data"}).exit_code, 0);
+    Status st;
+    auto conn = Connection::Open(url, st);
+    ASSERT_TRUE(conn) << st.message;
+    for (const std::string& sql : {
+             std::string("CREATE FUNCTION tv_cut() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                         "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$"),
+             std::string("CREATE TRIGGER tv_cut BEFORE UPDATE ON ") + c.table + " FOR EACH ROW WHEN (" +
+                 c.when + ") EXECUTE FUNCTION tv_cut()",
+         })
+      ASSERT_TRUE(conn->Exec(sql).ok()) << sql;
+    const auto out = home.path() / "run.pdf";
+    std::vector<std::string> args{"--data", home.path().string(), "--database", url};
+    args.insert(args.end(), c.run.begin(), c.run.end());
+    args.insert(args.end(), {"--to", "pdf", "--out", out.string()});
+    auto cut = RunHost(args);
+    EXPECT_EQ(cut.exit_code, 3) << cut.err << cut.out;
+    EXPECT_EQ(Lines(cut.err), 1) << cut.err;
+    EXPECT_EQ(cut.err.find("Database Driver Error"), std::string::npos) << cut.err;
+    EXPECT_EQ(cut.err.rfind(c.said, 0), 0u) << cut.err;
+  }
 }
 
 // The costing analyses read the same rows on the server as in the file:
