@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "platform/data/pg/client_library.h"
 #include "platform/data/pg/ddl.h"
@@ -212,7 +214,72 @@ std::string_view Result::Text(int row, int col) const {
   return {PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col))};
 }
 
+namespace {
+// The connection made ahead (OpenAhead), until an Open takes it.
+struct MadeAhead {
+  std::mutex mutex;
+  std::string url;
+  std::thread maker;  // joinable: being made, or made and not taken
+  bool taking = false;
+  std::unique_ptr<Connection> made;
+  Status status;
+  // A connection no Open took is closed as the program ends, its making
+  // finished first.
+  ~MadeAhead() {
+    if (maker.joinable()) maker.join();
+  }
+};
+MadeAhead& ConnectionAhead() {
+  // Made after the counts a connection says as it closes, so gone before them.
+  (void)Counted();
+  static MadeAhead ahead;
+  return ahead;
+}
+}  // namespace
+
+void Connection::OpenAhead(std::string_view url) {
+  MadeAhead& a = ConnectionAhead();
+  std::lock_guard lock(a.mutex);
+  if (a.maker.joinable() || a.taking) return;
+  // The client library is loaded here, before the thread: the program's
+  // own loading of a library (which the loader does one at a time) then
+  // goes on while the server answers, rather than waiting for this one.
+  if (std::string why; !ClientLibrary().Load(why)) return;
+  a.url = std::string(url);
+  a.made.reset();
+  a.status = {};
+  a.maker = std::thread([&a, url = a.url] {
+    Status st;
+    std::unique_ptr<Connection> c;
+    try {
+      c = OpenNow(url, st);
+    } catch (const std::exception& e) {
+      st = Status::Of(Err::Driver, e.what());
+    }
+    a.made = std::move(c);
+    a.status = std::move(st);
+  });
+}
+
 std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& status) {
+  MadeAhead& a = ConnectionAhead();
+  std::unique_lock lock(a.mutex);
+  if (a.maker.joinable() && !a.taking && a.url == url) {
+    a.taking = true;
+    std::thread maker = std::move(a.maker);
+    lock.unlock();
+    maker.join();
+    lock.lock();
+    a.taking = false;
+    status = std::move(a.status);
+    a.status = {};
+    return std::move(a.made);
+  }
+  lock.unlock();
+  return OpenNow(url, status);
+}
+
+std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& status) {
   std::unique_ptr<Connection> c(new Connection());
   c->where_ = RedactUrl(url);
   if (!IsServerUrl(url)) {

@@ -69,6 +69,14 @@ class Connection {
   // a URL that carries a password give null and a one-line Status naming the
   // cause (never the password).
   static std::unique_ptr<Connection> Open(std::string_view url, Status& status);
+  // Begins Open(url) on a thread of its own (the client library loaded, the
+  // login, the connection's settings), so that the program goes on with its
+  // own start-up meanwhile: a run pays the server's start-up and its own at
+  // once rather than one after the other. The next Open of the same URL,
+  // from any thread, takes that connection or its refusal, as Open would
+  // have made it then. One is made ahead at a time; one no Open takes is
+  // closed as the program ends.
+  static void OpenAhead(std::string_view url);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -230,6 +238,8 @@ class Connection {
 
  private:
   Connection() = default;
+  // Open's work, on the calling thread.
+  static std::unique_ptr<Connection> OpenNow(std::string_view url, Status& status);
   Status FromResult(pg_result* r, std::string_view what = {});
   Status Lost() const;
   // Before a command of the run's: rows asked for ahead are taken in, the

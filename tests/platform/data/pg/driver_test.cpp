@@ -119,6 +119,43 @@ TEST_F(PgTest, ConnectionFailuresNameTheirCause) {
   }
 }
 
+// A connection begun ahead is the one the next Open of its address takes,
+// made as Open would make it then: working, or refused in the same words;
+// an Open of another address makes its own and leaves it waiting.
+TEST_F(PgTest, AConnectionBegunAheadIsTheOneOpenOfItsAddressTakes) {
+  struct Case {
+    const char* what;
+    std::string url;
+  };
+  const Case cases[] = {{"reachable", url_}, {"missing database", Cluster::Url("no_such_db")}};
+  for (const auto& c : cases) {
+    Status plain_status;
+    const auto plain = Connection::Open(c.url, plain_status);
+    Connection::OpenAhead(c.url);
+    Status other_status;
+    auto other = Connection::Open(Cluster::Url("postgres"), other_status);
+    ASSERT_TRUE(other) << other_status.message;
+    Result db;
+    ASSERT_TRUE(other->Query("SELECT current_database()", {}, db).ok());
+    EXPECT_EQ(db.Text(0, 0), "postgres");
+    Status st;
+    auto ahead = Connection::Open(c.url, st);
+    EXPECT_EQ(static_cast<bool>(ahead), static_cast<bool>(plain)) << c.what;
+    EXPECT_EQ(st.code, plain_status.code) << c.what;
+    EXPECT_EQ(st.message, plain_status.message) << c.what;
+    if (!ahead) continue;
+    // Made with the connection's settings, and nothing asked of it yet.
+    EXPECT_EQ(ahead->Exchanges(), 0) << c.what;
+    Result r;
+    ASSERT_TRUE(ahead->Query("SHOW plan_cache_mode", {}, r).ok());
+    EXPECT_EQ(r.Text(0, 0), "force_generic_plan");
+    ASSERT_TRUE(ahead->Query("SELECT current_database()", {}, r).ok());
+    Result mine;
+    ASSERT_TRUE(plain->Query("SELECT current_database()", {}, mine).ok());
+    EXPECT_EQ(r.Text(0, 0), mine.Text(0, 0));
+  }
+}
+
 TEST_F(PgTest, CheckNamesAMissingTableColumnOrIndexAndChangesNothing) {
   auto s = PartSchema();
   Table t(*conn_, s);
