@@ -322,25 +322,34 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
     status = Status::Of(code, fmt::format("cannot connect to {}: {}", c->where_, msg));
     return nullptr;
   }
-  // Messages come back in one language and without notices on the terminal.
-  // In the same exchange the catalogue question is prepared; only a
-  // superuser may set the language, and the server's own will do.
+  // No notices on the terminal.
   PQsetNoticeProcessor(
       c->conn_, [](void*, const char*) {}, nullptr);
-  // The order functions are asked for in the same exchange.
+  // In the connection's first exchange: the catalogue question prepared,
+  // the connection's settings, and whether the order functions are there.
   // The statements prepared on the connection are planned once, for any
   // values, and the plan kept: a walk run again for each row or document
   // costs the server its execution alone. Left to itself the server plans a
   // key walk afresh at every run (its row limit, a parameter, makes the
   // plan for any values look dearer than one for the values at hand). A
-  // cursor's query is still planned for its values as it is declared.
+  // cursor's query is still planned for its values as it is declared. A row
+  // another session holds is waited for as long as SetLockTimeout says.
+  // Messages come back in one language where the login may choose it (a
+  // superuser); any other keeps the server's own. That is asked, not tried:
+  // a statement refused would undo the settings made before it in the
+  // exchange.
+  const std::string settings = fmt::format(
+      "SET plan_cache_mode TO force_generic_plan;SET lock_timeout TO {};SELECT set_config('lc_messages', "
+      "'C', "
+      "false) WHERE current_setting('is_superuser') = 'on'",
+      kLockTimeout);
   const std::string setup =
-      fmt::format("PREPARE {} AS {};SET plan_cache_mode TO force_generic_plan;SET lc_messages TO 'C';{}",
-                  kCatalogueName, kCatalogue, kOrderFunctionsAsk);
+      fmt::format("PREPARE {} AS {};{};{}", kCatalogueName, kCatalogue, settings, kOrderFunctionsAsk);
   if (PQsendQuery(c->conn_, setup.c_str())) {
     for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
       if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
-      if (i == 3 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1) {
+      if (i == 2 && PQresultStatus(raw) == PGRES_COMMAND_OK) c->lock_timeout_ = kLockTimeout;
+      if (i == 4 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1) {
         c->order_functions_ = std::string_view(PQgetvalue(raw, 0, 0)) == "6" ? 1 : 0;
         c->day_order_current_ = std::string_view(PQgetvalue(raw, 0, 1)) != "0";
       }
@@ -349,7 +358,10 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
   }
   // The catalogue question only reads.
   if (c->catalogue_kept_) c->text_of_.emplace(kCatalogueName, fmt::format("2\n{}", kCatalogue));
-  if (!c->catalogue_kept_) c->Exec("SET plan_cache_mode TO force_generic_plan;SET lc_messages TO 'C'");
+  if (!c->catalogue_kept_) {
+    c->lock_timeout_ = -1;
+    if (c->Exec(settings).ok()) c->lock_timeout_ = kLockTimeout;
+  }
   status = {};
   return c;
 }
@@ -1015,6 +1027,16 @@ Status Connection::Rollback() {
   if (order_functions_ == 1 && order_made_in_run_) order_functions_ = -1;
   order_made_in_run_ = false;
   return Exec("ROLLBACK");
+}
+
+Status Connection::SetLockTimeout(std::int64_t ms) {
+  // A setting made inside a transaction goes with it if it rolls back: it
+  // is sent there every time, and known again only once made outside one.
+  if (ms == lock_timeout_ && !InTransaction()) return {};
+  const bool in_run = InTransaction();
+  Status st = Exec(fmt::format("SET lock_timeout = {}", ms));
+  lock_timeout_ = st.ok() && !in_run ? ms : -1;
+  return st;
 }
 
 Status Connection::TableCatalogue(const std::string& table, const std::string& indexes, Result& out) {

@@ -182,6 +182,13 @@ class Connection {
   void WroteTable(const std::string& table, std::uint64_t before, std::uint64_t after);
   bool OnlyOtherTablesSince(const std::string& table, std::uint64_t since) const;
 
+  // How long (ms) a statement waits for a row another session holds before
+  // it is refused as locked (55P03); never without end. A connection opens
+  // waiting kLockTimeout, set in its first exchange; setting what it has
+  // already sends nothing.
+  static constexpr std::int64_t kLockTimeout = 5000;
+  Status SetLockTimeout(std::int64_t ms);
+
   Status Begin();
   Status Commit();
   Status Rollback();
@@ -284,6 +291,7 @@ class Connection {
   bool day_order_current_ = true;   // false: the schema's day order is an earlier one (connection.cpp)
   bool order_made_in_run_ = false;  // made inside the run's open transaction
   bool optional_refused_ = false;
+  std::int64_t lock_timeout_ = -1;  // as set on the server; -1 not known
   std::vector<std::string> own_cursors_;
   // Cursors whose transaction failed, with what their next Fetch answers.
   std::unordered_map<std::string, Status> failed_cursors_;

@@ -156,6 +156,46 @@ TEST_F(PgTest, AConnectionBegunAheadIsTheOneOpenOfItsAddressTakes) {
   }
 }
 
+// Every login, a superuser or not, gets the connection's settings with its
+// first exchange: statements planned once for any values, a row held by
+// another session waited for a time and no longer. Setting the wait it has
+// sends nothing.
+TEST_F(PgTest, EveryLoginGetsTheConnectionsSettingsWithItsFirstExchange) {
+  Result r;
+  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_roles WHERE rolname = 'clerk'", {}, r).ok());
+  if (r.Text(0, 0) == "0") {
+    ASSERT_TRUE(
+        conn_->Exec(fmt::format("CREATE ROLE clerk LOGIN NOSUPERUSER PASSWORD '{}'", Cluster::Password()))
+            .ok());
+  }
+  std::string clerk_url = url_;
+  clerk_url.replace(clerk_url.find("tolvan@"), 7, "clerk@");
+  for (const std::string& url : {url_, clerk_url}) {
+    setenv("PGPASSWORD", Cluster::Password(), 1);
+    Status st;
+    auto c = Connection::Open(url, st);
+    unsetenv("PGPASSWORD");
+    ASSERT_TRUE(c) << st.message;
+    ASSERT_TRUE(c->SetLockTimeout(Connection::kLockTimeout).ok());
+    EXPECT_EQ(c->Exchanges(), 0) << url;
+    ASSERT_TRUE(
+        c->Query("SELECT current_setting('plan_cache_mode'), current_setting('lock_timeout')", {}, r).ok());
+    EXPECT_EQ(r.Text(0, 0), "force_generic_plan") << url;
+    EXPECT_EQ(r.Text(0, 1), "5s") << url;
+    ASSERT_TRUE(c->SetLockTimeout(1500).ok());
+    ASSERT_TRUE(c->Query("SELECT current_setting('lock_timeout')", {}, r).ok());
+    EXPECT_EQ(r.Text(0, 0), "1500ms") << url;
+    // Set inside a transaction that rolls back, the wait is what it was,
+    // and setting it again is sent.
+    ASSERT_TRUE(c->Begin().ok());
+    ASSERT_TRUE(c->SetLockTimeout(700).ok());
+    ASSERT_TRUE(c->Rollback().ok());
+    ASSERT_TRUE(c->SetLockTimeout(700).ok());
+    ASSERT_TRUE(c->Query("SELECT current_setting('lock_timeout')", {}, r).ok());
+    EXPECT_EQ(r.Text(0, 0), "700ms") << url;
+  }
+}
+
 TEST_F(PgTest, CheckNamesAMissingTableColumnOrIndexAndChangesNothing) {
   auto s = PartSchema();
   Table t(*conn_, s);
