@@ -211,9 +211,12 @@ class Connection {
     std::set<std::string> columns;
     std::set<std::string> indexes;  // those of the asked ones that exist
   };
+  // Answers kept beside those still held from before.
   void KeepCheckedAhead(std::unordered_map<std::string, CheckedAhead> answers) {
-    checked_ahead_ = std::move(answers);
+    for (auto& [table, answer] : answers) checked_ahead_.insert_or_assign(table, std::move(answer));
   }
+  // Whether an answer for the table's next check is held.
+  bool HoldsCheckedAhead(const std::string& table) const { return checked_ahead_.count(table) > 0; }
   std::optional<CheckedAhead> TakeCheckedAhead(const std::string& table);
 
   bool HasTable(std::string_view table, Status& status);
