@@ -244,6 +244,33 @@ TEST_F(PgTest, AnAnswerAskedForAheadServesOneCheckAndNoChangeOfSchema) {
   EXPECT_NE(st.message.find("no column ratio"), std::string::npos) << st.message;
 }
 
+// Answers asked ahead at different times are held together, each for its
+// table's next check; a table whose answer is held is not asked again.
+TEST_F(PgTest, AnswersAskedAheadAtDifferentTimesAreHeldTogether) {
+  auto part = PartSchema();
+  std::string json = tv::data::testing::kPartJson;
+  json.replace(json.find("\"PART\""), 6, "\"SPARE\"");
+  std::string err;
+  auto spare = tv::data::LoadSchemaJson(json, err);
+  ASSERT_TRUE(spare) << err;
+  Table a(*conn_, part), b(*conn_, spare);
+  ASSERT_TRUE(a.Create().ok());
+  ASSERT_TRUE(b.Create().ok());
+  const tv::data::Schema* first[] = {part.get()};
+  const tv::data::Schema* both[] = {part.get(), spare.get(), part.get()};
+  std::int64_t before = conn_->Exchanges();
+  ASSERT_TRUE(Table::CheckAhead(*conn_, first).ok());
+  ASSERT_TRUE(Table::CheckAhead(*conn_, both).ok());  // the second table alone is asked
+  ASSERT_TRUE(Table::CheckAhead(*conn_, both).ok());  // nothing is asked
+  EXPECT_EQ(conn_->Exchanges(), before + 2);
+  before = conn_->Exchanges();
+  EXPECT_TRUE(a.Check().ok());
+  EXPECT_TRUE(b.Check().ok());
+  EXPECT_EQ(conn_->Exchanges(), before);
+  EXPECT_TRUE(a.Check().ok());  // a second check asks the server
+  EXPECT_EQ(conn_->Exchanges(), before + 1);
+}
+
 // A login that may not choose the language of the server's messages checks
 // its tables all the same, again and again on one connection.
 TEST_F(PgTest, ALoginThatIsNoSuperuserChecksItsTables) {
