@@ -72,6 +72,7 @@ constexpr const char* kCatalogue =
     "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
     "AND c.relname = ANY ($2::text[])";
 constexpr const char* kCatalogueName = "tv_catalogue";
+constexpr const char* kCataloguesName = "tv_catalogues";
 // How many of the six order functions (ddl.h) the current schema holds,
 // and whether its day order takes every plain day a month always has by its
 // match (ddl.cpp): one made before that calls a function for the 29th to
@@ -343,25 +344,24 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
       "'C', "
       "false) WHERE current_setting('is_superuser') = 'on'",
       kLockTimeout);
-  const std::string setup =
-      fmt::format("PREPARE {} AS {};{};{}", kCatalogueName, kCatalogue, settings, kOrderFunctionsAsk);
+  const std::string setup = fmt::format("PREPARE {} AS {};PREPARE {} AS {};{};{}", kCatalogueName, kCatalogue,
+                                        kCataloguesName, kCatalogues, settings, kOrderFunctionsAsk);
   if (PQsendQuery(c->conn_, setup.c_str())) {
     for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
       if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
-      if (i == 2 && PQresultStatus(raw) == PGRES_COMMAND_OK) c->lock_timeout_ = kLockTimeout;
-      if (i == 4 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1) {
+      if (i == 1) c->catalogues_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
+      if (i == 3 && PQresultStatus(raw) == PGRES_COMMAND_OK) c->lock_timeout_ = kLockTimeout;
+      if (i == 5 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1) {
         c->order_functions_ = std::string_view(PQgetvalue(raw, 0, 0)) == "6" ? 1 : 0;
         c->day_order_current_ = std::string_view(PQgetvalue(raw, 0, 1)) != "0";
       }
       PQclear(raw);
     }
   }
-  // The catalogue question only reads.
+  // The catalogue questions only read.
   if (c->catalogue_kept_) c->text_of_.emplace(kCatalogueName, fmt::format("2\n{}", kCatalogue));
-  if (!c->catalogue_kept_) {
-    c->lock_timeout_ = -1;
-    if (c->Exec(settings).ok()) c->lock_timeout_ = kLockTimeout;
-  }
+  if (c->catalogues_kept_) c->text_of_.emplace(kCataloguesName, fmt::format("2\n{}", kCatalogues));
+  if (c->lock_timeout_ < 0 && c->Exec(settings).ok()) c->lock_timeout_ = kLockTimeout;
   status = {};
   return c;
 }
@@ -1047,7 +1047,8 @@ Status Connection::TableCatalogue(const std::string& table, const std::string& i
 
 Status Connection::TablesCatalogue(const std::string& tables, const std::string& indexes, Result& out) {
   const Param params[] = {{tables}, {indexes}};
-  return Query(kCatalogues, params, out);
+  if (!catalogues_kept_) return Query(kCatalogues, params, out);
+  return RunPrepared(kCataloguesName, params, out);
 }
 
 std::optional<Connection::CheckedAhead> Connection::TakeCheckedAhead(const std::string& table) {

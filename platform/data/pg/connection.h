@@ -268,7 +268,8 @@ class Connection {
 
   pg_conn* conn_ = nullptr;
   std::string where_;
-  bool catalogue_kept_ = false;  // the catalogue question is prepared
+  bool catalogue_kept_ = false;   // the catalogue question is prepared
+  bool catalogues_kept_ = false;  // and that of several tables
   std::unordered_map<std::string, CheckedAhead> checked_ahead_;
   int next_statement_ = 0;
   std::int64_t rows_received_ = 0;

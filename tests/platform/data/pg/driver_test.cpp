@@ -923,7 +923,7 @@ TEST_F(PgTest, AStatementPreparedAndRunAtOnceReportsEachFailureAsItsOwn) {
   conn_->FreeIdleStatements();
   ASSERT_TRUE(conn_
                   ->Query("SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'tv_%' "
-                          "AND name <> 'tv_catalogue'",
+                          "AND name NOT IN ('tv_catalogue', 'tv_catalogues')",
                           {}, r)
                   .ok());
   EXPECT_EQ(r.Text(0, 0), "0");
