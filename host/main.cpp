@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "host/library_loader.h"
@@ -72,6 +73,16 @@ int Main(int argc, char** argv) {
   if (opts->command == "demo-data" && tv::host::UsesServer(*opts)) return tv::host::RunOnServer(*opts);
 
   tv::host::Session session(*opts);
+  // A command that calls the library loads it while a server is reached
+  // (the two take a run's start-up, one beside the other); what the session
+  // refuses is still said first, and the library's own refusal after it.
+  std::unique_ptr<tv::host::ReportLibrary> loaded;
+  if (opts->command == "run" || opts->command == "demo" || opts->command == "list" ||
+      opts->command == "pdf") {
+    session.ConnectAhead();
+    loaded = std::make_unique<tv::host::ReportLibrary>(opts->library ? std::filesystem::path(*opts->library)
+                                                                     : tv::host::DefaultLibraryPath());
+  }
   if (!session.Prepare(error)) {
     // A refusal may quote a value already converted for the reports.
     std::fprintf(stderr, "tolvan: %s\n", tv::os::SystemPath(error).c_str());
@@ -80,8 +91,10 @@ int Main(int argc, char** argv) {
   if (opts->command == "demo-data") return session.RebuildDemoData();
   if (opts->command == "design") return session.Design(opts->args);
 
-  tv::host::ReportLibrary lib(opts->library ? std::filesystem::path(*opts->library)
-                                            : tv::host::DefaultLibraryPath());
+  if (!loaded)
+    loaded = std::make_unique<tv::host::ReportLibrary>(opts->library ? std::filesystem::path(*opts->library)
+                                                                     : tv::host::DefaultLibraryPath());
+  const tv::host::ReportLibrary& lib = *loaded;
   if (!lib.ok()) {
     std::fprintf(stderr, "tolvan: %s\n", lib.error().c_str());
     return 1;

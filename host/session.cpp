@@ -116,6 +116,12 @@ Session::~Session() {
   if (ui_) ui_->Finish();
 }
 
+void Session::ConnectAhead() const {
+  const fs::path dir = options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir();
+  if (const fs::path db = DatabaseFile(dir); data::pg::IsServerUrl(db.string()))
+    data::pg::Connection::OpenAhead(db.string());
+}
+
 bool Session::Prepare(std::string& error) {
   if (!ReadHandOver(error)) return false;
   fs::path dir = options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir();

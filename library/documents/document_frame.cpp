@@ -257,7 +257,10 @@ std::vector<classlib::RelationManager*> DocumentFrame::KindFiles() const {
 
 void DocumentFrame::OpenFiles() {
   start_id_ = CurrentId();
-  for (auto* rm : KindFiles()) rm->Open();
+  // On a server the files are checked in one question first.
+  const auto relations = KindFiles();
+  classlib::RelationManager::CheckAhead(relations);
+  for (auto* rm : relations) rm->Open();
 }
 
 void DocumentFrame::CloseFiles() {

@@ -1,5 +1,6 @@
 #include "library/framework/report_frame.h"
 
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -451,14 +452,24 @@ int ReportFrame::BeforeFilesOpen() {
 
 int ReportFrame::OpenFrameFiles() {
   // Files: the frame's own, then the procedure's. On a server the frame's
-  // own are checked in one question rather than one each; a question that
-  // fails costs only time, as each file is checked again as it opens.
+  // own and the files its view walks and its transactions read are checked
+  // in one question rather than one each; a question that fails costs only
+  // time, as each file is checked again as it opens.
   {
-    const data::Schema* own[] = {&dict::Access::CURRENCY.Schema(), &dict::Access::R_DESIGN.Schema(),
-                                 &dict::Access::R_STDDES.Schema(), &dict::Access::R_TYPES.Schema(),
-                                 &dict::Access::SYCONF.Schema(),   &dict::Access::SSEC::USER.Schema()};
+    std::vector<const data::Schema*> ahead = {
+        &dict::Access::CURRENCY.Schema(), &dict::Access::R_DESIGN.Schema(),
+        &dict::Access::R_STDDES.Schema(), &dict::Access::R_TYPES.Schema(),
+        &dict::Access::SYCONF.Schema(),   &dict::Access::SSEC::USER.Schema()};
+    std::vector<std::string_view> files = {spec_.primary_file, spec_.view.primary};
+    for (const auto& j : spec_.view.joins) files.push_back(j.file);
+    for (const auto& f : spec_.transaction_files) files.push_back(f);
+    for (std::string_view f : files) {
+      const int index = f.empty() ? -1 : dict::FindFile(f);
+      const data::Schema* s = index < 0 ? nullptr : dict::SchemaOf(static_cast<std::size_t>(index)).get();
+      if (s && std::find(ahead.begin(), ahead.end(), s) == ahead.end()) ahead.push_back(s);
+    }
     data::Status st;
-    if (auto db = dict::ThreadDatabase(st)) (void)db->CheckAhead(own);
+    if (auto db = dict::ThreadDatabase(st)) (void)db->CheckAhead(ahead);
   }
   dict::Relate::CURRENCY.Open();
   dict::Relate::R_DESIGN.Open();

@@ -315,7 +315,15 @@ void ListingFrame::ReportOpened() {
 
 void ListingFrame::OpenFiles() {
   // The names were held to the dictionary as the library loaded; a spec
-  // built otherwise (a test's) opens what it names that is there.
+  // built otherwise (a test's) opens what it names that is there. On a
+  // server they are checked in one question first.
+  std::vector<classlib::RelationManager*> relations;
+  std::vector<classlib::FileManager*> files;
+  for (const auto& f : relate_files_)
+    if (auto* rm = dict::FindRelationManager(f)) relations.push_back(rm);
+  for (const auto& f : use_files_)
+    if (auto* fm = dict::FindFileManager(f)) files.push_back(fm);
+  classlib::RelationManager::CheckAhead(relations, files);
   for (const auto& f : relate_files_)
     if (auto* rm = dict::FindRelationManager(f)) rm->Open();
   for (const auto& f : use_files_)

@@ -133,6 +133,11 @@ void WizardFrame::SetJobFilter(std::string id, std::string text) {
 }
 
 void WizardFrame::OpenFiles() {
+  // On a server the files are checked in one question first.
+  std::vector<classlib::RelationManager*> relations;
+  for (const auto& j : Spec().view.joins)
+    if (auto* rm = dict::FindRelationManager(j.file)) relations.push_back(rm);
+  classlib::RelationManager::CheckAhead(relations);
   for (const auto& j : Spec().view.joins)
     if (auto* rm = dict::FindRelationManager(j.file)) rm->Open();
 }

@@ -26,10 +26,11 @@ void SetErrorsOnAllFiles(classlib::ErrorClass* errors) {
 }
 
 int LoadConfiguration() {
-  // The files read here are checked in one question on a server.
+  // The files read here, and the users' file a login reads next, are
+  // checked in one question on a server.
   {
     std::vector<const data::Schema*> schemas;
-    for (const char* name : {"TOLVAN", "SYCONF", "DEFAULTS", "COMPANY"})
+    for (const char* name : {"TOLVAN", "SYCONF", "DEFAULTS", "COMPANY", "SSEC::USER"})
       if (int i = FindFile(name); i >= 0 && SchemaOf(static_cast<std::size_t>(i)))
         schemas.push_back(SchemaOf(static_cast<std::size_t>(i)).get());
     data::Status st;

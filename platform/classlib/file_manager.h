@@ -66,6 +66,11 @@ class FileManager {
   // Connects the file object to the thread's database without counting an
   // opener (for transactions and lookups that do not own the file).
   int Connect(bool report) { return EnsureOpen(report); }
+  // The thread's database the file opens on (null, with `status`, when it
+  // cannot be reached); nothing is opened.
+  std::shared_ptr<data::Database> Connection(data::Status& status) const {
+    return connect_ ? connect_(status) : nullptr;
+  }
 
   // The key's values are taken from the record buffer.
   int Fetch(KeyRef key);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/data/database.h"
+
 namespace tv::classlib {
 
 void RelationManager::AddRelation(RelationManager& related) {
@@ -9,8 +11,27 @@ void RelationManager::AddRelation(RelationManager& related) {
   if (std::find(related_.begin(), related_.end(), &related) == related_.end()) related_.push_back(&related);
 }
 
+void RelationManager::CheckAhead(std::span<RelationManager* const> relations,
+                                 std::span<FileManager* const> files) {
+  std::vector<const RelationManager*> reached(relations.begin(), relations.end());
+  std::vector<FileManager*> opened(files.begin(), files.end());
+  for (std::size_t i = 0; i < reached.size(); ++i) {
+    opened.push_back(&reached[i]->file_);
+    for (const auto* r : reached[i]->related_)
+      if (std::find(reached.begin(), reached.end(), r) == reached.end()) reached.push_back(r);
+  }
+  std::vector<const data::Schema*> schemas;
+  for (FileManager* f : opened)
+    if (!f->File().IsOpen() && !f->Schema().fields.empty()) schemas.push_back(&f->Schema());
+  if (schemas.size() < 2) return;
+  data::Status st;
+  if (auto db = opened.front()->Connection(st)) (void)db->CheckAhead(schemas);
+}
+
 int RelationManager::Open() {
   if (depth_ > 0) return level::Benign;
+  RelationManager* self[] = {this};
+  CheckAhead(self);
   ++depth_;
   int result = file_.Open();
   if (result == level::Benign)

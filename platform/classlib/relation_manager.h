@@ -2,6 +2,7 @@
 // RelationManager: a file manager with the files related to it. Opening and
 // closing carry over to the related files; quick scanning can be passed on.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/classlib/file_manager.h"
@@ -18,7 +19,16 @@ class RelationManager {
   void AddRelation(RelationManager& related);
   const std::vector<RelationManager*>& Relations() const { return related_; }
 
+  // Opens this file and its relations; on a server those not open yet are
+  // checked first in one question rather than one each.
   int Open();
+  // Asks ahead (data::Database::CheckAhead), in one question on a server,
+  // for the checks of the files not open yet that opening these relations
+  // (with theirs) and these files will open: a caller opening several asks
+  // once for all of them. A question that fails costs only time, as each
+  // file is checked again as it opens.
+  static void CheckAhead(std::span<RelationManager* const> relations,
+                         std::span<FileManager* const> files = {});
   int Close();
   void SetErrors(ErrorClass* errors) { file_.SetErrors(errors); }
   void SetQuickScan(bool on, bool propagate = true);

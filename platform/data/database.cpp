@@ -423,8 +423,7 @@ void Database::SetBusyTimeout(std::chrono::milliseconds timeout) {
   if (db_) sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
   // On the server a row another session holds is waited for as long, then
   // refused as locked (55P03), never waited for without end.
-  if (server_)
-    server_->Exec(fmt::format("SET lock_timeout = {}", std::max<std::int64_t>(timeout.count(), 1)));
+  if (server_) server_->SetLockTimeout(std::max<std::int64_t>(timeout.count(), 1));
 }
 
 Status Database::FromSqlite(int rc, std::string_view what) const {

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "platform/data/pg/client_library.h"
 #include "platform/data/pg/ddl.h"
@@ -70,6 +72,7 @@ constexpr const char* kCatalogue =
     "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('i', 'I') "
     "AND c.relname = ANY ($2::text[])";
 constexpr const char* kCatalogueName = "tv_catalogue";
+constexpr const char* kCataloguesName = "tv_catalogues";
 // How many of the six order functions (ddl.h) the current schema holds,
 // and whether its day order takes every plain day a month always has by its
 // match (ddl.cpp): one made before that calls a function for the 29th to
@@ -212,7 +215,72 @@ std::string_view Result::Text(int row, int col) const {
   return {PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col))};
 }
 
+namespace {
+// The connection made ahead (OpenAhead), until an Open takes it.
+struct MadeAhead {
+  std::mutex mutex;
+  std::string url;
+  std::thread maker;  // joinable: being made, or made and not taken
+  bool taking = false;
+  std::unique_ptr<Connection> made;
+  Status status;
+  // A connection no Open took is closed as the program ends, its making
+  // finished first.
+  ~MadeAhead() {
+    if (maker.joinable()) maker.join();
+  }
+};
+MadeAhead& ConnectionAhead() {
+  // Made after the counts a connection says as it closes, so gone before them.
+  (void)Counted();
+  static MadeAhead ahead;
+  return ahead;
+}
+}  // namespace
+
+void Connection::OpenAhead(std::string_view url) {
+  MadeAhead& a = ConnectionAhead();
+  std::lock_guard lock(a.mutex);
+  if (a.maker.joinable() || a.taking) return;
+  // The client library is loaded here, before the thread: the program's
+  // own loading of a library (which the loader does one at a time) then
+  // goes on while the server answers, rather than waiting for this one.
+  if (std::string why; !ClientLibrary().Load(why)) return;
+  a.url = std::string(url);
+  a.made.reset();
+  a.status = {};
+  a.maker = std::thread([&a, url = a.url] {
+    Status st;
+    std::unique_ptr<Connection> c;
+    try {
+      c = OpenNow(url, st);
+    } catch (const std::exception& e) {
+      st = Status::Of(Err::Driver, e.what());
+    }
+    a.made = std::move(c);
+    a.status = std::move(st);
+  });
+}
+
 std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& status) {
+  MadeAhead& a = ConnectionAhead();
+  std::unique_lock lock(a.mutex);
+  if (a.maker.joinable() && !a.taking && a.url == url) {
+    a.taking = true;
+    std::thread maker = std::move(a.maker);
+    lock.unlock();
+    maker.join();
+    lock.lock();
+    a.taking = false;
+    status = std::move(a.status);
+    a.status = {};
+    return std::move(a.made);
+  }
+  lock.unlock();
+  return OpenNow(url, status);
+}
+
+std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& status) {
   std::unique_ptr<Connection> c(new Connection());
   c->where_ = RedactUrl(url);
   if (!IsServerUrl(url)) {
@@ -255,34 +323,45 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
     status = Status::Of(code, fmt::format("cannot connect to {}: {}", c->where_, msg));
     return nullptr;
   }
-  // Messages come back in one language and without notices on the terminal.
-  // In the same exchange the catalogue question is prepared; only a
-  // superuser may set the language, and the server's own will do.
+  // No notices on the terminal.
   PQsetNoticeProcessor(
       c->conn_, [](void*, const char*) {}, nullptr);
-  // The order functions are asked for in the same exchange.
+  // In the connection's first exchange: the catalogue question prepared,
+  // the connection's settings, and whether the order functions are there.
   // The statements prepared on the connection are planned once, for any
   // values, and the plan kept: a walk run again for each row or document
   // costs the server its execution alone. Left to itself the server plans a
   // key walk afresh at every run (its row limit, a parameter, makes the
   // plan for any values look dearer than one for the values at hand). A
-  // cursor's query is still planned for its values as it is declared.
-  const std::string setup =
-      fmt::format("PREPARE {} AS {};SET plan_cache_mode TO force_generic_plan;SET lc_messages TO 'C';{}",
-                  kCatalogueName, kCatalogue, kOrderFunctionsAsk);
+  // cursor's query is still planned for its values as it is declared. A row
+  // another session holds is waited for as long as SetLockTimeout says.
+  // Messages come back in one language where the login may choose it (a
+  // superuser); any other keeps the server's own. That is asked, not tried:
+  // a statement refused would undo the settings made before it in the
+  // exchange.
+  const std::string settings = fmt::format(
+      "SET plan_cache_mode TO force_generic_plan;SET lock_timeout TO {};SELECT set_config('lc_messages', "
+      "'C', "
+      "false) WHERE current_setting('is_superuser') = 'on'",
+      kLockTimeout);
+  const std::string setup = fmt::format("PREPARE {} AS {};PREPARE {} AS {};{};{}", kCatalogueName, kCatalogue,
+                                        kCataloguesName, kCatalogues, settings, kOrderFunctionsAsk);
   if (PQsendQuery(c->conn_, setup.c_str())) {
     for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
       if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
-      if (i == 3 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1) {
+      if (i == 1) c->catalogues_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
+      if (i == 3 && PQresultStatus(raw) == PGRES_COMMAND_OK) c->lock_timeout_ = kLockTimeout;
+      if (i == 5 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1) {
         c->order_functions_ = std::string_view(PQgetvalue(raw, 0, 0)) == "6" ? 1 : 0;
         c->day_order_current_ = std::string_view(PQgetvalue(raw, 0, 1)) != "0";
       }
       PQclear(raw);
     }
   }
-  // The catalogue question only reads.
+  // The catalogue questions only read.
   if (c->catalogue_kept_) c->text_of_.emplace(kCatalogueName, fmt::format("2\n{}", kCatalogue));
-  if (!c->catalogue_kept_) c->Exec("SET plan_cache_mode TO force_generic_plan;SET lc_messages TO 'C'");
+  if (c->catalogues_kept_) c->text_of_.emplace(kCataloguesName, fmt::format("2\n{}", kCatalogues));
+  if (c->lock_timeout_ < 0 && c->Exec(settings).ok()) c->lock_timeout_ = kLockTimeout;
   status = {};
   return c;
 }
@@ -950,6 +1029,16 @@ Status Connection::Rollback() {
   return Exec("ROLLBACK");
 }
 
+Status Connection::SetLockTimeout(std::int64_t ms) {
+  // A setting made inside a transaction goes with it if it rolls back: it
+  // is sent there every time, and known again only once made outside one.
+  if (ms == lock_timeout_ && !InTransaction()) return {};
+  const bool in_run = InTransaction();
+  Status st = Exec(fmt::format("SET lock_timeout = {}", ms));
+  lock_timeout_ = st.ok() && !in_run ? ms : -1;
+  return st;
+}
+
 Status Connection::TableCatalogue(const std::string& table, const std::string& indexes, Result& out) {
   const Param params[] = {{table}, {indexes}};
   if (!catalogue_kept_) return Query(kCatalogue, params, out);
@@ -958,7 +1047,8 @@ Status Connection::TableCatalogue(const std::string& table, const std::string& i
 
 Status Connection::TablesCatalogue(const std::string& tables, const std::string& indexes, Result& out) {
   const Param params[] = {{tables}, {indexes}};
-  return Query(kCatalogues, params, out);
+  if (!catalogues_kept_) return Query(kCatalogues, params, out);
+  return RunPrepared(kCataloguesName, params, out);
 }
 
 std::optional<Connection::CheckedAhead> Connection::TakeCheckedAhead(const std::string& table) {

@@ -69,6 +69,14 @@ class Connection {
   // a URL that carries a password give null and a one-line Status naming the
   // cause (never the password).
   static std::unique_ptr<Connection> Open(std::string_view url, Status& status);
+  // Begins Open(url) on a thread of its own (the client library loaded, the
+  // login, the connection's settings), so that the program goes on with its
+  // own start-up meanwhile: a run pays the server's start-up and its own at
+  // once rather than one after the other. The next Open of the same URL,
+  // from any thread, takes that connection or its refusal, as Open would
+  // have made it then. One is made ahead at a time; one no Open takes is
+  // closed as the program ends.
+  static void OpenAhead(std::string_view url);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -174,6 +182,13 @@ class Connection {
   void WroteTable(const std::string& table, std::uint64_t before, std::uint64_t after);
   bool OnlyOtherTablesSince(const std::string& table, std::uint64_t since) const;
 
+  // How long (ms) a statement waits for a row another session holds before
+  // it is refused as locked (55P03); never without end. A connection opens
+  // waiting kLockTimeout, set in its first exchange; setting what it has
+  // already sends nothing.
+  static constexpr std::int64_t kLockTimeout = 5000;
+  Status SetLockTimeout(std::int64_t ms);
+
   Status Begin();
   Status Commit();
   Status Rollback();
@@ -196,9 +211,12 @@ class Connection {
     std::set<std::string> columns;
     std::set<std::string> indexes;  // those of the asked ones that exist
   };
+  // Answers kept beside those still held from before.
   void KeepCheckedAhead(std::unordered_map<std::string, CheckedAhead> answers) {
-    checked_ahead_ = std::move(answers);
+    for (auto& [table, answer] : answers) checked_ahead_.insert_or_assign(table, std::move(answer));
   }
+  // Whether an answer for the table's next check is held.
+  bool HoldsCheckedAhead(const std::string& table) const { return checked_ahead_.count(table) > 0; }
   std::optional<CheckedAhead> TakeCheckedAhead(const std::string& table);
 
   bool HasTable(std::string_view table, Status& status);
@@ -230,6 +248,8 @@ class Connection {
 
  private:
   Connection() = default;
+  // Open's work, on the calling thread.
+  static std::unique_ptr<Connection> OpenNow(std::string_view url, Status& status);
   Status FromResult(pg_result* r, std::string_view what = {});
   Status Lost() const;
   // Before a command of the run's: rows asked for ahead are taken in, the
@@ -248,7 +268,8 @@ class Connection {
 
   pg_conn* conn_ = nullptr;
   std::string where_;
-  bool catalogue_kept_ = false;  // the catalogue question is prepared
+  bool catalogue_kept_ = false;   // the catalogue question is prepared
+  bool catalogues_kept_ = false;  // and that of several tables
   std::unordered_map<std::string, CheckedAhead> checked_ahead_;
   int next_statement_ = 0;
   std::int64_t rows_received_ = 0;
@@ -274,6 +295,7 @@ class Connection {
   bool day_order_current_ = true;   // false: the schema's day order is an earlier one (connection.cpp)
   bool order_made_in_run_ = false;  // made inside the run's open transaction
   bool optional_refused_ = false;
+  std::int64_t lock_timeout_ = -1;  // as set on the server; -1 not known
   std::vector<std::string> own_cursors_;
   // Cursors whose transaction failed, with what their next Fetch answers.
   std::unordered_map<std::string, Status> failed_cursors_;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -167,10 +168,16 @@ std::vector<std::string> AskedIndexes(const Schema& s) {
 
 Status Table::CheckAhead(Connection& conn, std::span<const Schema* const> schemas) {
   std::vector<std::string> tables, indexes;
+  std::vector<const Schema*> asked;
   for (const Schema* s : schemas) {
-    tables.push_back(TableName(*s));
+    std::string name = TableName(*s);
+    if (conn.HoldsCheckedAhead(name) || std::find(tables.begin(), tables.end(), name) != tables.end())
+      continue;
+    tables.push_back(std::move(name));
+    asked.push_back(s);
     for (auto& i : AskedIndexes(*s)) indexes.push_back(std::move(i));
   }
+  if (tables.empty()) return {};
   Result r;
   if (auto st = conn.TablesCatalogue(ArrayOf(tables), ArrayOf(indexes), r); !st.ok()) return st;
   std::set<std::string> found;
@@ -184,7 +191,7 @@ Status Table::CheckAhead(Connection& conn, std::span<const Schema* const> schema
   // A table the server lacks keeps no answer: its own check asks again and
   // says what is missing.
   std::unordered_map<std::string, Connection::CheckedAhead> answers;
-  for (const Schema* s : schemas) {
+  for (const Schema* s : asked) {
     auto name = TableName(*s);
     auto cols = columns.find(name);
     if (cols == columns.end()) continue;

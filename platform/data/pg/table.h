@@ -43,7 +43,7 @@ class Table {
   // Asks in one question what the checks of these tables will need, and
   // keeps each answer for the table's next Check on the connection: a run
   // that knows which files it opens waits on the server once rather than
-  // once a file.
+  // once a file. A table whose answer is held already is not asked again.
   static Status CheckAhead(Connection& conn, std::span<const Schema* const> schemas);
 
   // Inserts a record; a `rowid` above zero keeps the row's id (a copy of

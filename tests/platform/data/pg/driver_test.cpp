@@ -119,6 +119,83 @@ TEST_F(PgTest, ConnectionFailuresNameTheirCause) {
   }
 }
 
+// A connection begun ahead is the one the next Open of its address takes,
+// made as Open would make it then: working, or refused in the same words;
+// an Open of another address makes its own and leaves it waiting.
+TEST_F(PgTest, AConnectionBegunAheadIsTheOneOpenOfItsAddressTakes) {
+  struct Case {
+    const char* what;
+    std::string url;
+  };
+  const Case cases[] = {{"reachable", url_}, {"missing database", Cluster::Url("no_such_db")}};
+  for (const auto& c : cases) {
+    Status plain_status;
+    const auto plain = Connection::Open(c.url, plain_status);
+    Connection::OpenAhead(c.url);
+    Status other_status;
+    auto other = Connection::Open(Cluster::Url("postgres"), other_status);
+    ASSERT_TRUE(other) << other_status.message;
+    Result db;
+    ASSERT_TRUE(other->Query("SELECT current_database()", {}, db).ok());
+    EXPECT_EQ(db.Text(0, 0), "postgres");
+    Status st;
+    auto ahead = Connection::Open(c.url, st);
+    EXPECT_EQ(static_cast<bool>(ahead), static_cast<bool>(plain)) << c.what;
+    EXPECT_EQ(st.code, plain_status.code) << c.what;
+    EXPECT_EQ(st.message, plain_status.message) << c.what;
+    if (!ahead) continue;
+    // Made with the connection's settings, and nothing asked of it yet.
+    EXPECT_EQ(ahead->Exchanges(), 0) << c.what;
+    Result r;
+    ASSERT_TRUE(ahead->Query("SHOW plan_cache_mode", {}, r).ok());
+    EXPECT_EQ(r.Text(0, 0), "force_generic_plan");
+    ASSERT_TRUE(ahead->Query("SELECT current_database()", {}, r).ok());
+    Result mine;
+    ASSERT_TRUE(plain->Query("SELECT current_database()", {}, mine).ok());
+    EXPECT_EQ(r.Text(0, 0), mine.Text(0, 0));
+  }
+}
+
+// Every login, a superuser or not, gets the connection's settings with its
+// first exchange: statements planned once for any values, a row held by
+// another session waited for a time and no longer. Setting the wait it has
+// sends nothing.
+TEST_F(PgTest, EveryLoginGetsTheConnectionsSettingsWithItsFirstExchange) {
+  Result r;
+  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_roles WHERE rolname = 'clerk'", {}, r).ok());
+  if (r.Text(0, 0) == "0") {
+    ASSERT_TRUE(
+        conn_->Exec(fmt::format("CREATE ROLE clerk LOGIN NOSUPERUSER PASSWORD '{}'", Cluster::Password()))
+            .ok());
+  }
+  std::string clerk_url = url_;
+  clerk_url.replace(clerk_url.find("tolvan@"), 7, "clerk@");
+  for (const std::string& url : {url_, clerk_url}) {
+    setenv("PGPASSWORD", Cluster::Password(), 1);
+    Status st;
+    auto c = Connection::Open(url, st);
+    unsetenv("PGPASSWORD");
+    ASSERT_TRUE(c) << st.message;
+    ASSERT_TRUE(c->SetLockTimeout(Connection::kLockTimeout).ok());
+    EXPECT_EQ(c->Exchanges(), 0) << url;
+    ASSERT_TRUE(
+        c->Query("SELECT current_setting('plan_cache_mode'), current_setting('lock_timeout')", {}, r).ok());
+    EXPECT_EQ(r.Text(0, 0), "force_generic_plan") << url;
+    EXPECT_EQ(r.Text(0, 1), "5s") << url;
+    ASSERT_TRUE(c->SetLockTimeout(1500).ok());
+    ASSERT_TRUE(c->Query("SELECT current_setting('lock_timeout')", {}, r).ok());
+    EXPECT_EQ(r.Text(0, 0), "1500ms") << url;
+    // Set inside a transaction that rolls back, the wait is what it was,
+    // and setting it again is sent.
+    ASSERT_TRUE(c->Begin().ok());
+    ASSERT_TRUE(c->SetLockTimeout(700).ok());
+    ASSERT_TRUE(c->Rollback().ok());
+    ASSERT_TRUE(c->SetLockTimeout(700).ok());
+    ASSERT_TRUE(c->Query("SELECT current_setting('lock_timeout')", {}, r).ok());
+    EXPECT_EQ(r.Text(0, 0), "700ms") << url;
+  }
+}
+
 TEST_F(PgTest, CheckNamesAMissingTableColumnOrIndexAndChangesNothing) {
   auto s = PartSchema();
   Table t(*conn_, s);
@@ -165,6 +242,33 @@ TEST_F(PgTest, AnAnswerAskedForAheadServesOneCheckAndNoChangeOfSchema) {
   ASSERT_TRUE(conn_->Exec("ALTER TABLE part DROP COLUMN ratio").ok());
   st = t.Check();
   EXPECT_NE(st.message.find("no column ratio"), std::string::npos) << st.message;
+}
+
+// Answers asked ahead at different times are held together, each for its
+// table's next check; a table whose answer is held is not asked again.
+TEST_F(PgTest, AnswersAskedAheadAtDifferentTimesAreHeldTogether) {
+  auto part = PartSchema();
+  std::string json = tv::data::testing::kPartJson;
+  json.replace(json.find("\"PART\""), 6, "\"SPARE\"");
+  std::string err;
+  auto spare = tv::data::LoadSchemaJson(json, err);
+  ASSERT_TRUE(spare) << err;
+  Table a(*conn_, part), b(*conn_, spare);
+  ASSERT_TRUE(a.Create().ok());
+  ASSERT_TRUE(b.Create().ok());
+  const tv::data::Schema* first[] = {part.get()};
+  const tv::data::Schema* both[] = {part.get(), spare.get(), part.get()};
+  std::int64_t before = conn_->Exchanges();
+  ASSERT_TRUE(Table::CheckAhead(*conn_, first).ok());
+  ASSERT_TRUE(Table::CheckAhead(*conn_, both).ok());  // the second table alone is asked
+  ASSERT_TRUE(Table::CheckAhead(*conn_, both).ok());  // nothing is asked
+  EXPECT_EQ(conn_->Exchanges(), before + 2);
+  before = conn_->Exchanges();
+  EXPECT_TRUE(a.Check().ok());
+  EXPECT_TRUE(b.Check().ok());
+  EXPECT_EQ(conn_->Exchanges(), before);
+  EXPECT_TRUE(a.Check().ok());  // a second check asks the server
+  EXPECT_EQ(conn_->Exchanges(), before + 1);
 }
 
 // A login that may not choose the language of the server's messages checks
@@ -819,7 +923,7 @@ TEST_F(PgTest, AStatementPreparedAndRunAtOnceReportsEachFailureAsItsOwn) {
   conn_->FreeIdleStatements();
   ASSERT_TRUE(conn_
                   ->Query("SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'tv_%' "
-                          "AND name <> 'tv_catalogue'",
+                          "AND name NOT IN ('tv_catalogue', 'tv_catalogues')",
                           {}, r)
                   .ok());
   EXPECT_EQ(r.Text(0, 0), "0");
