@@ -83,6 +83,19 @@ class PgTest : public ::testing::Test {
     conn_ = Connection::Open(url_, st);
     ASSERT_TRUE(conn_) << st.message;
   }
+  // The address of this test's database for "clerk", a login that is no
+  // superuser (made the first time a test asks).
+  void ClerkUrl(std::string& url) {
+    Result r;
+    ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_roles WHERE rolname = 'clerk'", {}, r).ok());
+    if (r.Text(0, 0) == "0") {
+      ASSERT_TRUE(
+          conn_->Exec(fmt::format("CREATE ROLE clerk LOGIN NOSUPERUSER PASSWORD '{}'", Cluster::Password()))
+              .ok());
+    }
+    url = url_;
+    url.replace(url.find("tolvan@"), 7, "clerk@");
+  }
   std::string url_;
   std::unique_ptr<Connection> conn_;
 };
@@ -161,15 +174,8 @@ TEST_F(PgTest, AConnectionBegunAheadIsTheOneOpenOfItsAddressTakes) {
 // another session waited for a time and no longer. Setting the wait it has
 // sends nothing.
 TEST_F(PgTest, EveryLoginGetsTheConnectionsSettingsWithItsFirstExchange) {
-  Result r;
-  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_roles WHERE rolname = 'clerk'", {}, r).ok());
-  if (r.Text(0, 0) == "0") {
-    ASSERT_TRUE(
-        conn_->Exec(fmt::format("CREATE ROLE clerk LOGIN NOSUPERUSER PASSWORD '{}'", Cluster::Password()))
-            .ok());
-  }
-  std::string clerk_url = url_;
-  clerk_url.replace(clerk_url.find("tolvan@"), 7, "clerk@");
+  std::string clerk_url;
+  ASSERT_NO_FATAL_FAILURE(ClerkUrl(clerk_url));
   for (const std::string& url : {url_, clerk_url}) {
     setenv("PGPASSWORD", Cluster::Password(), 1);
     Status st;
@@ -178,6 +184,7 @@ TEST_F(PgTest, EveryLoginGetsTheConnectionsSettingsWithItsFirstExchange) {
     ASSERT_TRUE(c) << st.message;
     ASSERT_TRUE(c->SetLockTimeout(Connection::kLockTimeout).ok());
     EXPECT_EQ(c->Exchanges(), 0) << url;
+    Result r;
     ASSERT_TRUE(
         c->Query("SELECT current_setting('plan_cache_mode'), current_setting('lock_timeout')", {}, r).ok());
     EXPECT_EQ(r.Text(0, 0), "force_generic_plan") << url;
@@ -277,17 +284,10 @@ TEST_F(PgTest, ALoginThatIsNoSuperuserChecksItsTables) {
   auto s = PartSchema();
   Table made(*conn_, s);
   ASSERT_TRUE(made.Create().ok());
-  Result r;
-  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_roles WHERE rolname = 'clerk'", {}, r).ok());
-  if (r.Text(0, 0) == "0") {
-    ASSERT_TRUE(
-        conn_->Exec(fmt::format("CREATE ROLE clerk LOGIN NOSUPERUSER PASSWORD '{}'", Cluster::Password()))
-            .ok());
-  }
+  std::string url;
+  ASSERT_NO_FATAL_FAILURE(ClerkUrl(url));
   setenv("PGPASSWORD", Cluster::Password(), 1);
   Status st;
-  std::string url = url_;
-  url.replace(url.find("tolvan@"), 7, "clerk@");
   auto clerk = Connection::Open(url, st);
   unsetenv("PGPASSWORD");
   ASSERT_TRUE(clerk) << st.message;
