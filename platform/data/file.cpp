@@ -2308,6 +2308,42 @@ std::int64_t File::EstimatedCount(const ScanSpec& range) {
   return static_cast<std::int64_t>(static_cast<double>(stmt->Int(0)) * 100.0 / percent + 0.5);
 }
 
+std::int64_t File::WideRangeEstimate(const ScanSpec& range) {
+  if (!db_ || !db_->IsServer()) return -1;
+  std::string where;
+  std::vector<const Cell*> where_values;
+  if (!ScanWhere(range.order, range, where, where_values)) return -1;
+  static constexpr std::string_view kWhere = " WHERE ";
+  if (where.compare(0, kWhere.size(), kWhere) != 0) return -1;
+  // About 128 pages (all of a smaller table), the share taken from the
+  // table's size as the statement runs: no row is read beyond the sample.
+  const std::string percent = fmt::format(
+      "LEAST(100, 12800.0 / GREATEST(1, pg_relation_size('{}'::regclass) / "
+      "current_setting('block_size')::bigint))::float8",
+      Ident(schema_->table));
+  // The rows the range and bounds alone take (the part an index serves),
+  // their parameters numbered as in the whole condition.
+  const std::string ranged = RangeWhere(range.order, range);
+  if (ranged.compare(0, kWhere.size(), kWhere) != 0) return -1;
+  const std::string sql = fmt::format(
+      "SELECT count(*) FILTER (WHERE {}), count(*) FILTER (WHERE {}), count(*), {} FROM {} TABLESAMPLE "
+      "SYSTEM ({}) REPEATABLE (0)",
+      where.substr(kWhere.size()), ranged.substr(kWhere.size()), percent, Ident(schema_->table), percent);
+  Status st;
+  std::unique_ptr<Stmt> stmt = db_->Prepare(sql, st);
+  if (!stmt) return -1;
+  BindRange(*stmt, range.order, range);
+  int param = RangeParams(range.order, range);
+  for (const Cell* v : where_values) stmt->Bind(++param, *v);
+  if (!stmt->Step(st)) return -1;
+  const std::int64_t taken = stmt->Int(0), in_range = stmt->Int(1), sampled = stmt->Int(2);
+  const double share = stmt->Column(3).d;
+  if (share >= 100.0) return taken;
+  // A range of less than an eighth of the rows: its index serves its count.
+  if (share <= 0.0 || in_range * 8 < sampled) return -1;
+  return static_cast<std::int64_t>(static_cast<double>(taken) * 100.0 / share + 0.5);
+}
+
 Status File::DeleteRange(const ScanSpec& range) {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   const MemoWrite memo(*db_, schema_->table);

@@ -364,6 +364,16 @@ class File {
   // where there is none (an embedded database, a statement the server
   // refuses).
   std::int64_t EstimatedCount(const ScanSpec& range);
+  // On a server, for a progress total of a range or bounds that may span
+  // most of a large table (a whole period): the same sample of the table's
+  // pages tested by the range, its range and bounds included, in one
+  // statement. Where the range and bounds alone take a large share of the
+  // sampled rows, its count would read most of the table, so the sample's
+  // estimate is the answer; a table the sample reads whole answers its
+  // exact count. -1 where they take a small share (a count their index
+  // serves is the answer then), on an embedded database, or where the
+  // server refuses it.
+  std::int64_t WideRangeEstimate(const ScanSpec& range);
 
   // The row last read (its rowid), 0 when none.
   std::int64_t CurrentRow() const { return current_row_; }

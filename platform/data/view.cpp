@@ -1858,9 +1858,13 @@ std::vector<std::vector<Value>> View::PrimaryKeysAhead(std::size_t most) const {
 std::int64_t View::ProgressTotal() {
   if (!open_ || failed_) return -1;
   const ScanSpec& count = compiled_->count;
-  if (!compiled_->sorted && !count.where.empty() && count.low.empty() && count.high.empty() &&
-      count.bounds.empty())
+  const bool narrowed = !count.low.empty() || !count.high.empty() || !count.bounds.empty();
+  if (!compiled_->sorted && !count.where.empty() && !narrowed)
     if (const std::int64_t n = members_[0]->file->EstimatedCount(count); n >= 0) return n;
+  // A range or bounds that take most of a large table (a whole period) are
+  // estimated from the same sample: their count would read most of it.
+  if (!compiled_->sorted && narrowed)
+    if (const std::int64_t n = members_[0]->file->WideRangeEstimate(count); n >= 0) return n;
   return Selected();
 }
 

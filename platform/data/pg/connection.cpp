@@ -479,8 +479,10 @@ void Connection::CloseCursor(std::string name) {
     else
       ahead_ = {};
   }
-  // A cursor its failed transaction took with it is no longer on the server.
-  if (failed_cursors_.erase(name)) return;
+  paged_cursors_.erase(name);
+  // A cursor its failed transaction took with it is no longer on the server;
+  // nor is a paged one closed as its transaction ended.
+  if (failed_cursors_.erase(name) || dropped_pages_.erase(name)) return;
   closing_.push_back(std::move(name));
 }
 
@@ -533,6 +535,20 @@ void Connection::Settle(bool begin_own) {
     }
   }
   if (own_tx_) {
+    // A list's paged cursor is closed rather than held: held, the server
+    // would read all its rows left at the commit, which the list may never
+    // show. Its reader declares it again if it reads on.
+    for (auto c = own_cursors_.begin(); c != own_cursors_.end();) {
+      if (!paged_cursors_.erase(*c)) {
+        ++c;
+        continue;
+      }
+      sql += fmt::format("CLOSE \"{}\";", *c);
+      kinds.push_back(kOther);
+      KeptCursorClosed(*c);
+      dropped_pages_.insert(*c);
+      c = own_cursors_.erase(c);
+    }
     sql += "COMMIT;";
     kinds.push_back(kCommit);
   }
@@ -742,8 +758,17 @@ Status Connection::DeclareCursor(const std::string& sql, int n, const char* cons
   return st;
 }
 
+void Connection::PagedCursor(const std::string& cursor) {
+  // Held from before (declared outside the own transaction), it stays held.
+  if (std::find(own_cursors_.begin(), own_cursors_.end(), cursor) != own_cursors_.end())
+    paged_cursors_.insert(cursor);
+}
+
+bool Connection::PageDropped(const std::string& cursor) { return dropped_pages_.erase(cursor) > 0; }
+
 Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  if (dropped_pages_.count(cursor)) return Status::Of(Err::Driver, "the list's cursor was closed");
   if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
   // Rows asked for ahead are the cursor's next, however many this asks for.
   if (ahead_.cursor == cursor) {

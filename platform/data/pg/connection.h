@@ -128,6 +128,15 @@ class Connection {
   static constexpr std::size_t kKeptCursors = 64;
   // Declarations kept prepared (with their cursors open or not).
   std::size_t KeptCursors() const { return kept_cursors_.size(); }
+  // The cursor feeds a list a page at a time (its next rows may never be
+  // read): declared in the connection's own transaction, it is closed as
+  // that transaction ends rather than held, since holding it would have the
+  // server read every row it has left at the commit. Its reader asks
+  // PageDropped before each fetch and declares it again from where it was.
+  void PagedCursor(const std::string& cursor);
+  // Whether the paged cursor was closed as its transaction ended (answered
+  // once): its rows are then to be read afresh.
+  bool PageDropped(const std::string& cursor);
   // A cursor's next `rows` rows.
   Status Fetch(const std::string& cursor, int rows, Result& out);
   // Asks for a cursor's next `rows` rows now, for its next Fetch:
@@ -297,6 +306,9 @@ class Connection {
   bool optional_refused_ = false;
   std::int64_t lock_timeout_ = -1;  // as set on the server; -1 not known
   std::vector<std::string> own_cursors_;
+  // Of those, the cursors a list reads a page at a time (PagedCursor), and
+  // the paged cursors closed as the own transaction ended (PageDropped).
+  std::set<std::string> paged_cursors_, dropped_pages_;
   // Cursors whose transaction failed, with what their next Fetch answers.
   std::unordered_map<std::string, Status> failed_cursors_;
   // The rows asked for ahead: for which cursor (empty once it is closed),

@@ -200,9 +200,41 @@ class ServerStmt final : public Stmt {
       return false;
     }
     cursor_ = std::move(name);
+    if (paged_ > 0) conn_.PagedCursor(cursor_);
     changes_ = 0;
+    passed_ = 0;
     TookBatch();
     ran_ = true;
+    return true;
+  }
+
+  // A list's cursor closed as the connection's own transaction ended: it is
+  // declared again and the rows the list has read are passed over, so that
+  // the list reads on from where it was.
+  bool DeclareAgain(Status& status) {
+    std::vector<const char*> values(values_.size());
+    std::vector<int> lengths(values_.size());
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      values[i] = null_[i] ? nullptr : values_[i].c_str();
+      lengths[i] = static_cast<int>(values_[i].size());
+    }
+    const std::int64_t read = passed_ + rows_;
+    cursor_.clear();
+    std::string name;
+    const int wanted = static_cast<int>(read) + wanted_;
+    status = conn_.DeclareCursor(sql_, static_cast<int>(values_.size()), values.data(), lengths.data(),
+                                 formats_.data(), name, wanted, &result_, keep_);
+    if (!status.ok()) {
+      Reset();
+      return false;
+    }
+    cursor_ = std::move(name);
+    conn_.PagedCursor(cursor_);
+    Took();
+    passed_ = 0;
+    row_ = static_cast<int>(std::min<std::int64_t>(read, rows_)) - 1;
+    drained_ = rows_ < wanted;
+    if (!drained_) wanted_ = std::min(kLargestBatch, wanted_ * kPageGrowth);
     return true;
   }
 
@@ -210,6 +242,8 @@ class ServerStmt final : public Stmt {
   // its batch and the one asked for ahead, never more.
   bool Fetch(Status& status) {
     result_ = Result();
+    if (paged_ > 0 && conn_.PageDropped(cursor_)) return DeclareAgain(status);
+    passed_ += rows_;
     status = conn_.Fetch(cursor_, wanted_, result_);
     if (!status.ok()) {
       Reset();
@@ -290,9 +324,10 @@ class ServerStmt final : public Stmt {
   std::string cursor_;  // while the rows come through a cursor
   bool drained_ = false;
   int wanted_ = 0;
-  int largest_ = 0;  // the rows of the cursor's largest batch, once known
-  int pages_ = 0;    // the rows of a list's first page, for the next run (Pages)
-  int paged_ = 0;    // the same, for the run in progress
+  int largest_ = 0;          // the rows of the cursor's largest batch, once known
+  int pages_ = 0;            // the rows of a list's first page, for the next run (Pages)
+  int paged_ = 0;            // the same, for the run in progress
+  std::int64_t passed_ = 0;  // the cursor's rows before the batch held
   std::vector<std::string> values_;
   std::vector<char> null_;
   std::vector<int> formats_;

@@ -800,6 +800,72 @@ TEST_F(PgOrderTest, AListsScanBringsItsFirstPageAloneAndMoreAsItScrolls) {
   }
 }
 
+// A list's page read, a look-up that ends the connection's own transaction
+// closes the list's cursor rather than holding it (held, the server would
+// read every row left in it at that commit); the list then reads on from
+// where it was, every row once and in order, with or without a range.
+TEST_F(PgOrderTest, AListsCursorIsNotHeldPastItsPageWhenALookUpEndsItsTransaction) {
+  Status st;
+  std::shared_ptr<Database> server = Database::Connect(url_, Database::Mode::Create, st);
+  ASSERT_TRUE(server) << st.message;
+  std::vector<std::byte> sbuf(schema_->size), other(schema_->size);
+  File sfile(schema_, sbuf), lookup(schema_, other);
+  ASSERT_TRUE(sfile.Open(server).ok()) << sfile.LastStatus().message;
+  ASSERT_TRUE(lookup.Open(server).ok());
+  constexpr int kRows = 3000, kPage = 200;
+  ASSERT_TRUE(server->server()
+                  ->Exec(fmt::format("INSERT INTO part (id, code, qty) SELECT i, 'c' || i, i % 100 "
+                                     "FROM generate_series(1, {}) i",
+                                     kRows))
+                  .ok());
+  pg::Connection& sc = *server->server();
+  auto open_cursors = [&] {
+    Result r;
+    EXPECT_TRUE(sc.Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, r).ok());
+    return r.Rows() ? std::string(r.Text(0, 0)) : std::string();
+  };
+  struct Case {
+    const char* scan;
+    std::int64_t low;
+    int read_first;  // rows of the list read before the look-up
+  } cases[] = {{"whole table, first page", 0, kPage},
+               {"a range, first page", 101, kPage},
+               {"whole table, into the second page", 0, kPage + 50}};
+  for (const auto& c : cases) {
+    ScanSpec spec;
+    if (c.low) spec.low = {Value(c.low)};
+    spec.first_rows = kPage;
+    const int expected = kRows - static_cast<int>(c.low ? c.low - 1 : 0);
+    const std::int64_t rows_before = sc.RowsReceived();
+    auto scan = sfile.OpenScan(spec);
+    int n = 0;
+    std::int64_t last = c.low ? c.low - 1 : 0;
+    auto read = [&](int until) {
+      while (n < until && scan.Next()) {
+        ++n;
+        const std::int64_t id = sfile.Field("Id").Get().ToLong();
+        ASSERT_EQ(id, last + 1) << c.scan;
+        last = id;
+      }
+    };
+    read(c.read_first);
+    ASSERT_EQ(n, c.read_first) << c.scan;
+    const std::int64_t brought = sc.RowsReceived() - rows_before;
+    std::vector<Value> key = {Value(std::int64_t{7})};
+    ASSERT_TRUE(lookup.Fetch(schema_->PrimaryKeyIndex(), key).ok()) << c.scan;
+    std::string code = lookup.Field("Code").Get().ToString();
+    code.erase(code.find_last_not_of(' ') + 1);
+    EXPECT_EQ(code, "c7") << c.scan;
+    EXPECT_EQ(open_cursors(), "0") << c.scan;
+    read(kRows + 1);
+    EXPECT_TRUE(scan.status().ok()) << scan.status().message;
+    EXPECT_EQ(n, expected) << c.scan;
+    // The rows brought before the look-up came again once, no more (beside
+    // the look-up's own row).
+    EXPECT_LE(sc.RowsReceived() - rows_before, expected + brought + 1) << c.scan;
+  }
+}
+
 // A cursor's rows come in order, a batch asked for ahead reaches its own
 // cursor, and whatever the run does between two batches happens as it would
 // without the cursor: a write outside a transaction is every client's at

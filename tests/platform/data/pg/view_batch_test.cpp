@@ -574,5 +574,92 @@ TEST(ViewBatch, TheProgressTotalOfAWholeTableIsCountedOrEstimatedFromASample) {
   EXPECT_EQ(again, total);
 }
 
+// The progress total of a walk over a key range: a range that takes most
+// of a large table of the server (a whole period) is estimated from a sample
+// of its pages, close to the rows and the same at every walk, rather than
+// counted by reading the table; a narrow range, and any range on the file
+// or on a small table, is counted exactly.
+TEST(ViewBatch, TheProgressTotalOfARangeOverMostOfALargeTableIsEstimatedFromASample) {
+  TV_NEED_CLUSTER();
+  TempDb tmp;
+  Side file, server;
+  if (!Make(tmp, file, server, 700)) return;
+  const auto walk = [](Side& s, std::int64_t low, std::int64_t high, std::int64_t& total) {
+    View v(*s.quotes);
+    EXPECT_TRUE(v.SetOrderKey("QuoteIDKey"));
+    EXPECT_TRUE(v.AddRange("QTE:QuoteID", Value(low), Value(high)));
+    v.SetFilter("QTE:Status = 'Lost'");
+    EXPECT_TRUE(v.Open()) << v.LastError();
+    total = v.ProgressTotal();
+    std::int64_t rows = 0;
+    while (v.Next()) ++rows;
+    return rows;
+  };
+  struct Case {
+    const char* range;
+    std::int64_t low, high;
+    bool estimated;  // on the large table
+  } cases[] = {{"every row", 0, 1000000000, true}, {"a few rows", 1, 60, false}};
+  for (const auto& c : cases) {
+    std::int64_t total = 0;
+    const std::int64_t rows = walk(file, c.low, c.high, total);
+    EXPECT_EQ(total, rows) << c.range;
+    EXPECT_EQ(walk(server, c.low, c.high, total), rows) << c.range;
+    EXPECT_EQ(total, rows) << c.range;
+  }
+  // Forty times the quotes: past the sample's pages.
+  const Schema& q = server.quotes->schema();
+  std::string columns, values;
+  for (const auto& f : q.fields)
+    for (const auto& col : f.columns) {
+      columns += (columns.empty() ? "" : ", ") + col;
+      values += (values.empty() ? "" : ", ") + col + (f.name == "QuoteID" ? " + 1000 * k" : "");
+    }
+  const Status made = server.db->Exec("INSERT INTO " + q.table + " (" + columns + ") SELECT " + values +
+                                      " FROM " + q.table + ", generate_series(1, 39) k");
+  ASSERT_TRUE(made.ok()) << made.message;
+  for (const auto& c : cases) {
+    std::int64_t total = 0, again = 0;
+    const std::int64_t rows = walk(server, c.low, c.high, total);
+    if (!c.estimated) {
+      EXPECT_EQ(total, rows) << c.range;
+      continue;
+    }
+    EXPECT_GT(rows, 1000) << c.range;
+    EXPECT_NEAR(static_cast<double>(total), static_cast<double>(rows), rows * 0.25) << c.range;
+    walk(server, c.low, c.high, again);
+    EXPECT_EQ(again, total) << c.range;
+    // The total reads a sample, not the table: the rows the server read of
+    // it and its indexes for the total, inside a transaction, which its
+    // statistics show (a count read them all, twice over).
+    pg::Connection& sc = *server.db->server();
+    const auto read = [&] {
+      pg::Result r;
+      // Tuples read of the table and of its indexes.
+      const Status asked = sc.Query(
+          "SELECT coalesce(sum(pg_stat_get_xact_tuples_returned(c.oid) + "
+          "pg_stat_get_xact_tuples_fetched(c.oid)), -1) FROM pg_class c WHERE c.relname = lower('" +
+              q.table +
+              "') OR c.oid IN (SELECT x.indexrelid FROM pg_index x JOIN pg_class t ON t.oid = "
+              "x.indrelid WHERE t.relname = lower('" +
+              q.table + "'))",
+          {}, r);
+      EXPECT_TRUE(asked.ok()) << asked.message;
+      return r.Rows() ? std::stoll(std::string(r.Text(0, 0))) : -1;
+    };
+    ASSERT_TRUE(sc.Begin().ok());
+    View v(*server.quotes);
+    EXPECT_TRUE(v.SetOrderKey("QuoteIDKey"));
+    EXPECT_TRUE(v.AddRange("QTE:QuoteID", Value(c.low), Value(c.high)));
+    v.SetFilter("QTE:Status = 'Lost'");
+    EXPECT_TRUE(v.Open()) << v.LastError();
+    const std::int64_t before = read();
+    EXPECT_EQ(v.ProgressTotal(), total) << c.range;
+    EXPECT_LT(read() - before, 700 * 40 / 2) << c.range;  // under half the table's rows
+    v.Close();
+    ASSERT_TRUE(sc.Rollback().ok());
+  }
+}
+
 }  // namespace
 }  // namespace tv::data::view_batch
