@@ -9,13 +9,15 @@ demo:
 	scripts/setup.sh $(BUILD)
 	$(TOLVAN) demo
 
+# The suites run a test more than there are cores: many of them wait on the
+# test server, a lock or a program they started.
 test:
 	scripts/setup.sh $(BUILD)
-	cd $(BUILD) && ctest --output-on-failure -j $$(nproc)
+	cd $(BUILD) && ctest --output-on-failure -j $$(( $$(nproc) + 1 ))
 
 sanitize:
 	scripts/setup.sh $(ASAN_BUILD) -DTOLVAN_SANITIZE=ON -DTOLVAN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $$(nproc)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $$(( $$(nproc) + 1 ))
 
 bench:
 	scripts/setup.sh $(BUILD)
