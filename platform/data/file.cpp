@@ -2099,7 +2099,6 @@ Scan File::OpenScan(const ScanSpec& spec) {
         Done(Status::Of(Err::BadSchema, fmt::format("{}: a condition SQL cannot test", schema_->file)));
     return scan;
   }
-  int range_params = RangeParams(order, spec);
   sql += " ORDER BY ";
   for (const auto& t : spec.sort) {
     // Column names come from the schema, never from the caller's text.
@@ -2171,8 +2170,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
   // over in batches.
   st->Pages(spec.first_rows);
   st->Batches((spec.low.empty() && spec.high.empty()) || spec.many);
-  BindRange(*st, order, spec);
-  for (const Cell* v : where_values) st->Bind(++range_params, *v);
+  BindScan(*st, order, spec, where_values);
   scan.stmt_ = std::move(st);
   scan.read_ = spec.read;
   scan.sql_ = shape.empty() ? std::move(sql) : std::move(shape);
@@ -2231,6 +2229,13 @@ bool File::ScanWhere(const std::vector<KeyComponent>& order, const ScanSpec& spe
   return WhereSql(*db_, *schema_, spec.where, range.empty() ? " WHERE " : " AND ", param, sql, where_values);
 }
 
+void File::BindScan(Stmt& st, const std::vector<KeyComponent>& order, const ScanSpec& spec,
+                    const std::vector<const Cell*>& where_values) const {
+  BindRange(st, order, spec);
+  int param = RangeParams(order, spec);
+  for (const Cell* v : where_values) st.Bind(++param, *v);
+}
+
 void File::BindRange(Stmt& st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const {
   int param = 0;
   const bool numeric = db_->IsServer();
@@ -2264,9 +2269,7 @@ std::int64_t File::Count(const ScanSpec& range, Status* status) {
     else
       stmt = db_->Prepare(sql, st);
     if (stmt) {
-      BindRange(*stmt, range.order, range);
-      int param = RangeParams(range.order, range);
-      for (const Cell* v : where_values) stmt->Bind(++param, *v);
+      BindScan(*stmt, range.order, range, where_values);
       if (stmt->Step(st))
         n = stmt->Int(0);
       else if (st.ok())
@@ -2301,9 +2304,7 @@ std::int64_t File::EstimatedCount(const ScanSpec& range) {
   if (!ScanWhere(range.order, range, sql, where_values)) return -1;
   std::unique_ptr<Stmt> stmt = db_->Prepare(sql, st);
   if (!stmt) return -1;
-  BindRange(*stmt, range.order, range);
-  int param = RangeParams(range.order, range);
-  for (const Cell* v : where_values) stmt->Bind(++param, *v);
+  BindScan(*stmt, range.order, range, where_values);
   if (!stmt->Step(st)) return -1;
   return static_cast<std::int64_t>(static_cast<double>(stmt->Int(0)) * 100.0 / percent + 0.5);
 }
@@ -2332,9 +2333,7 @@ std::int64_t File::WideRangeEstimate(const ScanSpec& range) {
   Status st;
   std::unique_ptr<Stmt> stmt = db_->Prepare(sql, st);
   if (!stmt) return -1;
-  BindRange(*stmt, range.order, range);
-  int param = RangeParams(range.order, range);
-  for (const Cell* v : where_values) stmt->Bind(++param, *v);
+  BindScan(*stmt, range.order, range, where_values);
   if (!stmt->Step(st)) return -1;
   const std::int64_t taken = stmt->Int(0), in_range = stmt->Int(1), sampled = stmt->Int(2);
   const double share = stmt->Column(3).d;

@@ -441,6 +441,9 @@ class File {
   // none), and their parameters bound from 1 on; RangeParams counts them.
   std::string RangeWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
   void BindRange(Stmt& st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
+  // The range's values, then the conditions' (ScanWhere's `where_values`) after them.
+  void BindScan(Stmt& st, const std::vector<KeyComponent>& order, const ScanSpec& spec,
+                const std::vector<const Cell*>& where_values) const;
   static int RangeParams(const std::vector<KeyComponent>& order, const ScanSpec& spec);
   // The range and bounds, then the conditions, appended to `sql`; the
   // conditions' values (bound after the range's) into `where_values`. False
