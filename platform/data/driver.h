@@ -67,6 +67,9 @@ class Stmt {
   // From the next run, whether its rows may be many (Database::Prepare's
   // `batches`), whatever the statement was prepared for.
   virtual void Batches(bool many) { (void)many; }
+  // From the next run, whether the caller reads every row (a view's walk):
+  // a server plans the statement for all its rows, not for its first ones.
+  virtual void EveryRow(bool every) { (void)every; }
 
   std::int64_t Int(int col) const { return Column(col).i; }
   Cell Keep(int col) const {

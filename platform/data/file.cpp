@@ -2077,6 +2077,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
       BindRange(*st, order, spec);
       st->Pages(spec.first_rows);
       st->Batches((spec.low.empty() && spec.high.empty()) || spec.many);
+      st->EveryRow(spec.many && spec.first_rows == 0);
       scan.stmt_ = std::move(st);
       scan.read_ = spec.read;
       scan.sql_ = std::move(shape);
@@ -2170,6 +2171,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
   // over in batches.
   st->Pages(spec.first_rows);
   st->Batches((spec.low.empty() && spec.high.empty()) || spec.many);
+  st->EveryRow(spec.many && spec.first_rows == 0);
   BindScan(*st, order, spec, where_values);
   scan.stmt_ = std::move(st);
   scan.read_ = spec.read;

@@ -506,10 +506,13 @@ void Connection::EndFailedOwn(const Status& why) {
   own_cursors_.clear();
 }
 
-void Connection::Settle(bool begin_own) {
+void Connection::Settle(bool begin_own, bool reads) {
   if (!conn_) return;
   TakeAhead();
   if (released_.empty() && closing_.empty() && !own_tx_ && !begin_own) return;
+  if (reads && own_tx_ && released_.empty() && closing_.empty() &&
+      PQtransactionStatus(conn_) == PQTRANS_INTRANS)
+    return;
   // Not inside a failed transaction, which takes no command until it ends.
   if (PQtransactionStatus(conn_) == PQTRANS_INERROR || !Alive()) {
     EndFailedOwn(Lost());
@@ -590,6 +593,22 @@ void Connection::Settle(bool begin_own) {
   // A statement the server no longer knows is freed all the same.
 }
 
+bool Connection::OnlyReads(std::string_view sql) {
+  std::string up;
+  up.reserve(sql.size());
+  for (char c : sql) up.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  const std::size_t i = up.find_first_not_of(" \t\r\n");
+  if (i == std::string::npos || up.compare(i, 7, "SELECT ") != 0) return false;
+  for (const char* lock : {" FOR UPDATE", " FOR NO KEY UPDATE", " FOR SHARE", " FOR KEY SHARE"})
+    if (up.find(lock) != std::string::npos) return false;
+  return true;
+}
+
+Status Connection::AfterOwnRead(Status st) {
+  if (!st.ok() && own_tx_) EndFailedOwn(st);
+  return st;
+}
+
 bool Connection::Pipelines() {
   // They came with the client library of version 14.
   static const bool pipelines = PQlibVersion() >= 140000;
@@ -627,7 +646,7 @@ std::vector<Result> Connection::TakePipeline(int count) {
 
 Status Connection::DeclareCursor(const std::string& sql, int n, const char* const* values, const int* lengths,
                                  const int* formats, std::string& name, int first_rows, Result* first,
-                                 bool keep) {
+                                 bool keep, bool every_row) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
   const bool own = !InTransaction();
   // The connection's own transaction begins in the exchange that declares,
@@ -636,7 +655,9 @@ Status Connection::DeclareCursor(const std::string& sql, int n, const char* cons
   const bool settled = !own_tx_ && released_.empty() && closing_.empty() && !ahead_.on_the_way;
   const bool pipeline = Pipelines() && (settled || keep || first);
   const bool begin = own && pipeline && settled;
-  if (!begin) Settle(own);
+  // A walk begun while another's cursor is held is declared beside it, in
+  // the own transaction, when nothing is to be freed first.
+  if (!begin) Settle(own, own && OnlyReads(sql));
   // The declaration kept for the text whose cursor is closed, or a new one.
   std::list<KeptCursor>::iterator kept = kept_cursors_.end();
   bool fresh = false;
@@ -677,18 +698,23 @@ Status Connection::DeclareCursor(const std::string& sql, int n, const char* cons
     int count = 0;
     bool sent = true;
     int began = -1, prepared = -1, declared = -1, fetched = -1;
-    if (begin) {
-      sent = sent && PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
-      began = count++;
-    }
+    auto plain = [&](const char* command) {
+      sent = sent && PQsendQueryParams(conn_, command, 0, nullptr, nullptr, nullptr, nullptr, 0);
+      return count++;
+    };
+    if (begin) began = plain("BEGIN");
     if (fresh) {
       sent = sent && PQsendPrepare(conn_, kept->statement.c_str(), declare.c_str(), n, nullptr);
       prepared = count++;
     }
+    // A declaration's statement is planned as it is declared, with the
+    // settings then: for all its rows, and the setting back for the next.
+    if (every_row) plain("SET LOCAL cursor_tuple_fraction TO 1");
     sent =
         sent && (keep ? PQsendQueryPrepared(conn_, kept->statement.c_str(), n, values, lengths, formats, 0)
                       : PQsendQueryParams(conn_, declare.c_str(), n, nullptr, values, lengths, formats, 0));
     declared = count++;
+    if (every_row) plain("SET LOCAL cursor_tuple_fraction TO DEFAULT");
     if (first) {
       sent = sent && PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
       fetched = count++;
@@ -839,19 +865,19 @@ struct ParamArrays {
 
 Status Connection::Query(std::string_view sql, std::span<const Param> params, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  Settle();
+  Settle(false, OnlyReads(sql));
   std::string s(sql);
   ParamArrays a(params);
   ++exchanges_;
   CountWrite(s);
   out = Result(PQexecParams(conn_, s.c_str(), static_cast<int>(params.size()), nullptr, a.values.data(),
                             a.lengths.data(), nullptr, 0));
-  return FromResult(out.get());
+  return AfterOwnRead(FromResult(out.get()));
 }
 
 Status Connection::Prepare(std::string_view sql, int params, std::string& name) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  Settle();
+  Settle(false, OnlyReads(sql));
   std::string key = fmt::format("{}\n{}", params, sql);
   if (const auto p = prepared_.find(key); p != prepared_.end()) {
     if (p->second.users++ == 0) idle_.remove(p->second.name);
@@ -862,7 +888,7 @@ Status Connection::Prepare(std::string_view sql, int params, std::string& name) 
   std::string s(sql);
   ++exchanges_;
   Result r(PQprepare(conn_, name.c_str(), s.c_str(), params, nullptr));
-  Status st = FromResult(r.get());
+  Status st = AfterOwnRead(FromResult(r.get()));
   if (st.ok()) {
     text_of_.emplace(name, key);
     prepared_.emplace(std::move(key), Prepared{name, 1});
@@ -872,38 +898,41 @@ Status Connection::Prepare(std::string_view sql, int params, std::string& name) 
 
 Status Connection::RunPrepared(const std::string& name, std::span<const Param> params, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  Settle();
+  const auto t = text_of_.find(name);
+  const std::string_view text =
+      t == text_of_.end() ? std::string_view() : std::string_view(t->second).substr(t->second.find('\n') + 1);
+  Settle(false, t != text_of_.end() && OnlyReads(text));
   ParamArrays a(params);
   ++exchanges_;
-  if (auto t = text_of_.find(name); t != text_of_.end()) {
-    CountWrite(std::string_view(t->second).substr(t->second.find('\n') + 1));
+  if (t != text_of_.end()) {
+    CountWrite(text);
   } else {
     ++writes_;
     ++row_changes_;
   }
   out = Result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), a.values.data(),
                               a.lengths.data(), nullptr, 0));
-  return FromResult(out.get());
+  return AfterOwnRead(FromResult(out.get()));
 }
 
 Status Connection::Run(const std::string& sql, const std::string* name, int n, const char* const* values,
                        const int* lengths, const int* formats, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
-  Settle();
+  Settle(false, OnlyReads(sql));
   ++exchanges_;
   CountWrite(sql);
   if (name)
     out = Result(PQexecPrepared(conn_, name->c_str(), n, values, lengths, formats, 0));
   else
     out = Result(PQexecParams(conn_, sql.c_str(), n, nullptr, values, lengths, formats, 0));
-  return FromResult(out.get());
+  return AfterOwnRead(FromResult(out.get()));
 }
 
 Status Connection::RunKept(const std::string& sql, std::string& name, int n, const char* const* values,
                            const int* lengths, const int* formats, Result& out) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
   if (!name.empty()) return Run(sql, &name, n, values, lengths, formats, out);
-  Settle();
+  Settle(false, OnlyReads(sql));
   // Values of some size go the plain way: while a pipeline sends, it reads
   // nothing, and a server held up by its own output would never read them.
   std::size_t bytes = 0;
@@ -928,13 +957,13 @@ Status Connection::RunKept(const std::string& sql, std::string& name, int n, con
   if (!sent || !synced || !prepared.get() || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
     Status st = prepared.get() ? FromResult(prepared.get()) : Status{};
     if (st.ok()) st = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
-    return st;
+    return AfterOwnRead(st);
   }
   name = made;
   text_of_.emplace(made, key);
   prepared_.emplace(std::move(key), Prepared{made, 1});
   out = std::move(ran);
-  return FromResult(out.get());
+  return AfterOwnRead(FromResult(out.get()));
 }
 
 Status Connection::StartRows(std::string_view sql, std::span<const Param> params) {

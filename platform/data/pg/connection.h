@@ -114,6 +114,12 @@ class Connection {
   // remaining rows for it. Either way the rows are what they were when the
   // cursor was declared, whatever the run commits or rolls back meanwhile.
   // With `first`, its first `first_rows` rows come in the same exchange.
+  // With `every_row` (a caller that reads every row), the server plans the
+  // statement for all its rows, as a statement run whole is, rather than
+  // for the first tenth a cursor is planned for by default (which would walk
+  // an index in the order asked and test every row of the table against a
+  // range another index serves, where reading the range and sorting it costs
+  // a fraction of that).
   // With `keep`, the declaration is prepared once a connection (in the same
   // exchange as its first use) and kept with the cursor name it declares:
   // a walk repeated per row or per document then costs the server its
@@ -124,7 +130,7 @@ class Connection {
   // others once their cursors close.
   Status DeclareCursor(const std::string& sql, int n, const char* const* values, const int* lengths,
                        const int* formats, std::string& name, int first_rows = 0, Result* first = nullptr,
-                       bool keep = true);
+                       bool keep = true, bool every_row = false);
   static constexpr std::size_t kKeptCursors = 64;
   // Declarations kept prepared (with their cursors open or not).
   std::size_t KeptCursors() const { return kept_cursors_.size(); }
@@ -263,8 +269,17 @@ class Connection {
   Status Lost() const;
   // Before a command of the run's: rows asked for ahead are taken in, the
   // released statements and closed cursors freed and the connection's own
-  // transaction ended; with `begin_own`, one is begun afresh.
-  void Settle(bool begin_own = false);
+  // transaction ended; with `begin_own`, one is begun afresh. A statement
+  // that only `reads` (a walk's declaration among them), with nothing to
+  // free, runs in the open own transaction beside its cursors instead:
+  // ending it, the server would make and store every row each cursor has
+  // left before the commit returns, rather than as the walk reads them.
+  void Settle(bool begin_own = false, bool reads = false);
+  // Whether `sql` only reads rows (a SELECT that locks none).
+  static bool OnlyReads(std::string_view sql);
+  // After a statement that ran in the own transaction: when it failed, the
+  // transaction ends, and its cursors answer why.
+  Status AfterOwnRead(Status st);
   // Takes in the rows asked for ahead, keeping them for their Fetch.
   void TakeAhead();
   // Whether the client library can send statements in a pipeline, and the

@@ -124,6 +124,7 @@ class ServerStmt final : public Stmt {
   void BindInt(int i, std::int64_t v) override { Bind(i, Cell{ColumnKind::Int, v, 0, {}}); }
   void Pages(int first_rows) override { pages_ = std::max(first_rows, 0); }
   void Batches(bool many) override { batches_ = many; }
+  void EveryRow(bool every) override { every_ = every; }
 
   bool Step(Status& status) override {
     status = {};
@@ -194,7 +195,7 @@ class ServerStmt final : public Stmt {
     largest_ = 0;
     wanted_ = paged_ > 0 ? paged_ : kFirstBatch;
     status = conn_.DeclareCursor(sql_, static_cast<int>(values_.size()), values.data(), lengths.data(),
-                                 formats_.data(), name, wanted_, &result_, keep_);
+                                 formats_.data(), name, wanted_, &result_, keep_, every_ && paged_ == 0);
     if (!status.ok()) {
       result_ = Result();
       return false;
@@ -320,6 +321,7 @@ class ServerStmt final : public Stmt {
   std::string sql_;
   bool keep_;
   bool batches_;
+  bool every_ = false;  // the caller reads every row (EveryRow)
   std::string name_;    // once prepared on the server
   std::string cursor_;  // while the rows come through a cursor
   bool drained_ = false;

@@ -800,11 +800,11 @@ TEST_F(PgOrderTest, AListsScanBringsItsFirstPageAloneAndMoreAsItScrolls) {
   }
 }
 
-// A list's page read, a look-up that ends the connection's own transaction
+// A list's page read, a command that ends the connection's own transaction
 // closes the list's cursor rather than holding it (held, the server would
 // read every row left in it at that commit); the list then reads on from
 // where it was, every row once and in order, with or without a range.
-TEST_F(PgOrderTest, AListsCursorIsNotHeldPastItsPageWhenALookUpEndsItsTransaction) {
+TEST_F(PgOrderTest, AListsCursorIsNotHeldPastItsPageWhenACommandEndsItsTransaction) {
   Status st;
   std::shared_ptr<Database> server = Database::Connect(url_, Database::Mode::Create, st);
   ASSERT_TRUE(server) << st.message;
@@ -856,6 +856,8 @@ TEST_F(PgOrderTest, AListsCursorIsNotHeldPastItsPageWhenALookUpEndsItsTransactio
     std::string code = lookup.Field("Code").Get().ToString();
     code.erase(code.find_last_not_of(' ') + 1);
     EXPECT_EQ(code, "c7") << c.scan;
+    // The look-up read beside the list; a command ends the transaction.
+    ASSERT_TRUE(sc.Exec("UPDATE part SET qty = qty WHERE id = 7").ok()) << c.scan;
     EXPECT_EQ(open_cursors(), "0") << c.scan;
     read(kRows + 1);
     EXPECT_TRUE(scan.status().ok()) << scan.status().message;
@@ -863,6 +865,56 @@ TEST_F(PgOrderTest, AListsCursorIsNotHeldPastItsPageWhenALookUpEndsItsTransactio
     // The rows brought before the look-up came again once, no more (beside
     // the look-up's own row).
     EXPECT_LE(sc.RowsReceived() - rows_before, expected + brought + 1) << c.scan;
+  }
+}
+
+// A look-up while a walk's cursor is open reads in the connection's own
+// transaction beside it, which stays open (a commit would have the server
+// store every row the cursor has left), and the walk reads on, every row once
+// and in order; a read that fails there ends that transaction, and the walk
+// then says why rather than stopping short.
+TEST_F(PgOrderTest, ALookUpDuringAWalkReadsBesideItsCursor) {
+  Status st;
+  std::shared_ptr<Database> server = Database::Connect(url_, Database::Mode::Create, st);
+  ASSERT_TRUE(server) << st.message;
+  std::vector<std::byte> sbuf(schema_->size), other(schema_->size);
+  File sfile(schema_, sbuf), lookup(schema_, other);
+  ASSERT_TRUE(sfile.Open(server).ok()) << sfile.LastStatus().message;
+  ASSERT_TRUE(lookup.Open(server).ok());
+  constexpr int kRows = 100000;  // more than the batches asked for by the look-up's time
+  pg::Connection& sc = *server->server();
+  ASSERT_TRUE(sc.Exec(fmt::format("INSERT INTO part (id, code, qty) SELECT i, 'c' || i, i % 100 "
+                                  "FROM generate_series(1, {}) i",
+                                  kRows))
+                  .ok());
+  auto in_transaction = [&] {
+    Result r;
+    EXPECT_TRUE(sc.Query("SELECT now() < statement_timestamp()", {}, r).ok());
+    return r.Rows() && std::string(r.Text(0, 0)) == "t";
+  };
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a read fails" : "a look-up");
+    ScanSpec spec;
+    spec.many = true;
+    auto scan = sfile.OpenScan(spec);
+    int n = 0;
+    while (n < 10 && scan.Next()) ASSERT_EQ(sfile.Field("Id").Get().ToLong(), ++n);
+    std::vector<Value> key = {Value(std::int64_t{7})};
+    ASSERT_TRUE(lookup.Fetch(schema_->PrimaryKeyIndex(), key).ok());
+    EXPECT_EQ(lookup.Field("Qty").Get().ToLong(), 7);
+    EXPECT_TRUE(in_transaction());
+    if (fails) {
+      Result r;
+      EXPECT_FALSE(sc.Query("SELECT 1 / (count(*) - count(*)) FROM part", {}, r).ok());
+    }
+    while (scan.Next()) ASSERT_EQ(sfile.Field("Id").Get().ToLong(), ++n);
+    if (fails) {
+      EXPECT_LT(n, kRows);
+      EXPECT_NE(scan.status().message.find("division by zero"), std::string::npos) << scan.status().message;
+    } else {
+      EXPECT_TRUE(scan.status().ok()) << scan.status().message;
+      EXPECT_EQ(n, kRows);
+    }
   }
 }
 
