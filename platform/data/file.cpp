@@ -498,7 +498,14 @@ bool ConditionSql(const Database& db, const Schema& s, const ScanSpec::Condition
   const int n = ++param;
   values.push_back(&c.value);
   if (db.IsServer()) {
-    if (f.storage == Storage::Text)
+    if (f.storage == Storage::Text && c.op == Op::Ne)
+      // Two texts differ in the record's order exactly when their bytes,
+      // trailing blanks ignored, differ: the order maps each character to
+      // one of its own. So the order function, which no index serves here,
+      // is not called for every row (a filter of several kinds left out
+      // called it once a kind and spelling).
+      sql += fmt::format("rtrim({}, ' ') COLLATE \"C\" <> rtrim(?{}::text, ' ') COLLATE \"C\"", col, n);
+    else if (f.storage == Storage::Text)
       sql += fmt::format("{} {} {}", TextSortExpr(db, col, false), op,
                          TextSortExpr(db, fmt::format("?{}::text", n), false));
     else if (f.storage == Storage::DateText)

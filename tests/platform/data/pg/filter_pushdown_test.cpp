@@ -95,6 +95,10 @@ const Case kCases[] = {
     {"PRT:Code >= 'a' AND PRT:Code <= 'b'", 2},
     {"PRT:Code = 'abcdefghijklmnop'", 1},
     {"PRT:Name <> '' AND PRT:Name < 'a'", 2},
+    // A text that differs: trailing blanks on either side ignored, case and
+    // every character of the code page told apart, as the record's order does.
+    {"PRT:Code <> 'apfel' AND PRT:Code <> '\x80uro' AND PRT:Code <> 'zeta  '", 3},
+    {"PRT:Code <> 'abc' AND PRT:Code <> 'aBC' AND PRT:Code <> 'Abd' AND PRT:Code <> '\xC9t\xE9'", 4},
     {"PRT:Price > 12.3", 1},
     {"PRT:Price = 12.34 OR PRT:Price <= -1.5", 1},
     {"PRT:Price >= '3'", 1},
