@@ -894,9 +894,9 @@ TEST_F(PgOrderTest, ALookUpDuringAWalkReadsBesideItsCursor) {
   };
   for (const bool fails : {false, true}) {
     SCOPED_TRACE(fails ? "a read fails" : "a look-up");
-    ScanSpec spec;
-    spec.many = true;
-    auto scan = sfile.OpenScan(spec);
+    ScanSpec walk;
+    walk.many = true;  // a view's own walk
+    auto scan = sfile.OpenScan(walk);
     int n = 0;
     while (n < 10 && scan.Next()) ASSERT_EQ(sfile.Field("Id").Get().ToLong(), ++n);
     std::vector<Value> key = {Value(std::int64_t{7})};
