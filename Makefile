@@ -15,12 +15,17 @@ test:
 	scripts/setup.sh $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j $$(( $$(nproc) + 1 ))
 
+# The sanitizer build links the test programs from the objects of $(BUILD),
+# which is brought up to date first: the programs' own code is compiled the
+# same in both (cmake/TolvanHelpers.cmake), so it is compiled once.
 sanitize:
-	scripts/setup.sh $(ASAN_BUILD) -DTOLVAN_SANITIZE=ON -DTOLVAN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+	scripts/setup.sh $(BUILD)
+	scripts/setup.sh $(ASAN_BUILD) -DTOLVAN_SANITIZE=ON -DTOLVAN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+	  -DTOLVAN_TEST_OBJECTS_FROM=$(abspath $(BUILD))
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $$(( $$(nproc) + 1 ))
 
 bench:
-	scripts/setup.sh $(BUILD)
+	scripts/setup.sh $(BUILD) -DTOLVAN_BENCH=ON
 	for b in $(BUILD)/bin/*_bench $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	/usr/bin/python3 bench/library/labour_reportlab.py 100000
 

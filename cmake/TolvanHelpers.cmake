@@ -72,6 +72,14 @@ endfunction()
 #   The program's sources compile as one unity batch (-DTOLVAN_UNITY=OFF: one
 #   by one), so helpers local to a test file need names of their own within
 #   the program; SEPARATE compiles the program's sources one by one.
+#   With -DTOLVAN_TEST_OBJECTS_FROM=DIR (the sanitizer build of CI and of
+#   `make sanitize`) the programs link the objects the build in DIR compiled
+#   from the same sources instead of compiling them again: the programs' own
+#   code is compiled plainly in every build, so the objects are the same but
+#   for -DNDEBUG, which the tests' code does not read. DIR's build must be
+#   configured first and its test programs built before this one links them
+#   (`make sanitize` does both; a test edited since is linked as DIR last
+#   compiled it).
 #   COST: a program that runs long (about its seconds under the sanitizers)
 #   starts before the short ones, so that it does not run on alone at the end
 #   of a parallel run while the other cores are idle.
@@ -103,7 +111,22 @@ function(tolvan_test name)
   if(uses_rt)
     list(APPEND deps tolvan_rt)
   endif()
-  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:tolvan_test_env>)
+  if(TOLVAN_TEST_OBJECTS_FROM)
+    # The program's own code as the other build compiled it (the objects it
+    # listed when it was configured); only the libraries are this build's.
+    set(list ${TOLVAN_TEST_OBJECTS_FROM}/test_objects/${name}.txt)
+    if(NOT EXISTS ${list})
+      message(FATAL_ERROR "${list} is missing: configure the build in ${TOLVAN_TEST_OBJECTS_FROM} first, "
+                          "or configure this one without TOLVAN_TEST_OBJECTS_FROM")
+    endif()
+    file(STRINGS ${list} objects)
+    set_source_files_properties(${objects} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+    add_executable(${name} ${objects} $<TARGET_OBJECTS:tolvan_test_env>)
+  else()
+    add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:tolvan_test_env>)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test_objects/${name}.txt
+         CONTENT "$<JOIN:$<TARGET_OBJECTS:${name}>,\n>\n")
+  endif()
   # The runtime loads its plugins when first used: a program built alone has them built too.
   if(TARGET tolvan_qpdf)
     add_dependencies(${name} tolvan_qpdf)
@@ -112,7 +135,7 @@ function(tolvan_test name)
   # otherwise load the precompiled header and read the project's headers
   # again. SEPARATE compiles them one by one (for sources whose file-local
   # names clash).
-  if(NOT ARG_SEPARATE)
+  if(NOT ARG_SEPARATE AND NOT TOLVAN_TEST_OBJECTS_FROM)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${TOLVAN_UNITY} UNITY_BUILD_BATCH_SIZE 0)
   endif()
   if(NOT ARG_ONE_PROCESS)
@@ -124,7 +147,7 @@ function(tolvan_test name)
   # -pthread (glib, cairo ...) would otherwise differ in _REENTRANT and
   # compile every header again.
   target_compile_options(${name} PRIVATE -pthread)
-  if(TARGET tolvan_test_pch)
+  if(TARGET tolvan_test_pch AND NOT TOLVAN_TEST_OBJECTS_FROM)
     target_precompile_headers(${name} REUSE_FROM tolvan_test_pch)
   endif()
   if(ARG_ONE_PROCESS)

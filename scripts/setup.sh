@@ -31,7 +31,9 @@ fi
 
 BUILD_DIR=${1:-build}
 shift || true
-if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
+# Options given configure the build again (`make bench` turns the benchmarks on
+# in a build made without them); none given, a configured build is kept as it is.
+if [[ ! -f "$BUILD_DIR/build.ninja" || $# -gt 0 ]]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja "$@"
 fi
 cmake --build "$BUILD_DIR" -j "$(nproc)"
