@@ -38,7 +38,7 @@ struct Kind {
   // web tasks and its stamps that are a flag alone (a job's); what is left
   // is mostly a header's stamp (its own time) and the window's reads
   // themselves over the demo's few documents, and the tag copy's read of
-  // the tagged documents (its runs measure 2.33, 2.8 and 0.84).
+  // the tagged documents (its runs measure 2.1, 1.7 and 0.61).
   double most_per_document;
 };
 
@@ -49,14 +49,14 @@ const Kind kKinds[] = {
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintInvoices", "@request"},
      false,
-     2.5},
+     2.25},
     {"purchase orders",
      "33",
      "SELECT HeaderID FROM HEADER h WHERE Type = 'PO' AND EXISTS "
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintPOrders", "@request"},
      false,
-     2.85},
+     1.9},
     {"job tickets",
      "4",
      "SELECT OrderID FROM ORDERS ORDER BY OrderID",
