@@ -263,6 +263,14 @@ void DocumentFrame::OpenFiles() {
   for (auto* rm : relations) rm->Open();
 }
 
+void DocumentFrame::CheckWindowFilesAhead() const {
+  std::vector<const data::Schema*> schemas;
+  for (const classlib::RelationManager* rm : KindFiles())
+    if (!rm->Me().Schema().fields.empty()) schemas.push_back(&rm->Me().Schema());
+  data::Status st;
+  if (auto db = dict::ThreadDatabase(st); db && db->server()) (void)db->CheckAhead(schemas);
+}
+
 void DocumentFrame::CloseFiles() {
   tags_.ReleaseRows();
   if (doc_.view == DocumentView::TagSet) dict::NEWTAG_(doc_.tag_set);

@@ -449,6 +449,9 @@ class DocumentFrame : public ReportFrame {
   void KeepPrintedBuffers();
   void ReturnPrintedBuffers();
   std::vector<classlib::RelationManager*> KindFiles() const;
+  // On a server, the checks of the kind's files asked again in one question,
+  // for the files of the run's own its windows' reads open (DocumentsAhead).
+  void CheckWindowFilesAhead() const;
 
   DocumentPdfRun pdfs_;
   struct PrintedBuffer {

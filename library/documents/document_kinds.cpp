@@ -531,6 +531,10 @@ constexpr DocumentKindRow InvoiceRow() {
   r.output_title = "Sales invoice";
   r.pdf_subject = "Sales invoice";
   r.own_method = "HDR:RespondBy";
+  // A tagged invoice qualifies by being there and readable as it prints:
+  // the tag copy reads what its steps read, not the whole record, and not
+  // what the run reads for its pages besides (its lines, its client ...).
+  r.qualify_reads = kInvoicePrintReads;
   r.print_reads = kInvoicePrintReads;
   // The steps after output need the invoice as stored and its row alone.
   r.document_alone_after_output = true;
@@ -686,6 +690,7 @@ constexpr DocumentKindRow POrderRow() {
             "DEF:POrderApproval", "HDR:CheckedFlag");
   r.stamp = kHeaderStamp;
   r.pdf_title = "Purchase order";
+  r.qualify_reads = kPOrderPrintReads;  // as an invoice's
   r.print_reads = kPOrderPrintReads;
   r.output_title = "Purchase order";
   r.pdf_subject = "Purchase order";

@@ -54,7 +54,11 @@ DocumentsAhead::~DocumentsAhead() {
 }
 
 data::File* DocumentsAhead::WindowFile(classlib::FileManager& fm) {
-  return t_reading ? t_reading->FileFor(fm.File().schema_ptr()) : nullptr;
+  data::File* file = t_reading ? t_reading->FileFor(fm.File().schema_ptr()) : nullptr;
+  // It reads as the run's own file does: its fetches and walks ahead are
+  // the questions the run will ask, narrowed alike.
+  if (file) file->SetRunRead(fm.File().RunRead());
+  return file;
 }
 
 data::File* DocumentsAhead::FileFor(const std::shared_ptr<const data::Schema>& schema) {

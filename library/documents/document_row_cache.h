@@ -83,8 +83,8 @@ class DocumentsAhead {
 
   // While a window's reads are asked: the run's file of `fm`'s schema on the
   // run's connection, opened once a run (a file opened anew is checked
-  // against the server's catalogue, a round trip each time); null when no
-  // window is being read.
+  // against the server's catalogue, a round trip each time), with `fm`'s run
+  // read; null when no window is being read.
   static data::File* WindowFile(classlib::FileManager& fm);
 
   // The window's other reads are asked again before the next document

@@ -69,6 +69,11 @@ void DocumentFrame::Send(DocumentSending& sending) {
     FetchRelated();
     return true;
   };
+  steps.fetch_to_print = [this](std::int32_t id) {
+    if (!FetchToPrint(id)) return false;
+    FetchRelated();
+    return true;
+  };
   steps.attachments = [this](DocumentMail& mail) { DocumentAttachments(mail); };
   steps.prints_attachments = PrintsAttachments();
   steps.printed_attachments = [this](DocumentMail& mail) { PrintDocumentAttachments(mail); };
@@ -108,7 +113,7 @@ void DocumentSending::Send(std::vector<DocumentRow>& rows, const DocumentMail& m
   if (printed && dict::GlobalResponse == classlib::response::Completed && steps.prints_attachments)
     for (auto& row : rows) {
       if (row.declined || !(doc_.twin_row.always_previews || (row.method != "PDF" && !mailed(row)))) continue;
-      if (!steps.fetch(row.record_id)) continue;
+      if (!steps.fetch_to_print(row.record_id)) continue;
       mail_.request = request_;
       steps.printed_attachments(mail_);
     }

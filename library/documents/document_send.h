@@ -19,8 +19,10 @@ class DocumentSending {
  public:
   // What the sending asks of the kind.
   struct Steps {
-    // The document by id into its buffer again, with its related records.
+    // The document by id into its buffer again, with its related records:
+    // whole for its mail, as for its pages for its printed attachments.
     std::function<bool(std::int32_t)> fetch;
+    std::function<bool(std::int32_t)> fetch_to_print;
     // The files a document's mail carries besides its PDF.
     std::function<void(DocumentMail&)> attachments;
     // Whether a printed run prints each document's attachments with it,

@@ -11,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/data/pg/cluster.h"
@@ -36,8 +37,8 @@ struct Kind {
   // and the tagged selection goes in together, and so do a transaction's
   // web tasks and its stamps that are a flag alone (a job's); what is left
   // is mostly a header's stamp (its own time) and the window's reads
-  // themselves over the demo's few documents (its runs measure 2.33, 2.7
-  // and 0.84).
+  // themselves over the demo's few documents, and the tag copy's read of
+  // the tagged documents (its runs measure 2.1, 1.7 and 0.61).
   double most_per_document;
 };
 
@@ -48,14 +49,14 @@ const Kind kKinds[] = {
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintInvoices", "@request"},
      false,
-     2.5},
+     2.25},
     {"purchase orders",
      "33",
      "SELECT HeaderID FROM HEADER h WHERE Type = 'PO' AND EXISTS "
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintPOrders", "@request"},
      false,
-     2.75},
+     1.9},
     {"job tickets",
      "4",
      "SELECT OrderID FROM ORDERS ORDER BY OrderID",
@@ -98,22 +99,26 @@ std::map<std::string, std::string> Pdfs(const fs::path& data, const fs::path& on
   return out;
 }
 
-// The round trips the run's connections waited on, from the lines each says
-// on stderr as it closes ("... N exchanges, ...").
-std::int64_t Exchanges(const std::string& err) {
-  std::int64_t total = 0;
-  static const std::regex said(R"(server statistics: (\d+) exchanges)");
-  for (auto it = std::sregex_iterator(err.begin(), err.end(), said); it != std::sregex_iterator(); ++it)
-    total += std::stoll((*it)[1].str());
+// The round trips the run's connections waited on and the bytes they
+// received, from the lines each says on stderr as it closes ("... N
+// exchanges, R rows, B bytes received").
+std::pair<std::int64_t, std::int64_t> Said(const std::string& err) {
+  std::pair<std::int64_t, std::int64_t> total;
+  static const std::regex said(R"(server statistics: (\d+) exchanges, \d+ rows, (\d+) bytes)");
+  for (auto it = std::sregex_iterator(err.begin(), err.end(), said); it != std::sregex_iterator(); ++it) {
+    total.first += std::stoll((*it)[1].str());
+    total.second += std::stoll((*it)[2].str());
+  }
   return total;
 }
 
 struct Ran {
   std::map<std::string, std::string> pdfs;
   std::int64_t exchanges = 0;
+  std::int64_t bytes = 0;
 };
 
-Ran RunKind(const Store& store, const Kind& kind, const std::string& ids) {
+Ran RunKind(const Store& store, const Kind& kind, const std::string& ids, bool whole_records = false) {
   const fs::path out = store.data().parent_path() / "run.pdf";
   fs::remove_all(store.data() / "documents");
   fs::remove(out);
@@ -123,9 +128,12 @@ Ran RunKind(const Store& store, const Kind& kind, const std::string& ids) {
                            "--request", "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1", "run"});
   args.insert(args.end(), kind.run.begin(), kind.run.end());
   if (kind.one_pdf) args.insert(args.end(), {"--to", "pdf", "--out", out.string()});
-  const auto r = tv::testing::RunHost(args, {"TOLVAN_SERVER_STATS=1"});
+  std::vector<std::string> env{"TOLVAN_SERVER_STATS=1"};
+  if (whole_records) env.emplace_back("TOLVAN_WHOLE_RECORDS=1");
+  const auto r = tv::testing::RunHost(args, env);
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
-  return {Pdfs(store.data(), out), Exchanges(r.err)};
+  const auto [exchanges, bytes] = Said(r.err);
+  return {Pdfs(store.data(), out), exchanges, bytes};
 }
 
 TEST(DocumentBatches, ManyDocumentsOnTheServerPrintAsOnTheFileAndCostAFewRoundTripsEach) {
@@ -153,6 +161,35 @@ TEST(DocumentBatches, ManyDocumentsOnTheServerPrintAsOnTheFileAndCostAFewRoundTr
         static_cast<double>(all.exchanges - one.exchanges) / static_cast<double>(ids.size() - 1);
     EXPECT_LE(per_document, kind.most_per_document) << all.exchanges << " round trips for " << ids.size()
                                                     << " documents, " << one.exchanges << " for one";
+  }
+}
+
+// A run reads its documents' lines, attachments and the records they name
+// ahead for many documents at once, and with only the fields the kind's code
+// reads and its designs print, its tag copy and its printed attachments too:
+// the same documents read whole cost the wire more by far, and print the
+// same. (The demo's few documents leave much of a run's bytes to what every
+// run reads: its designs, settings and the tables' checks.)
+TEST(DocumentBatches, TheDocumentsReadAheadAreNarrowedAsTheRunReadsThem) {
+  TV_NEED_CLUSTER();
+  Store file("");
+  file.Build();
+  Store server(Cluster::FreshDatabase("document_batches_narrowed"));
+  server.Build();
+  // The most of the whole run's bytes the narrowed run may receive (its runs
+  // measure 0.42 and 0.64).
+  const std::map<std::string, double> most{{"invoices", 0.5}, {"purchase orders", 0.72}};
+  for (const Kind& kind : kKinds) {
+    const auto bound = most.find(kind.what);
+    if (bound == most.end()) continue;
+    SCOPED_TRACE(kind.what);
+    const std::string ids = Joined(Ids(file, kind.ids), 1000);
+    const Ran whole = RunKind(server, kind, ids, true);
+    const Ran narrowed = RunKind(server, kind, ids);
+    EXPECT_TRUE(narrowed.pdfs == whole.pdfs);
+    ASSERT_GT(whole.bytes, 0);
+    EXPECT_LE(static_cast<double>(narrowed.bytes), bound->second * static_cast<double>(whole.bytes))
+        << narrowed.bytes << " bytes narrowed, " << whole.bytes << " whole";
   }
 }
 
