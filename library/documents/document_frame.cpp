@@ -186,7 +186,7 @@ bool DocumentFrame::FetchDocument(std::int32_t id) {
 }
 
 bool DocumentFrame::FetchToPrint(std::int32_t id) {
-  if (doc_.print_reads.empty()) return FetchDocument(id);
+  if (doc_.print_reads.empty()) return DocumentFrame::FetchDocument(id);
   classlib::FileManager* fm = DocumentFile();
   if (!fm) return false;
   if (!members_read_) {

@@ -15,6 +15,7 @@
 #include "library/framework/record_fetches.h"
 #include "modules/component/file_string.h"
 #include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/ATTACHMENTS.h"
 #include "modules/dictionary/gen/CONTACTALIAS.h"
 #include "modules/dictionary/gen/HEADER.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
@@ -277,7 +278,9 @@ std::vector<AttachmentRecord> DocumentAttachments(const DocumentMailRow& kind, s
   auto owner = att.Field(kind.attachment_field);
   if (key >= 0 && owner.valid()) {
     owner.Set(Value(id));
-    if (att.SetFrom(key).ok()) {
+    // As the run reads the attachments file (its fields above, in a run that
+    // narrows its documents' members), so that a walk read ahead answers it.
+    if (att.SetFrom(key, dict::Access::ATTACHMENTS.File().RunRead()).ok()) {
       while (att.Next().ok() && owner.Get().ToLong() == id) {
         AttachmentRecord r;
         r.name = std::string(Clip(att.Field("FileName").Get().ToString()));

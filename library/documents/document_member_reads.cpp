@@ -11,6 +11,12 @@ namespace tv::lib {
 namespace {
 
 constexpr std::string_view kMemberReads[] = {
+    // attachment (document_mail.cpp: DocumentAttachments)
+    "ATT:FileName",
+    "ATT:FullPath",
+    "ATT:Output",
+    "ATT:Prompt",
+    "ATT:UseFullPath",
     // client
     "CLI:CCManager",
     "CLI:CCRep",

@@ -54,7 +54,11 @@ DocumentsAhead::~DocumentsAhead() {
 }
 
 data::File* DocumentsAhead::WindowFile(classlib::FileManager& fm) {
-  return t_reading ? t_reading->FileFor(fm.File().schema_ptr()) : nullptr;
+  data::File* file = t_reading ? t_reading->FileFor(fm.File().schema_ptr()) : nullptr;
+  // It reads what the run's own file of the records reads (a member
+  // narrowed for the run), so that the run's fetches find what it read.
+  if (file) file->SetRunRead(fm.File().RunRead());
+  return file;
 }
 
 data::File* DocumentsAhead::FileFor(const std::shared_ptr<const data::Schema>& schema) {
