@@ -36,8 +36,8 @@ struct Kind {
   // and the tagged selection goes in together, and so do a transaction's
   // web tasks and its stamps that are a flag alone (a job's); what is left
   // is mostly a header's stamp (its own time) and the window's reads
-  // themselves over the demo's few documents (its runs measure 2.33, 2.7
-  // and 0.84).
+  // themselves over the demo's few documents (its runs measure 2.0, 1.7
+  // and 0.66).
   double most_per_document;
 };
 
@@ -61,7 +61,7 @@ const Kind kKinds[] = {
      "SELECT OrderID FROM ORDERS ORDER BY OrderID",
      {"PrintJobSheets", "@request", "0", "0", "0", "0", "1", "0"},
      true,
-     0.9},
+     0.75},
 };
 
 std::vector<std::string> Ids(const Store& file, const char* sql) {
