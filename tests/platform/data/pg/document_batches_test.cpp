@@ -39,6 +39,11 @@ struct Kind {
   // themselves over the demo's few documents (its runs measure 2.0, 1.7
   // and 0.66).
   double most_per_document;
+  // Most bytes a document may add to what the run receives (0: not held):
+  // the records a job ticket reads besides the job come with the fields
+  // the ticket reads and prints, not whole (its run measures 1,824 bytes a
+  // ticket; with whole records it received 11,200).
+  double most_bytes_per_document = 0;
 };
 
 const Kind kKinds[] = {
@@ -61,7 +66,8 @@ const Kind kKinds[] = {
      "SELECT OrderID FROM ORDERS ORDER BY OrderID",
      {"PrintJobSheets", "@request", "0", "0", "0", "0", "1", "0"},
      true,
-     0.75},
+     0.75,
+     3000},
 };
 
 std::vector<std::string> Ids(const Store& file, const char* sql) {
@@ -100,9 +106,9 @@ std::map<std::string, std::string> Pdfs(const fs::path& data, const fs::path& on
 
 // The round trips the run's connections waited on, from the lines each says
 // on stderr as it closes ("... N exchanges, ...").
-std::int64_t Exchanges(const std::string& err) {
+// And the bytes they received ("..., B bytes received").
+std::int64_t Said(const std::string& err, const std::regex& said) {
   std::int64_t total = 0;
-  static const std::regex said(R"(server statistics: (\d+) exchanges)");
   for (auto it = std::sregex_iterator(err.begin(), err.end(), said); it != std::sregex_iterator(); ++it)
     total += std::stoll((*it)[1].str());
   return total;
@@ -111,6 +117,7 @@ std::int64_t Exchanges(const std::string& err) {
 struct Ran {
   std::map<std::string, std::string> pdfs;
   std::int64_t exchanges = 0;
+  std::int64_t bytes = 0;
 };
 
 Ran RunKind(const Store& store, const Kind& kind, const std::string& ids) {
@@ -125,7 +132,9 @@ Ran RunKind(const Store& store, const Kind& kind, const std::string& ids) {
   if (kind.one_pdf) args.insert(args.end(), {"--to", "pdf", "--out", out.string()});
   const auto r = tv::testing::RunHost(args, {"TOLVAN_SERVER_STATS=1"});
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
-  return {Pdfs(store.data(), out), Exchanges(r.err)};
+  static const std::regex exchanges(R"(server statistics: (\d+) exchanges)");
+  static const std::regex bytes(R"((\d+) bytes received)");
+  return {Pdfs(store.data(), out), Said(r.err, exchanges), Said(r.err, bytes)};
 }
 
 TEST(DocumentBatches, ManyDocumentsOnTheServerPrintAsOnTheFileAndCostAFewRoundTripsEach) {
@@ -153,6 +162,11 @@ TEST(DocumentBatches, ManyDocumentsOnTheServerPrintAsOnTheFileAndCostAFewRoundTr
         static_cast<double>(all.exchanges - one.exchanges) / static_cast<double>(ids.size() - 1);
     EXPECT_LE(per_document, kind.most_per_document) << all.exchanges << " round trips for " << ids.size()
                                                     << " documents, " << one.exchanges << " for one";
+    if (kind.most_bytes_per_document > 0) {
+      EXPECT_LE(static_cast<double>(all.bytes - one.bytes) / static_cast<double>(ids.size() - 1),
+                kind.most_bytes_per_document)
+          << all.bytes << " bytes for " << ids.size() << " documents, " << one.bytes << " for one";
+    }
   }
 }
 
