@@ -186,7 +186,7 @@ bool DocumentFrame::FetchDocument(std::int32_t id) {
 }
 
 bool DocumentFrame::FetchToPrint(std::int32_t id) {
-  if (doc_.print_reads.empty()) return FetchDocument(id);
+  if (doc_.print_reads.empty()) return DocumentFrame::FetchDocument(id);
   classlib::FileManager* fm = DocumentFile();
   if (!fm) return false;
   if (!members_read_) {
@@ -261,14 +261,6 @@ void DocumentFrame::OpenFiles() {
   const auto relations = KindFiles();
   classlib::RelationManager::CheckAhead(relations);
   for (auto* rm : relations) rm->Open();
-}
-
-void DocumentFrame::CheckWindowFilesAhead() const {
-  std::vector<const data::Schema*> schemas;
-  for (const classlib::RelationManager* rm : KindFiles())
-    if (!rm->Me().Schema().fields.empty()) schemas.push_back(&rm->Me().Schema());
-  data::Status st;
-  if (auto db = dict::ThreadDatabase(st); db && db->server()) (void)db->CheckAhead(schemas);
 }
 
 void DocumentFrame::CloseFiles() {

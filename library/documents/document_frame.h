@@ -317,6 +317,10 @@ class DocumentFrame : public ReportFrame {
   virtual std::uint8_t AttachmentsAsked(std::uint8_t asked) { return asked; }
   // The document in the buffer again (by id), with the records its steps read.
   virtual bool FetchDocument(std::int32_t id);
+  // The document read for printing (print_reads): with the fields of the
+  // designs loaded so far; a design met for the first time has the row
+  // completed. Without print_reads, the frame's FetchDocument.
+  bool FetchToPrint(std::int32_t id);
   // After a read of the document file that failed: blank when the document
   // is not there, else the line saying it cannot be read and why (`name`:
   // the document as its user knows it, "document <id>" when blank).
@@ -449,9 +453,6 @@ class DocumentFrame : public ReportFrame {
   void KeepPrintedBuffers();
   void ReturnPrintedBuffers();
   std::vector<classlib::RelationManager*> KindFiles() const;
-  // On a server, the checks of the kind's files asked again in one question,
-  // for the files of the run's own its windows' reads open (DocumentsAhead).
-  void CheckWindowFilesAhead() const;
 
   DocumentPdfRun pdfs_;
   struct PrintedBuffer {
@@ -462,10 +463,6 @@ class DocumentFrame : public ReportFrame {
   };
   std::vector<PrintedBuffer> printed_;
 
-  // The document read for printing (print_reads): with the fields of the
-  // designs loaded so far; a design met for the first time has the row
-  // completed.
-  bool FetchToPrint(std::int32_t id);
   void CoverDesign();
   std::shared_ptr<const data::ReadSet> print_read_;  // null: made again at the next read
   // The run's documents, read ahead a window at a time on a server.

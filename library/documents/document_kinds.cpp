@@ -709,6 +709,10 @@ constexpr std::string_view kJobTicketPrintReads[] = {
     "ORD:QuoteID",     "ORD:Rep",      "ORD:Required",  "ORD:Status",    "ORD:Title",
 };
 
+// A kind whose Qualifies reads nothing of the job tests a tagged job by its
+// id alone, not by a record of hundreds of fields.
+constexpr std::string_view kJobIdAlone[] = {"ORD:OrderID"};
+
 constexpr std::array kKindRows = {
     // The quotation dispatcher walks a disk set of its own: the printed
     // quotations it calls copy theirs into the estimates' set.
@@ -780,6 +784,7 @@ constexpr std::array kKindRows = {
                     .pdf_title_field = "ORD:Title",
                     .pdf_subject = "Job tickets",
                     .printed_only = true,
+                    .qualify_reads = kJobIdAlone,
                     .print_reads = kJobTicketPrintReads},
     // A job is stamped printed once its work sheet was output; the host's
     // selection stays tagged.
@@ -795,6 +800,7 @@ constexpr std::array kKindRows = {
                     .pdf_title_field = "ORD:Title",
                     .pdf_subject = "Worksheets",
                     .printed_only = true,
+                    .qualify_reads = kJobIdAlone,
                     .print_reads = kJobPrintReads},
 };
 

@@ -54,14 +54,15 @@ DocumentsAhead::~DocumentsAhead() {
 }
 
 data::File* DocumentsAhead::WindowFile(classlib::FileManager& fm) {
-  data::File* file = t_reading ? t_reading->FileFor(fm.File().schema_ptr()) : nullptr;
-  // It reads as the run's own file does: its fetches and walks ahead are
-  // the questions the run will ask, narrowed alike.
+  data::File* file = t_reading ? t_reading->FileFor(fm.File()) : nullptr;
+  // It reads what the run's own file of the records reads (a member
+  // narrowed for the run), so that the run's fetches find what it read.
   if (file) file->SetRunRead(fm.File().RunRead());
   return file;
 }
 
-data::File* DocumentsAhead::FileFor(const std::shared_ptr<const data::Schema>& schema) {
+data::File* DocumentsAhead::FileFor(const data::File& run_file) {
+  const std::shared_ptr<const data::Schema>& schema = run_file.schema_ptr();
   if (!window_db_ || !schema) return nullptr;
   for (auto& f : read_files_)
     if (&f->file->schema() == schema.get())
@@ -69,7 +70,11 @@ data::File* DocumentsAhead::FileFor(const std::shared_ptr<const data::Schema>& s
   auto f = std::make_unique<ReadFile>();
   f->buffer.assign(schema->size, std::byte{0});
   f->file = std::make_unique<data::File>(schema, f->buffer);
-  if (!f->file->Open(window_db_).ok()) return nullptr;
+  // The run's own file open on the connection found the table whole: the
+  // window's is not checked again, a round trip each.
+  const data::Status opened =
+      run_file.database() == window_db_.get() ? f->file->OpenBeside(run_file) : f->file->Open(window_db_);
+  if (!opened.ok()) return nullptr;
   read_files_.push_back(std::move(f));
   return read_files_.back()->file.get();
 }

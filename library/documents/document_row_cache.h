@@ -65,7 +65,7 @@ class WindowDocuments {
 // asked where the memo is not held (the database file, a run of one).
 class DocumentsAhead {
  public:
-  static constexpr std::size_t kWindow = 100;
+  static constexpr std::size_t kWindow = 250;
   // The run's document ids, in any order.
   void Set(std::vector<std::int32_t> ids);
   // Before `id` is fetched by `key` through `read` (null: whole).
@@ -96,7 +96,7 @@ class DocumentsAhead {
 
  private:
   struct ReadFile;
-  data::File* FileFor(const std::shared_ptr<const data::Schema>& schema);
+  data::File* FileFor(const data::File& run_file);
   std::shared_ptr<data::Database> window_db_;  // the connection of the window being read
   std::vector<std::unique_ptr<ReadFile>> read_files_;
   std::vector<std::int32_t> ids_;  // sorted, each once

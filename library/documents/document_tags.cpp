@@ -50,8 +50,6 @@ bool DocumentFrame::CopyTags() {
                                .ahead =
                                    [this](const std::vector<std::int32_t>& ids) {
                                      ahead_.Set(ids);
-                                     // Their windows' reads open files of the run's own.
-                                     if (ids.size() > 1) CheckWindowFilesAhead();
                                      // A batch's pages are short-lived: each is read
                                      // back once for its document's PDF.
                                      Window().KeepPagesInMemory(ids.size());

@@ -39,6 +39,9 @@ class JobPaperwork : public DocumentFrame {
   // The subject and text of the run's message, written at its first job.
   virtual void JobMailTexts(dictionary::EMAILPARAMTYPE& send) = 0;
 
+  // A job is read again after its pages (for its printed attachments, the
+  // run's message) as its pages read it: those steps read no other field.
+  bool FetchDocument(std::int32_t id) override { return FetchToPrint(id); }
   void FillRow(DocumentRow& row) override;
   bool PdfsRequested() override;
   std::string DocumentMethod(std::string method) override;

@@ -855,6 +855,15 @@ Status File::Open(std::shared_ptr<Database> db) {
   return Done({});
 }
 
+Status File::OpenBeside(const File& open) {
+  if (!open.db_ || open.schema_ != schema_ || buffer_.size() < schema_->size) return Open(open.db_);
+  if (db_.get() == open.db_.get()) return Done({});
+  Close();
+  db_ = open.db_;
+  db_->AddParking(this, [this] { Park(); });
+  return Done({});
+}
+
 void File::Park() {
   // The walk goes on after the row it last read, as when it turns round.
   if (!walk_ || walk_->sql || !walk_->started || !walk_->stmt) return;

@@ -193,6 +193,10 @@ class File {
   // Opening creates the table and indexes when the database lacks them. The
   // file keeps the connection alive until it is closed.
   Status Open(std::shared_ptr<Database> db);
+  // Opens on the database `open` is open on, over the same records, without
+  // asking it about the table again (`open`'s own open did: on a server a
+  // round trip each); else as Open does.
+  Status OpenBeside(const File& open);
   void Close();
   // A key walk lets go of its statement, so that the connection holds no
   // read for it; its next step picks up after the row it last read.

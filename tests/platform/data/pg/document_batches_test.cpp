@@ -40,6 +40,11 @@ struct Kind {
   // themselves over the demo's few documents, and the tag copy's read of
   // the tagged documents (its runs measure 2.1, 1.7 and 0.61).
   double most_per_document;
+  // Most bytes a document may add to what the run receives (0: not held):
+  // the records a job ticket reads besides the job come with the fields
+  // the ticket reads and prints, not whole (its run measures 1,824 bytes a
+  // ticket; with whole records it received 11,200).
+  double most_bytes_per_document = 0;
 };
 
 const Kind kKinds[] = {
@@ -62,7 +67,8 @@ const Kind kKinds[] = {
      "SELECT OrderID FROM ORDERS ORDER BY OrderID",
      {"PrintJobSheets", "@request", "0", "0", "0", "0", "1", "0"},
      true,
-     0.9},
+     0.75,
+     3000},
 };
 
 std::vector<std::string> Ids(const Store& file, const char* sql) {
@@ -161,6 +167,11 @@ TEST(DocumentBatches, ManyDocumentsOnTheServerPrintAsOnTheFileAndCostAFewRoundTr
         static_cast<double>(all.exchanges - one.exchanges) / static_cast<double>(ids.size() - 1);
     EXPECT_LE(per_document, kind.most_per_document) << all.exchanges << " round trips for " << ids.size()
                                                     << " documents, " << one.exchanges << " for one";
+    if (kind.most_bytes_per_document > 0) {
+      EXPECT_LE(static_cast<double>(all.bytes - one.bytes) / static_cast<double>(ids.size() - 1),
+                kind.most_bytes_per_document)
+          << all.bytes << " bytes for " << ids.size() << " documents, " << one.bytes << " for one";
+    }
   }
 }
 

@@ -193,6 +193,32 @@ TEST_F(FetchMemoTest, AWindowAskedAtOnceAnswersEachFetchAndLeavesTheBuffer) {
   EXPECT_FALSE(reader_->Prefetch(key, ids, nullptr, st));
 }
 
+// A second file of the same records opened beside one open on the
+// connection (a document run's window files) takes that open's check of the
+// table: it asks the server nothing and reads what the first reads; beside
+// a file that is not open it has no database to open on, and a file opened
+// anew asks.
+TEST_F(FetchMemoTest, AFileOpenedBesideAnOpenOneAsksNothingAndReadsTheSameRows) {
+  std::array<std::byte, 29> buf{}, lone_buf{};
+  File beside(schema_, std::span<std::byte>(buf));
+  std::int64_t before = db_->server()->Exchanges();
+  ASSERT_TRUE(beside.OpenBeside(*reader_).ok());
+  EXPECT_EQ(db_->server()->Exchanges(), before);
+  EXPECT_EQ(beside.database(), reader_->database());
+  const Value york("York");
+  ASSERT_TRUE(beside.Fetch(schema_->FindKey("NameKey"), {&york, 1}).ok());
+  EXPECT_EQ(beside.Field("Pop").Get().ToLong(), 2);
+  File closed(schema_, std::span<std::byte>(lone_buf));
+  File lone(schema_, std::span<std::byte>(lone_buf));
+  EXPECT_FALSE(lone.OpenBeside(closed).ok());
+  before = db_->server()->Exchanges();
+  File checked(schema_, std::span<std::byte>(lone_buf));
+  ASSERT_TRUE(checked.Open(db_).ok());
+  EXPECT_GT(db_->server()->Exchanges(), before);
+  beside.Close();
+  checked.Close();
+}
+
 // A key walk repeated from the same place (the tabs of every job, a
 // document's lines walked for its checks and its bands) has its batches
 // answered by the memo: the same rows and bytes, across the batches' bounds,
