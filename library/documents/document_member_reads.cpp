@@ -164,6 +164,15 @@ constexpr std::string_view kMemberReads[] = {
 
 std::span<const std::string_view> DocumentMemberReads() { return kMemberReads; }
 
+std::span<const std::string_view> DocumentMemberReadsWithEstimateKey() {
+  static const std::vector<std::string_view> reads = [] {
+    std::vector<std::string_view> r(std::begin(kMemberReads), std::end(kMemberReads));
+    r.emplace_back("QTE:QuoteID");
+    return r;
+  }();
+  return reads;
+}
+
 namespace {
 // A label that names no field would leave a field the code reads blank.
 const bool kChecked = [] {

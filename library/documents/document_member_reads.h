@@ -14,4 +14,9 @@ namespace tv::lib {
 
 std::span<const std::string_view> DocumentMemberReads();
 
+// The same with a job's estimate by its key alone, for a kind whose code reads
+// no field of the estimate (its designs may print some): job tickets, and
+// purchase orders for their lines' estimates.
+std::span<const std::string_view> DocumentMemberReadsWithEstimateKey();
+
 }  // namespace tv::lib

@@ -175,15 +175,10 @@ class JobSheet final : public JobPaperwork {
     FetchesAhead(dict::Access::ORDERITEMS, dict::ORDI_OrderIDLayerIDMaterialIDKey.index, items);
   }
 
-  // The documents' member reads, and the job's estimate by its key alone:
-  // the ticket's code reads no field of it, only its designs do.
+  // The job's estimate by its key alone: the ticket's code reads no field of
+  // it, only its designs do.
   std::span<const std::string_view> MemberReads() const override {
-    static const std::vector<std::string_view> reads = [] {
-      std::vector<std::string_view> r(DocumentMemberReads().begin(), DocumentMemberReads().end());
-      r.push_back("QTE:QuoteID");
-      return r;
-    }();
-    return reads;
+    return DocumentMemberReadsWithEstimateKey();
   }
 
   void FetchRelated() override {

@@ -136,15 +136,10 @@ class POrder final : public DocumentFrame {
     tab_texts_.Ask(jobs);
   }
 
+  // The lines' estimates by their key alone: the order's code reads none of
+  // their fields, its designs print some.
   std::span<const std::string_view> MemberReads() const override {
-    // Besides the documents' member reads, the lines' estimates: the order's
-    // code reads none of their fields but their key, its designs print some.
-    static const std::vector<std::string_view> reads = [] {
-      std::vector<std::string_view> r(DocumentMemberReads().begin(), DocumentMemberReads().end());
-      r.emplace_back("QTE:QuoteID");
-      return r;
-    }();
-    return reads;
+    return DocumentMemberReadsWithEstimateKey();
   }
 
   void FetchRelated() override {
