@@ -349,11 +349,34 @@ class PgOrderTest : public PgTest {
     return rows;
   }
 
+  // The server's part table holding `rows` numbered parts (code "c<id>"),
+  // with a file to walk it and another to look rows up beside the walk,
+  // both open on it.
+  void OpenWalkedParts(int rows) {
+    Status st;
+    server_ = Database::Connect(url_, Database::Mode::Create, st);
+    ASSERT_TRUE(server_) << st.message;
+    walk_buf_.assign(schema_->size, std::byte{0});
+    lookup_buf_.assign(schema_->size, std::byte{0});
+    walk_ = std::make_unique<File>(schema_, walk_buf_);
+    lookup_ = std::make_unique<File>(schema_, lookup_buf_);
+    ASSERT_TRUE(walk_->Open(server_).ok()) << walk_->LastStatus().message;
+    ASSERT_TRUE(lookup_->Open(server_).ok());
+    ASSERT_TRUE(server_->server()
+                    ->Exec(fmt::format("INSERT INTO part (id, code, qty) SELECT i, 'c' || i, i % 100 "
+                                       "FROM generate_series(1, {}) i",
+                                       rows))
+                    .ok());
+  }
+
   TempDb tmp_;
   std::shared_ptr<const Schema> schema_;
   std::vector<std::byte> buf_;
   std::shared_ptr<Database> db_;
   std::unique_ptr<File> file_;
+  std::shared_ptr<Database> server_;
+  std::vector<std::byte> walk_buf_, lookup_buf_;
+  std::unique_ptr<File> walk_, lookup_;
 };
 
 TEST_F(PgOrderTest, EveryKeyWalksInTheSameOrderWithTheSameBytes) {
@@ -637,19 +660,11 @@ TEST_F(PgOrderTest, AFileWhoseServerWentAwayFailsItsNextRead) {
 // the rows the table held when it began, whatever the run reads, commits or
 // rolls back on the same connection meanwhile; nothing stays open after it.
 TEST_F(PgOrderTest, AWholeScanReadsInBatchesWhateverTheRunDoesMeanwhile) {
-  Status st;
-  std::shared_ptr<Database> server = Database::Connect(url_, Database::Mode::Create, st);
-  ASSERT_TRUE(server) << st.message;
-  std::vector<std::byte> sbuf(schema_->size), other(schema_->size);
-  File sfile(schema_, sbuf), lookup(schema_, other);
-  ASSERT_TRUE(sfile.Open(server).ok()) << sfile.LastStatus().message;
-  ASSERT_TRUE(lookup.Open(server).ok());
   constexpr int kRows = 3000;
-  ASSERT_TRUE(server->server()
-                  ->Exec(fmt::format("INSERT INTO part (id, code, qty) SELECT i, 'c' || i, i % 100 "
-                                     "FROM generate_series(1, {}) i",
-                                     kRows))
-                  .ok());
+  OpenWalkedParts(kRows);
+  if (HasFatalFailure()) return;
+  const std::shared_ptr<Database>& server = server_;
+  File &sfile = *walk_, &lookup = *lookup_;
   auto id = [&](File& f) { return f.Field("Id").Get().ToLong(); };
   auto scan = sfile.OpenScan(ScanSpec{});
   int n = 0;
@@ -874,19 +889,11 @@ TEST_F(PgOrderTest, AListsCursorIsNotHeldPastItsPageWhenACommandEndsItsTransacti
 // and in order; a read that fails there ends that transaction, and the walk
 // then says why rather than stopping short.
 TEST_F(PgOrderTest, ALookUpDuringAWalkReadsBesideItsCursor) {
-  Status st;
-  std::shared_ptr<Database> server = Database::Connect(url_, Database::Mode::Create, st);
-  ASSERT_TRUE(server) << st.message;
-  std::vector<std::byte> sbuf(schema_->size), other(schema_->size);
-  File sfile(schema_, sbuf), lookup(schema_, other);
-  ASSERT_TRUE(sfile.Open(server).ok()) << sfile.LastStatus().message;
-  ASSERT_TRUE(lookup.Open(server).ok());
   constexpr int kRows = 100000;  // more than the batches asked for by the look-up's time
-  pg::Connection& sc = *server->server();
-  ASSERT_TRUE(sc.Exec(fmt::format("INSERT INTO part (id, code, qty) SELECT i, 'c' || i, i % 100 "
-                                  "FROM generate_series(1, {}) i",
-                                  kRows))
-                  .ok());
+  OpenWalkedParts(kRows);
+  if (HasFatalFailure()) return;
+  File &sfile = *walk_, &lookup = *lookup_;
+  pg::Connection& sc = *server_->server();
   auto in_transaction = [&] {
     Result r;
     EXPECT_TRUE(sc.Query("SELECT now() < statement_timestamp()", {}, r).ok());
