@@ -25,6 +25,7 @@
 #include "platform/gen/pdf_writer.h"
 #include "platform/os/kept_files.h"
 #include "platform/os/os.h"
+#include "platform/os/run_files.h"
 #include "platform/pdflib/page_document.h"
 #include "platform/pdflib/post_processor.h"
 #include "platform/ui/codes.h"
@@ -177,8 +178,12 @@ struct ReportPdfWriter::Run {
       out.SetName(base + "_" + number);
     }
     // A name from a request, a record or the pages themselves never puts a
-    // PDF over a file the run reads or keeps.
-    if (const std::string kept = os::KeptFileRefusal(out.GetPath()); !kept.empty()) {
+    // PDF over a file the run reads or keeps. A staged file of this run's
+    // own written in one stage is none of them: the file writer opens it
+    // only as the plain file its maker made.
+    const std::string output = out.GetPath();
+    if (os::IsOwnStagedName(output) && !NeedsFinishing()) return true;
+    if (const std::string kept = os::KeptFileRefusal(output); !kept.empty()) {
       Failed(kept);
       return false;
     }

@@ -27,16 +27,21 @@ std::string& SpareBuffer() {
 
 OutputFile::OutputFile(std::filesystem::path final_path) : final_(std::move(final_path)) {
   if (final_.empty()) throw GenError("no output file name given");
-  if (const std::string kept = os::KeptFileRefusal(final_.string()); !kept.empty())
-    throw GenError(kept, kept);
-  if (final_.has_parent_path()) {
+  // A staged file of this run was made afresh in its folder by this run:
+  // no file the run uses is named so, and its folder is there. Only another
+  // name is checked and its folder made.
+  const bool own_staged = os::IsOwnStagedName(final_);
+  if (!own_staged)
+    if (const std::string kept = os::KeptFileRefusal(final_.string()); !kept.empty())
+      throw GenError(kept, kept);
+  if (!own_staged && final_.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(final_.parent_path(), ec);
     if (ec && !std::filesystem::is_directory(final_.parent_path()))
       throw GenError("cannot write " + final_.string() + ": cannot make its folder: " + ec.message(),
                      "cannot make the folder " + final_.parent_path().string() + ": " + ec.message());
   }
-  if (os::IsOwnStagedName(final_)) {
+  if (own_staged) {
     // A staged file of this run (a document's PDF, put in place when its run
     // completes) is hidden already: staging it again would cost a file and a
     // rename over it, which the file system flushes to disk. Nor is it
