@@ -1,6 +1,6 @@
 // Runs of many documents on the server print what the database file prints,
-// byte for byte (the PDFs' creation dates aside), stamping them across the
-// stamps' batches of fifty, while each document costs the run a few round
+// byte for byte (the PDFs' creation dates aside), stamping them (across the
+// stamps' batches of fifty on the file), while each document costs the run a few round
 // trips to the server, not one a record it reads: its lines, attachments
 // and the records it names are read for many documents at once.
 #include <gtest/gtest.h>
