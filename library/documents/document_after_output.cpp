@@ -12,6 +12,7 @@
 
 #include "library/documents/document_fields.h"
 #include "library/documents/document_frame.h"
+#include "library/documents/document_row_cache.h"
 #include "library/framework/SwitchLayout_report.h"
 #include "library/framework/batch_transaction.h"
 #include "library/framework/filter_ids.h"
@@ -56,6 +57,9 @@ void DocumentFrame::AfterOutput(bool output_completed) {
   steps.web_tasks = [this](const DocumentRow& row) { return WebTasks(row); };
   steps.link = [this] { LinkDocument(); };
   steps.own_step = [this](const DocumentRow& row) { AfterDocument(row); };
+  steps.own_step_writes_document = [this](const DocumentRow& row) {
+    return AfterDocumentWritesDocument(row);
+  };
   DocumentAfterOutput after(doc_, Spec().procedure, *DocumentFile(), Errors());
   after.Run(rows_,
             {.stamps = Stamps(),
@@ -77,25 +81,30 @@ void PutStamp(const DocumentStamp& stamp) {
 void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled settled, const Steps& steps) {
   // The stamps, tasks and links of a run go in a transaction every
   // kAfterOutputBatch documents rather than one each (none where the
-  // database keeps none, or inside a transaction the caller opened).
+  // database keeps none, or inside a transaction the caller opened); on a
+  // server every window of documents read ahead (DocumentsAhead::kWindow):
+  // its stamps and tasks go in together as it ends, so a transaction costs
+  // its begin, its check of the documents and its commit, and it holds its
+  // rows only while its documents' steps run, their pages written before.
   constexpr int kAfterOutputBatch = 50;
+  constexpr int kServerBatch = static_cast<int>(DocumentsAhead::kWindow);
+  const data::Database* db = file_.File().database();
+  const int batch_size = db && db->server() ? kServerBatch : kAfterOutputBatch;
   std::vector<std::string> files{file_.Name(), "WEBTASK"};
   files.insert(files.end(), doc_.after_output_files.begin(), doc_.after_output_files.end());
   // The files are in place: a SIGINT or SIGTERM now waits for their stamps.
   const os::DeferredSignals hold;
-  BatchTransaction batch(files, procedure_, &errors_, kAfterOutputBatch);
+  BatchTransaction batch(files, procedure_, &errors_, batch_size);
   batch.OnServerToo();
   batch.SetCallerReports();  // a failed commit is said with the documents it left unstamped
   batch.Init();
   batch.Begin();
-  const data::Database* db = file_.File().database();
+  db = file_.File().database();
   keep_tasks_ = db && db->server();
-  // A stamp with its date, time, user or path is the document's own and goes
-  // in at once, before the steps that may write the same record (its payment
-  // link): only a flag alone is kept.
-  const DocumentStamp& stamp = doc_.stamp;
-  keep_stamps_ = keep_tasks_ && !settled.payment_links && stamp.date.empty() && stamp.time.empty() &&
-                 stamp.by.empty() && stamp.path.empty();
+  // The stamps too, each with its own date, time, user and path: a step
+  // that writes the same record after its stamp (its payment link) sends
+  // the kept stamps before its own write (data::File::UpdateLater).
+  keep_stamps_ = keep_tasks_;
   // The documents of the batch not committed yet: a failed commit undid
   // their stamps, though their files are in place and their mail went.
   std::vector<const DocumentRow*> pending;
@@ -127,8 +136,7 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
     if (!writes_document || batch.Starts() == confirmed_in) return;
     confirmed_in = batch.Starts();
     std::vector<std::int64_t> ids;
-    for (std::size_t i = from; i < rows.size() && ids.size() < static_cast<std::size_t>(kAfterOutputBatch);
-         ++i)
+    for (std::size_t i = from; i < rows.size() && ids.size() < static_cast<std::size_t>(batch_size); ++i)
       if (!rows[i].declined) ids.push_back(rows[i].record_id);
     data::Status status;
     (void)file_.File().ConfirmRows(document_frame::KeyOf(file_, doc_.id_key).index, ids, status);
@@ -176,7 +184,13 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
       unstamped_.push_back(&row);
       continue;
     }
-    if (row.send && settled.payment_links)
+    // A step that writes the record after its stamp finds the stamp there,
+    // and one left unstamped so takes no step, as a stamp that failed at once.
+    const bool link = row.send && settled.payment_links;
+    if ((link || (steps.own_step_writes_document && steps.own_step_writes_document(row))) &&
+        !StampedBeforeItsRecordIsWritten(row))
+      continue;
+    if (link)
       if (const std::string why = StorePaymentLink(*row.send); !why.empty()) errors_.Throw(lvl::Program, why);
     if (std::string why; !LogWebTask(row, steps, why)) {
       if (task_cause_.empty()) task_cause_ = why;
@@ -301,6 +315,12 @@ bool DocumentAfterOutput::WriteKeptStamps() {
       }
   }
   return st.ok();
+}
+
+bool DocumentAfterOutput::StampedBeforeItsRecordIsWritten(const DocumentRow& row) {
+  if (kept_stamps_.empty() || kept_stamps_.back().second != &row) return true;
+  (void)WriteKeptStamps();
+  return std::find(unstamped_.begin(), unstamped_.end(), &row) == unstamped_.end();
 }
 
 bool DocumentAfterOutput::LogWebTask(const DocumentRow& row, const Steps& steps, std::string& cause) {

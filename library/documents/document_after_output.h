@@ -39,6 +39,8 @@ class DocumentAfterOutput {
     // kind's own step.
     std::function<void()> link;
     std::function<void(const DocumentRow&)> own_step;
+    // Whether the kind's own step writes the document's record.
+    std::function<bool(const DocumentRow&)> own_step_writes_document;
   };
   // What the run settled before its steps.
   struct Settled {
@@ -63,6 +65,9 @@ class DocumentAfterOutput {
   // whose stamp was not written goes to `unstamped_` and loses its kept task.
   // Whether the transaction can go on.
   bool WriteKeptStamps();
+  // Before a step that writes the document's record: its stamp, kept, goes
+  // in first. Whether the document is stamped (if not, its steps are not taken).
+  bool StampedBeforeItsRecordIsWritten(const DocumentRow& row);
   // The web tasks kept for the open transaction, recorded together; the
   // documents of a batch that fails have no task.
   void WriteKeptTasks();
@@ -89,9 +94,9 @@ class DocumentAfterOutput {
   bool keep_tasks_ = false;
   std::vector<dictionary::WebTaskGroup> kept_tasks_;
   std::vector<const DocumentRow*> kept_tasks_of_;  // each kept task's document
-  // Its stamps likewise (data::File::UpdateLater) where the stamp is a flag
-  // alone, the same for every document, so that they go in one statement a
-  // transaction: each stamped document's row.
+  // Its stamps likewise (data::File::UpdateLater), each with its own date,
+  // time, user and path, so that they go in one statement a transaction for
+  // the fields they change: each stamped document's row.
   bool keep_stamps_ = false;
   std::vector<std::pair<std::int64_t, const DocumentRow*>> kept_stamps_;
 };

@@ -286,6 +286,9 @@ class DocumentFrame : public ReportFrame {
   // after its task and link, in the same batch of writes (its files named in
   // DocumentSpec::after_output_files).
   virtual void AfterDocument(const DocumentRow&) {}
+  // Whether that step writes the document's own record (its stamp is then
+  // written before it, and a document left unstamped takes no such step).
+  virtual bool AfterDocumentWritesDocument(const DocumentRow&) const { return false; }
   // The files a document's mail carries besides its PDF, when the request
   // asks for attachments: by default the document's and the kind's standing
   // ones.

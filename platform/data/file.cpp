@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/core/cp1252.h"
 #include "platform/data/collation.h"
@@ -1129,14 +1131,62 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   // window after window of documents).
   const std::size_t n = k.components.size();
   const std::string asking = fmt::format("{}/{}/{}", key, n, read ? read->serial : 0);
+  // A key of whole numbers: the records a window walked for its leading
+  // value, every one (PrefetchWalks), answer it, found or not.
+  bool whole_numbers = n > 0;
+  for (const auto& c : k.components)
+    whole_numbers = whole_numbers && schema_->fields[c.field].storage == Storage::Integer &&
+                    schema_->fields[c.field].columns.size() == 1;
+  std::vector<std::byte> scratch;
+  const auto from_walked = [&](const std::vector<Cell>& cells, const std::string& question) {
+    std::string all = fmt::format("all/{}/{}", k.components[0].field, read ? read->serial : 0);
+    QuestionValue(all, cells[0]);
+    const FetchMemo::Answer* a = memo->Find(schema_->table, all);
+    if (!a || !a->walk || (a->read != read && a->read)) return false;
+    if (a->read)
+      for (const auto& c : k.components)
+        if (!std::binary_search(a->read->fields.begin(), a->read->fields.end(),
+                                static_cast<std::uint16_t>(c.field)))
+          return false;
+    // The first in the key's order of those holding every value: the least row id.
+    scratch.resize(schema_->size);
+    const WalkRow* first = nullptr;
+    for (const WalkRow& r : *a->walk) {
+      if (first && r.row > first->row) continue;
+      if (!UnpackImage(r.image, scratch)) return false;
+      bool holds = true;
+      for (std::size_t c = 0; c < n && holds; ++c) {
+        const FieldDef& f = schema_->fields[k.components[c].field];
+        holds = EncodeElement(f, scratch.data() + f.offset, true).i == cells[c].i;
+      }
+      if (holds) first = &r;
+    }
+    FetchMemo::Answer answer;
+    answer.read = a->read;
+    answer.unique = k.unique;
+    answer.found = first != nullptr;
+    if (first) {
+      answer.row = first->row;
+      answer.image = first->image;
+    }
+    // Through a narrowed read, the whole rows' answer (FetchMemoized takes it).
+    std::string whole = fmt::format("{}/{}/0", key, n);
+    for (const Cell& c : cells) QuestionValue(whole, c);
+    memo->Keep(schema_->table, a->read ? question : whole, std::move(answer));
+    return true;
+  };
   std::vector<std::vector<Value>> ask;
   std::vector<std::string> questions;
   for (const auto& values : keys) {
     if (values.size() != n) return false;
     std::string question = asking;
-    for (std::size_t c = 0; c < n; ++c)
-      QuestionValue(question, EncodeValue(schema_->fields[k.components[c].field], values[c], true));
+    std::vector<Cell> cells;
+    for (std::size_t c = 0; c < n; ++c) {
+      cells.push_back(EncodeValue(schema_->fields[k.components[c].field], values[c], true));
+      QuestionValue(question, cells.back());
+    }
     if (const FetchMemo::Answer* a = memo->Find(schema_->table, question); a && a->read == read) continue;
+    if (whole_numbers && from_walked(cells, question)) continue;
     // A narrowed fetch is answered by the whole row as well (FetchMemoized).
     if (read) {
       std::string whole = fmt::format("{}/{}/0", key, n);
@@ -1305,6 +1355,20 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
     return true;
   }
   const std::vector<std::int64_t>& values = ask;
+  // Every record of each value, for the fetches of a key that leads with
+  // the same field (Prefetch): the walk's rows but the one after them, when
+  // its batch holds them all.
+  const auto keep_all = [&](std::int64_t v, const std::shared_ptr<std::vector<WalkRow>>& rows, bool more,
+                            std::size_t of_value) {
+    if (rows->size() - (more ? 1 : 0) != of_value) return;
+    auto all = std::make_shared<std::vector<WalkRow>>(rows->begin(), rows->end() - (more ? 1 : 0));
+    FetchMemo::Answer answer;
+    answer.read = walk_read;
+    answer.walk = std::move(all);
+    std::string question = fmt::format("all/{}/{}", comps[0].field, walk_read ? walk_read->serial : 0);
+    QuestionValue(question, Cell{ColumnKind::Int, v, 0, {}});
+    memo->Keep(schema_->table, question, std::move(answer));
+  };
   // A walk from a blank buffer holding the value: its position is the value
   // and zeros, the position's own row included; its first batch is the
   // first rows at or after it.
@@ -1331,6 +1395,9 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
         break;
       }
     }
+    std::size_t of_value = 0;
+    for (std::size_t i = at; i < out.size() && keys[i][0].i == v; ++i) ++of_value;
+    keep_all(v, rows, more, of_value);
     keep(v, std::move(rows), more);
   }
   return true;
@@ -2713,6 +2780,9 @@ Status File::ChangedFields(std::span<const int> only, std::vector<int>& changed)
 // `only` empty: every field; else the fields named. Of those, the ones whose
 // bytes differ from the image are written.
 Status File::WriteFields(std::span<const int> only) {
+  // What was kept of the row goes in first: its writes keep their order.
+  if (KeptRow(current_row_))
+    if (auto st = SendKeptEarly(); !st.ok()) return Done(st);
   std::vector<int> changed;
   if (auto st = ChangedFields(only, changed); !st.ok()) return Done(st);
   const bool known = image_.size() == schema_->size;
@@ -2769,29 +2839,29 @@ Status File::UpdateLater(std::span<const int> fields) {
       StillConfirmed() && std::binary_search(confirmed_.rows.begin(), confirmed_.rows.end(), current_row_);
   if (changed.empty() && !confirmed) return WriteFields(fields);
   if (changed.empty()) return Done({});
-  KeptUpdate kept{server->Transactions(), {}, {}, {current_row_}};
-  std::size_t columns = 0;
+  // A row kept again: what was kept of it goes in first, so that its writes
+  // keep their order and each group names a row once.
+  if (KeptRow(current_row_))
+    if (auto st = SendKeptEarly(); !st.ok()) return Done(st);
+  KeptUpdate kept{server->Transactions(), {}, {}, {current_row_}, {{}}};
   for (int i : changed) {
     const auto& f = schema_->fields[static_cast<std::size_t>(i)];
     for (const auto& c : f.columns) {
-      kept.set += fmt::format("{}{} = ?{}", kept.set.empty() ? "" : ", ", Ident(c), ++columns);
+      kept.columns.push_back(c);
+      kept.set += fmt::format("{}{} = ?{}", kept.set.empty() ? "" : ", ", Ident(c), kept.columns.size());
     }
     for (int e = 0; e < f.Elements(); ++e)
-      kept.values.push_back(EncodeElement(f, buffer_.data() + f.offset + f.ElementSize() * e, true));
+      kept.values.front().push_back(EncodeElement(f, buffer_.data() + f.offset + f.ElementSize() * e, true));
   }
   const auto same = [&](const KeptUpdate& k) {
-    if (k.transaction != kept.transaction || k.set != kept.set || k.values.size() != kept.values.size())
-      return false;
-    for (std::size_t v = 0; v < k.values.size(); ++v)
-      if (k.values[v].kind != kept.values[v].kind || k.values[v].i != kept.values[v].i ||
-          k.values[v].d != kept.values[v].d || k.values[v].s != kept.values[v].s)
-        return false;
-    return true;
+    return k.transaction == kept.transaction && k.set == kept.set;
   };
-  if (auto it = std::find_if(kept_updates_.begin(), kept_updates_.end(), same); it != kept_updates_.end())
+  if (auto it = std::find_if(kept_updates_.begin(), kept_updates_.end(), same); it != kept_updates_.end()) {
     it->rows.push_back(current_row_);
-  else
+    it->values.push_back(std::move(kept.values.front()));
+  } else {
     kept_updates_.push_back(std::move(kept));
+  }
   if (image_.size() == schema_->size)
     for (int i : changed) {
       const auto& f = schema_->fields[static_cast<std::size_t>(i)];
@@ -2800,43 +2870,165 @@ Status File::UpdateLater(std::span<const int> fields) {
   return Done({});
 }
 
+bool File::KeptRow(std::int64_t row) const {
+  // Only the open transaction's: what an ended one kept is no write to come.
+  const pg::Connection* server = db_ ? db_->server() : nullptr;
+  if (row == 0 || kept_updates_.empty() || !server || !server->InTransaction()) return false;
+  for (const KeptUpdate& k : kept_updates_)
+    if (k.transaction == server->Transactions() &&
+        std::find(k.rows.begin(), k.rows.end(), row) != k.rows.end())
+      return true;
+  return false;
+}
+
+Status File::SendKeptEarly() {
+  std::vector<KeptUpdate> kept;
+  kept.swap(kept_updates_);
+  const Status st = SendKeptUpdates(kept, kept_gone_);
+  if (!st.ok() && kept_failed_.ok()) kept_failed_ = st;
+  return st;
+}
+
 Status File::WriteKeptUpdates(std::vector<std::int64_t>& gone) {
   std::vector<KeptUpdate> kept;
   kept.swap(kept_updates_);
-  if (kept.empty()) return Done({});
+  gone.insert(gone.end(), kept_gone_.begin(), kept_gone_.end());
+  kept_gone_.clear();
+  // Sent early and failed: the transaction is lost, and with it the rest.
+  if (Status failed = std::exchange(kept_failed_, Status{}); !failed.ok()) {
+    for (const KeptUpdate& k : kept) gone.insert(gone.end(), k.rows.begin(), k.rows.end());
+    return Done(failed);
+  }
+  return Done(SendKeptUpdates(kept, gone));
+}
+
+namespace {
+bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t v = 0; v < a.size(); ++v)
+    if (a[v].kind != b[v].kind || a[v].i != b[v].i || a[v].d != b[v].d || a[v].s != b[v].s) return false;
+  return true;
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (u == 0) {
+      out += ' ';  // a text column holds no NUL: a record's NUL goes as a blank, as a bound value's
+    } else if (u < 0x20) {
+      out += fmt::format("\\u{:04x}", u);
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+
+// A value in a JSON text as its column's input takes it: a whole number as
+// itself, any other as its text, the form the driver binds it in (a blob's
+// bytes in hex).
+void AppendJsonValue(std::string& out, const Cell& c) {
+  switch (c.kind) {
+    case ColumnKind::Null:
+      out += "null";
+      return;
+    case ColumnKind::Int:
+      out += fmt::format("{}", c.i);
+      return;
+    case ColumnKind::Real:
+      if (std::isnan(c.d))
+        out += "\"NaN\"";
+      else if (std::isinf(c.d))
+        out += c.d > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+      else
+        out += fmt::format("\"{}\"", c.d);
+      return;
+    case ColumnKind::Blob: {
+      std::string hex = "\\x";
+      for (const char ch : c.s) hex += fmt::format("{:02x}", static_cast<unsigned char>(ch));
+      AppendJsonString(out, hex);
+      return;
+    }
+    case ColumnKind::Text:
+    case ColumnKind::Numeric:
+      AppendJsonString(out, c.s);
+      return;
+  }
+}
+}  // namespace
+
+Status File::SendKeptUpdates(std::vector<KeptUpdate>& kept, std::vector<std::int64_t>& gone) {
+  if (kept.empty()) return {};
   pg::Connection* server = db_ ? db_->server() : nullptr;
   if (!server || !server->InTransaction() || server->Transactions() != kept.front().transaction) {
     for (const KeptUpdate& k : kept) gone.insert(gone.end(), k.rows.begin(), k.rows.end());
-    return Done(
-        Status::Of(Err::Driver, fmt::format("{}: the transaction of the updates ended before they were "
-                                            "written",
-                                            schema_->file)));
+    return Status::Of(Err::Driver, fmt::format("{}: the transaction of the updates ended before they were "
+                                               "written",
+                                               schema_->file));
   }
   const bool confirmed = StillConfirmed();
+  const std::string table = Ident(schema_->table);
   for (const KeptUpdate& k : kept) {
-    const std::string sql = fmt::format("UPDATE {} SET {} WHERE rowid = ANY(?{}::bigint[]) RETURNING rowid",
-                                        Ident(schema_->table), k.set, k.values.size() + 1);
-    std::string array = "{";
-    for (const std::int64_t row : k.rows) array += fmt::format("{}{}", array.size() > 1 ? "," : "", row);
-    array += '}';
+    // The rows given the same values (a flag alone) share them; else each
+    // row's values come with it, the columns' input taking each as a
+    // single-row update's bound value.
+    const bool alike = std::all_of(k.values.begin(), k.values.end(), [&](const std::vector<Cell>& v) {
+      return SameCells(v, k.values.front());
+    });
+    std::string sql;
+    if (alike) {
+      sql = fmt::format("UPDATE {} SET {} WHERE rowid = ANY(?{}::bigint[]) RETURNING rowid", table, k.set,
+                        k.values.front().size() + 1);
+    } else {
+      std::string assign;
+      for (const std::string& c : k.columns)
+        assign += fmt::format("{}{} = tv_kept.{}", assign.empty() ? "" : ", ", Ident(c), Ident(c));
+      sql = fmt::format(
+          "UPDATE {0} SET {1} FROM json_populate_recordset(NULL::{0}, ?1::json) AS tv_kept "
+          "WHERE {0}.rowid = tv_kept.rowid RETURNING {0}.rowid",
+          table, assign);
+    }
     const MemoWrite memo(*db_, schema_->table, k.rows);
     Status st;
     Stmt* stmt = cache_->Get(*db_, sql, st, true);
-    if (!stmt) return Done(In(*schema_, st));
-    int idx = 1;
-    for (const Cell& v : k.values) stmt->Bind(idx++, v);
-    stmt->Bind(idx, Cell{ColumnKind::Text, 0, 0, array});
+    if (!stmt) return In(*schema_, st);
+    if (alike) {
+      int idx = 1;
+      for (const Cell& v : k.values.front()) stmt->Bind(idx++, v);
+      std::string array = "{";
+      for (const std::int64_t row : k.rows) array += fmt::format("{}{}", array.size() > 1 ? "," : "", row);
+      array += '}';
+      stmt->Bind(idx, Cell{ColumnKind::Text, 0, 0, array});
+    } else {
+      std::string json = "[";
+      for (std::size_t r = 0; r < k.rows.size(); ++r) {
+        json += fmt::format("{}{{\"rowid\":{}", r ? "," : "", k.rows[r]);
+        for (std::size_t c = 0; c < k.columns.size() && c < k.values[r].size(); ++c) {
+          json += ',';
+          AppendJsonString(json, pg::Name(k.columns[c]));
+          json += ':';
+          AppendJsonValue(json, k.values[r][c]);
+        }
+        json += '}';
+      }
+      json += ']';
+      stmt->Bind(1, Cell{ColumnKind::Text, 0, 0, std::move(json)});
+    }
     std::vector<std::int64_t> written;
     while (stmt->Step(st)) written.push_back(stmt->Keep(0).i);
     stmt->Reset();
-    if (!st.ok()) return Done(In(*schema_, st));
+    if (!st.ok()) return In(*schema_, st);
     std::sort(written.begin(), written.end());
     for (const std::int64_t row : k.rows)
       if (!std::binary_search(written.begin(), written.end(), row)) gone.push_back(row);
   }
   // This file's own updates delete no row: what was confirmed stands.
   if (confirmed) confirmed_.since = server->RowChanges();
-  return Done({});
+  return {};
 }
 
 bool File::StillConfirmed() const {
@@ -2904,6 +3096,8 @@ Status File::Delete() {
   if (current_row_ == 0)
     return Done(
         Status::Of(Err::NotAvailable, fmt::format("{}: no record was fetched to delete", schema_->file)));
+  if (KeptRow(current_row_))
+    if (auto st = SendKeptEarly(); !st.ok()) return Done(st);
   std::string sql = fmt::format("DELETE FROM {} WHERE rowid = ?1", Ident(schema_->table));
   confirmed_ = {};
   const MemoWrite memo(*db_, schema_->table);

@@ -343,14 +343,19 @@ class File {
   Status Update(std::span<const int> fields);
   // Inside a transaction on a server: Update(fields), but what it writes is
   // kept (the buffer's image takes it at once) and sent by WriteKeptUpdates
-  // with the other rows kept with the same columns and values, one statement
-  // for each such group: a run's stamps, all alike, go in together. A row
+  // with the other rows kept that change the same columns, one statement for
+  // each such group, each row with its own values (bound, one parameter for
+  // the group): a run's stamps, each with its own time, go in together. A row
   // whose existence ConfirmRows did not find, with nothing to change, is
-  // asked at once. Elsewhere, Update(fields) itself.
+  // asked at once. Elsewhere, Update(fields) itself. The rows' writes reach
+  // the server in the order they were made: an update or delete of a row
+  // whose update is kept (a stored payment link after its stamp) sends the
+  // kept updates first, and so does keeping a row's update again.
   Status UpdateLater(std::span<const int> fields);
   // Sends the kept updates, before the transaction ends: the rows kept that
   // another user deleted meanwhile are added to `gone`. After a failed
-  // statement the rest are not sent.
+  // statement the rest are not sent. What a write sent early (above) found
+  // is answered here.
   Status WriteKeptUpdates(std::vector<std::int64_t>& gone);
   // Sets a text field to `cp1252` whole: a text longer than the field holds is
   // refused with an error naming the field, and the buffer keeps what it had.
@@ -470,15 +475,25 @@ class File {
   // The fields of `only` (every field when empty) whose bytes differ from the
   // image, in rising order; a narrowed row is completed first when need be.
   Status ChangedFields(std::span<const int> only, std::vector<int>& changed);
-  // UpdateLater's rows: the columns' assignments ("a" = ?1, ...), their
-  // values, the rows, in the run's transaction of that count.
+  // UpdateLater's rows by the columns they change: the columns' assignments
+  // ("a" = ?1, ...) and names, the rows and each row's values, in the run's
+  // transaction of that count.
   struct KeptUpdate {
     std::uint64_t transaction = 0;
     std::string set;
-    std::vector<Cell> values;
+    std::vector<std::string> columns;
     std::vector<std::int64_t> rows;
+    std::vector<std::vector<Cell>> values;  // each row's, as `rows`
   };
   std::vector<KeptUpdate> kept_updates_;
+  // What the kept updates sent before WriteKeptUpdates found: the rows gone
+  // and the first failure, which it answers.
+  std::vector<std::int64_t> kept_gone_;
+  Status kept_failed_;
+  bool KeptRow(std::int64_t row) const;
+  // Sends the kept updates now, ahead of a write of one of their rows.
+  Status SendKeptEarly();
+  Status SendKeptUpdates(std::vector<KeptUpdate>& kept, std::vector<std::int64_t>& gone);
   std::shared_ptr<const ReadSet> partial_;   // the read set of the buffer's row; null when whole
   std::shared_ptr<const ReadSet> run_read_;  // SetRunRead's
   // Whether the buffer's row, read narrowed, holds every field of `key`: a

@@ -234,6 +234,10 @@ class Invoice final : public DocumentFrame {
     row.web_enabled = stock_service ? 0 : +dict::CLI.WebEnable;
   }
 
+  bool AfterDocumentWritesDocument(const DocumentRow& row) const override {
+    return links_.count(row.record_id) > 0;
+  }
+
   void AfterDocument(const DocumentRow& row) override {
     const auto link = links_.find(row.record_id);
     if (link == links_.end()) return;

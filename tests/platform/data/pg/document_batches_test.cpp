@@ -1,6 +1,6 @@
 // Runs of many documents on the server print what the database file prints,
-// byte for byte (the PDFs' creation dates aside), stamping them across the
-// stamps' batches of fifty, while each document costs the run a few round
+// byte for byte (the PDFs' creation dates aside), stamping them (across the
+// stamps' batches of fifty on the file), while each document costs the run a few round
 // trips to the server, not one a record it reads: its lines, attachments
 // and the records it names are read for many documents at once.
 #include <gtest/gtest.h>
@@ -35,10 +35,10 @@ struct Kind {
   // look-ups and tab texts come for a window of documents at once (read
   // once a run, however many times the run goes through its documents),
   // and the tagged selection goes in together, and so do a transaction's
-  // web tasks and its stamps that are a flag alone (a job's); what is left
-  // is mostly a header's stamp (its own time) and the window's reads
-  // themselves over the demo's few documents, and the tag copy's read of
-  // the tagged documents (its runs measure 2.1, 1.7 and 0.61).
+  // web tasks and its stamps, each with its own time; what is left is
+  // mostly the window's reads themselves over the demo's few documents, and
+  // the tag copy's read of the tagged documents (its runs measure 1.95, 1.5
+  // and 0.57).
   double most_per_document;
   // Most bytes a document may add to what the run receives (0: not held):
   // the records a job ticket reads besides the job come with the fields
@@ -54,20 +54,20 @@ const Kind kKinds[] = {
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintInvoices", "@request"},
      false,
-     2.25},
+     2.1},
     {"purchase orders",
      "33",
      "SELECT HeaderID FROM HEADER h WHERE Type = 'PO' AND EXISTS "
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintPOrders", "@request"},
      false,
-     1.9},
+     1.7},
     {"job tickets",
      "4",
      "SELECT OrderID FROM ORDERS ORDER BY OrderID",
      {"PrintJobSheets", "@request", "0", "0", "0", "0", "1", "0"},
      true,
-     0.75,
+     0.7,
      3000},
 };
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -272,7 +273,8 @@ constexpr const char* kLineJson = R"({
   ],
   "keys": [
     {"name": "IdKey", "components": [{"field": "Id"}], "unique": true, "primary": true},
-    {"name": "HeaderNoKey", "components": [{"field": "Header"}, {"field": "No"}], "unique": false}
+    {"name": "HeaderNoKey", "components": [{"field": "Header"}, {"field": "No"}], "unique": false},
+    {"name": "HeaderKey", "components": [{"field": "Header"}], "unique": false}
   ]
 })";
 
@@ -280,7 +282,9 @@ constexpr const char* kLineJson = R"({
 // each walk from a record's id reads what it read without them, row for
 // row and byte for byte, its lines and the line of the next record it ends
 // at, across the walk's first batch and past the rows kept, without the
-// server; and each line read also answers its fetch by its own id.
+// server; and each line read also answers its fetch by its own id, and a
+// fetch by a key of whole numbers that leads with the record's id, found or
+// not, where the walk read all the record's lines.
 TEST_F(FetchMemoTest, WalksAskedAtOnceReadTheSameRowsWithoutTheServer) {
   std::string err;
   const auto schema = LoadSchemaJson(kLineJson, err);
@@ -324,10 +328,31 @@ TEST_F(FetchMemoTest, WalksAskedAtOnceReadTheSameRowsWithoutTheServer) {
   };
   const Case cases[] = {{1, false}, {2, false}, {3, false}, {4, false}, {5, false},
                         {6, false}, {8, false}, {9, false}, {1, true},  {3, true}};
+  // Fetches by the record (its first line in the key's order, the least row
+  // id of equals) and by the record and a line's number, found or not.
+  const int by_header = schema->FindKey("HeaderKey");
+  struct Fetch {
+    int key;
+    std::vector<int> values;
+  };
+  const Fetch fetches[] = {{by_header, {1}}, {by_header, {2}}, {by_header, {5}}, {by_header, {8}},
+                           {by_header, {3}}, {key, {1, 7}},    {key, {1, 5}},    {key, {9, 2}}};
+  const auto fetch = [&](const Fetch& f) {
+    std::vector<Value> values;
+    for (const int v : f.values) values.push_back(Value(v));
+    lines.Clear();
+    const Status got = lines.Fetch(f.key, values);
+    EXPECT_TRUE(got.ok() || got.code == Err::NotFound) << got.message;
+    return got.ok() ? std::pair{std::vector<std::byte>(buf.begin(), buf.end()), lines.CurrentRow()}
+                    : std::pair{std::vector<std::byte>(), std::int64_t{0}};
+  };
   memo_->Release();
   std::vector<Rows> plain;
   for (const Case& c : cases) plain.push_back(walk(c.header, c.to_end));
-  ASSERT_EQ(plain[2].size(), 21u);  // record 3's twenty lines from number 0, and record 5's
+  std::vector<std::pair<std::vector<std::byte>, std::int64_t>> plain_fetched;
+  for (const Fetch& f : fetches) plain_fetched.push_back(fetch(f));
+  ASSERT_EQ(plain_fetched[3].second, 0);  // record 8 has no line
+  ASSERT_EQ(plain[2].size(), 21u);        // record 3's twenty lines from number 0, and record 5's
   memo_->Hold();
   const std::vector<Value> asked{Value(1), Value(2), Value(3), Value(4),
                                  Value(5), Value(6), Value(8), Value(9)};
@@ -353,6 +378,24 @@ TEST_F(FetchMemoTest, WalksAskedAtOnceReadTheSameRowsWithoutTheServer) {
   ASSERT_TRUE(lines.Fetch(schema->FindKey("IdKey"), {&line, 1}).ok());
   EXPECT_EQ(lines.Field("Text").Get().ToString().substr(0, 2), "L5");
   EXPECT_EQ(db_->server()->Exchanges(), before);
+  // Those fetches asked at once: only record 3's is asked, its walk having
+  // begun past one of its lines.
+  for (const int k : {by_header, key}) {
+    std::vector<std::vector<Value>> asked_keys;
+    for (const Fetch& f : fetches)
+      if (f.key == k) {
+        auto& values = asked_keys.emplace_back();
+        for (const int v : f.values) values.push_back(Value(v));
+      }
+    ASSERT_TRUE(lines.Prefetch(k, asked_keys, nullptr, st));
+    ASSERT_TRUE(st.ok()) << st.message;
+  }
+  EXPECT_EQ(db_->server()->Exchanges(), before + 1);
+  for (std::size_t i = 0; i < std::size(fetches); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(fetch(fetches[i]), plain_fetched[i]);
+  }
+  EXPECT_EQ(db_->server()->Exchanges(), before + 1);
   // A key that is not whole numbers rising throughout is not asked at once.
   EXPECT_FALSE(reader_->PrefetchWalks(schema_->FindKey("NameKey"), asked, nullptr, st));
 }
@@ -486,63 +529,80 @@ TEST_F(FetchMemoTest, AnUpdateThatChangesNothingAsksNothingOfARowItsTransactionF
 }
 
 // Updates kept inside a transaction (a run's stamps) go in when asked, one
-// statement for the rows given the same values, and a row another user
-// deleted before they went in is named; outside a transaction an update goes
-// in at once.
-TEST_F(FetchMemoTest, UpdatesKeptInATransactionGoInTogetherAndNameTheRowsGoneMeanwhile) {
+// statement for the rows that change the same fields, each row with its own
+// values (texts the statement's JSON escapes among them) or all with the
+// same, and a row another user deleted before they went in is named; a write
+// of a kept row sends what was kept first, so that the row's writes keep
+// their order; outside a transaction an update goes in at once.
+TEST_F(FetchMemoTest, UpdatesKeptInATransactionGoInTogetherEachWithItsOwnValues) {
   const int key = schema_->FindKey("IdKey");
   const int pop[] = {schema_->FindField("Pop")};
+  const int name_and_pop[] = {schema_->FindField("Name"), schema_->FindField("Pop")};
   Status st;
   auto other = Database::Connect(url_, Database::Mode::OpenExisting, st);
   ASSERT_TRUE(other) << st.message;
-  const auto population = [&](int id) {
+  // The town's name and population as another session reads them (-1: none).
+  const auto stored = [&](int id) {
     Status q;
-    auto stmt = other->Prepare("SELECT \"pop\" FROM \"town\" WHERE \"id\" = " + std::to_string(id), q);
+    auto stmt =
+        other->Prepare("SELECT \"name\", \"pop\" FROM \"town\" WHERE \"id\" = " + std::to_string(id), q);
     EXPECT_TRUE(stmt) << q.message;
-    const int got = stmt && stmt->Step(q) ? static_cast<int>(stmt->Column(0).i) : -1;
-    return got;
+    if (!stmt || !stmt->Step(q)) return std::pair{std::string(), -1};
+    return std::pair{std::string(stmt->Column(0).s), static_cast<int>(stmt->Column(1).i)};
   };
-  // Keeps the update of the town's population; the round trips it took.
+  // Keeps the update of the town's fields (its name when given); the round trips it took.
   std::map<int, std::int64_t> rows;
-  const auto keep = [&](int id, int to) {
+  const auto keep = [&](int id, const char* name, int to, std::span<const int> fields) {
     const Value v(id);
     EXPECT_TRUE(reader_->Fetch(key, {&v, 1}).ok());
     rows[id] = reader_->CurrentRow();
+    if (name) reader_->Field("Name").Set(Value(name));
     reader_->Field("Pop").Set(Value(to));
     const std::int64_t before = db_->server()->Exchanges();
-    EXPECT_TRUE(reader_->UpdateLater(pop).ok());
+    EXPECT_TRUE(reader_->UpdateLater(fields).ok());
     return db_->server()->Exchanges() - before;
   };
   // No transaction: at once.
-  EXPECT_EQ(keep(1, 7), 1);
-  EXPECT_EQ(population(1), 7);
+  EXPECT_EQ(keep(1, nullptr, 7, pop), 1);
+  EXPECT_EQ(stored(1).second, 7);
   ASSERT_TRUE(db_->Begin(std::chrono::milliseconds(1000)).ok());
   const std::int64_t ids[] = {1, 2, 3};
   ASSERT_TRUE(reader_->ConfirmRows(key, ids, st)) << st.message;
-  EXPECT_EQ(keep(1, 50), 0);
-  EXPECT_EQ(keep(2, 50), 0);
-  EXPECT_EQ(keep(3, 60), 0);
-  // The same value again: nothing to keep, and the row is known to be there.
-  EXPECT_EQ(keep(3, 60), 0);
+  EXPECT_EQ(keep(1, "Lee\"ds\\", 50, name_and_pop), 0);
+  EXPECT_EQ(keep(2, "Yo\trk", 51, name_and_pop), 0);
+  // Its population alone changes: a statement of its own.
+  EXPECT_EQ(keep(3, nullptr, 60, name_and_pop), 0);
   ASSERT_TRUE(other->Exec("DELETE FROM \"town\" WHERE \"id\" = 2").ok());
-  const std::int64_t before = db_->server()->Exchanges();
+  // Hull written at once after its kept update: the kept ones go first.
+  reader_->Field("Pop").Set(Value(61));
+  std::int64_t before = db_->server()->Exchanges();
+  ASSERT_TRUE(reader_->Update(pop).ok());
+  EXPECT_EQ(db_->server()->Exchanges() - before, 3);
   std::vector<std::int64_t> gone;
+  before = db_->server()->Exchanges();
   ASSERT_TRUE(reader_->WriteKeptUpdates(gone).ok());
-  EXPECT_EQ(db_->server()->Exchanges() - before, 2);  // one statement for 50, one for 60
+  EXPECT_EQ(db_->server()->Exchanges(), before);
   EXPECT_EQ(gone, std::vector<std::int64_t>{rows[2]});
-  // Nothing is kept any more.
+  // Alike: one statement for both.
+  EXPECT_EQ(keep(1, nullptr, 80, pop), 0);
+  EXPECT_EQ(keep(3, nullptr, 80, pop), 0);
   gone.clear();
+  before = db_->server()->Exchanges();
+  ASSERT_TRUE(reader_->WriteKeptUpdates(gone).ok());
+  EXPECT_EQ(db_->server()->Exchanges() - before, 1);
+  EXPECT_TRUE(gone.empty());
+  // Nothing is kept any more.
   ASSERT_TRUE(reader_->WriteKeptUpdates(gone).ok());
   EXPECT_TRUE(gone.empty());
-  EXPECT_EQ(db_->server()->Exchanges() - before, 2);
+  EXPECT_EQ(db_->server()->Exchanges() - before, 1);
   ASSERT_TRUE(db_->Commit().ok());
-  EXPECT_EQ(population(1), 50);
-  EXPECT_EQ(population(3), 60);
-  EXPECT_EQ(population(2), -1);
+  EXPECT_EQ(stored(1), (std::pair{std::string("Lee\"ds\\"), 80}));
+  EXPECT_EQ(stored(2).second, -1);
+  EXPECT_EQ(stored(3), (std::pair{std::string("Hull"), 80}));
   // What was written is read back from the server, not from what the memo held.
   const Value leeds(1);
   ASSERT_TRUE(reader_->Fetch(key, {&leeds, 1}).ok());
-  EXPECT_EQ(reader_->Field("Pop").Get().ToLong(), 50);
+  EXPECT_EQ(reader_->Field("Pop").Get().ToLong(), 80);
 }
 
 }  // namespace

@@ -362,9 +362,9 @@ TEST(PgHost, AConnectionLostInTheMiddleOfARunIsAFailureWithNoOutput) {
   EXPECT_EQ(std::stoi(std::string(r.Text(0, 0))), 4);  // the cut happened, once
 }
 
-// The server goes away while the written documents are stamped (an
-// invoice's stamp goes in at once, the jobs' flags together as their
-// transaction ends): the run fails with one line that leads with the
+// The server goes away while the written documents are stamped (the
+// invoices' stamps, each with its own time, and the jobs' flags go in
+// together as their transaction ends): the run fails with one line that leads with the
 // documents it left unstamped, not with the driver's line of each read that
 // followed.
 TEST(PgHost, AConnectionLostWhileStampingSaysTheDocumentsLeftUnstamped) {
