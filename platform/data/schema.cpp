@@ -198,30 +198,25 @@ std::string Schema::Finish() {
     if (fields[a].offset != fields[b].offset) return fields[a].offset < fields[b].offset;
     return fields[a].size > fields[b].size;
   });
-  std::vector<bool> covered(size, false);
+  // In that order a field overlaps the stored fields before it exactly when
+  // one of them ends past its start; the stored fields cover disjoint ranges,
+  // and the bytes between them are the gaps.
+  std::uint64_t stored_end = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> gaps;
   for (auto i : order) {
     auto& f = fields[i];
     if (f.group) {
       f.storage = Storage::None;
       continue;
     }
-    bool overlaps = false;
-    for (std::uint32_t b = f.offset; b < f.offset + f.size; ++b)
-      if (covered[b]) {
-        overlaps = true;
-        break;
-      }
+    const bool overlaps = stored_end > f.offset;
     f.storage = overlaps ? Storage::None : StorageOf(f);
-    if (!overlaps)
-      for (std::uint32_t b = f.offset; b < f.offset + f.size; ++b) covered[b] = true;
+    if (overlaps) continue;
+    if (f.offset > stored_end) gaps.emplace_back(static_cast<std::uint32_t>(stored_end), f.offset);
+    stored_end = std::uint64_t{f.offset} + f.size;
   }
-  for (std::uint32_t b = 0; b < size;) {
-    if (covered[b]) {
-      ++b;
-      continue;
-    }
-    std::uint32_t e = b;
-    while (e < size && !covered[e]) ++e;
+  if (stored_end < size) gaps.emplace_back(static_cast<std::uint32_t>(stored_end), size);
+  for (const auto& [b, e] : gaps) {
     FieldDef gap;
     gap.type = FieldType::Raw;
     gap.offset = b;
@@ -229,7 +224,6 @@ std::string Schema::Finish() {
     gap.added = true;
     gap.storage = Storage::Blob;
     fields.push_back(std::move(gap));
-    b = e;
   }
 
   // Column names: the field's name, "Name_1".. for the elements of an array,
