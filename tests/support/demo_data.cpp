@@ -61,23 +61,12 @@ std::string ReadAll(const fs::path& p) {
 
 // The template folder of this build, built on first use; empty on failure.
 fs::path Template() {
-  std::error_code ec;
-  const fs::path root = fs::absolute(BuildBin(), ec).parent_path() / "test-demo";
-  fs::create_directories(root, ec);
-  FileLock lock(root / "lock");
-  const fs::path made = root / BuildStamp();
-  const fs::path data = made / "data";
-  if (fs::exists(made / "complete")) return data;
-  // An older build's template, or a half-built one, goes.
-  for (const auto& e : fs::directory_iterator(root, ec))
-    if (e.is_directory()) fs::remove_all(e.path(), ec);
-  auto r = RunHost({"--data", data.string(), "demo-data"});
-  if (r.exit_code != 0) {
-    ADD_FAILURE() << "tolvan demo-data failed (" << r.exit_code << "): " << r.err;
-    return {};
-  }
-  std::ofstream(made / "complete") << "\n";
-  return data;
+  const fs::path made = SharedBuildFolder("test-demo", [](const fs::path& dir) {
+    auto r = RunHost({"--data", (dir / "data").string(), "demo-data"});
+    if (r.exit_code != 0) ADD_FAILURE() << "tolvan demo-data failed (" << r.exit_code << "): " << r.err;
+    return r.exit_code == 0;
+  });
+  return made.empty() ? made : made / "data";
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -177,6 +166,25 @@ std::string DatabaseKey(const fs::path& from) {
 }
 
 }  // namespace
+
+fs::path SharedBuildFolder(const std::string& name, const std::function<bool(const fs::path&)>& make) {
+  std::error_code ec;
+  const fs::path root = fs::absolute(BuildBin(), ec).parent_path() / name;
+  fs::create_directories(root, ec);
+  FileLock lock(root / "lock");
+  const fs::path made = root / BuildStamp();
+  if (fs::exists(made / "complete")) return made;
+  // An older build's folder, or a half-made one, goes.
+  for (const auto& e : fs::directory_iterator(root, ec))
+    if (e.is_directory()) fs::remove_all(e.path(), ec);
+  fs::create_directories(made, ec);
+  if (!make(made)) {
+    fs::remove_all(made, ec);
+    return {};
+  }
+  std::ofstream(made / "complete") << "\n";
+  return made;
+}
 
 bool CopyDemoData(const fs::path& data) {
   const fs::path from = Template();

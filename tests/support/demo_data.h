@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ bool CopyDemoData(const std::filesystem::path& data);
 // own path put where the demo records its folder. False (with a test failure)
 // when it cannot.
 bool CopyDemoFolder(const std::filesystem::path& from, const std::filesystem::path& data);
+// A folder of this build named `name`, made once for all the test programs
+// of the build by `make` (given the empty folder; true when it made it):
+// the first program to ask makes it while the others wait, and a rebuilt
+// host or library makes it again. Empty (with a test failure) on failure.
+std::filesystem::path SharedBuildFolder(const std::string& name,
+                                        const std::function<bool(const std::filesystem::path&)>& make);
 
 // A test's own data folder (<temporary folder>/data) holding the demo: the
 // fixture the host's end-to-end tests share.

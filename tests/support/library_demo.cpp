@@ -23,31 +23,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The demo as CreateDemoDatabase makes it, built once a program in a folder of
-// its own (removed when the program ends) and copied into each test's folder:
-// under the sanitizers building it takes seconds, a copy a fraction of that.
-// Empty, with a test failure, when it could not be built.
+// The demo as CreateDemoDatabase makes it, built once for all the test
+// programs of the build and copied into each test's folder: under the
+// sanitizers building it takes seconds, a copy a fraction of that. Empty,
+// with a test failure, when it could not be built.
 fs::path ProgramDemo() {
-  struct Made {
-    fs::path dir;
-    ~Made() {
-      std::error_code ec;
-      if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-  };
-  static Made made;
-  static std::string why;
-  if (made.dir.empty() && why.empty()) {
-    const fs::path dir = fs::temp_directory_path() / ("tolvan_demo_template_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    auto built = dict::CreateDemoDatabase(dir / "tolvan.db");
-    if (built.ok)
-      made.dir = dir;
-    else
-      why = built.message.empty() ? std::string("the demo database could not be built") : built.message;
-  }
-  if (made.dir.empty()) ADD_FAILURE() << why;
-  return made.dir;
+  static const fs::path made = SharedBuildFolder("test-demo-library", [](const fs::path& dir) {
+    auto built = dict::CreateDemoDatabase(dir / "demo" / "tolvan.db");
+    if (!built.ok)
+      ADD_FAILURE() << (built.message.empty() ? std::string("the demo database could not be built")
+                                              : built.message);
+    return built.ok;
+  });
+  if (made.empty()) ADD_FAILURE() << "no demo database to copy";
+  return made.empty() ? made : made / "demo";
 }
 
 }  // namespace
