@@ -27,7 +27,7 @@ bool CopyDemoFolder(const std::filesystem::path& from, const std::filesystem::pa
 // A folder of this build named `name`, made once for all the test programs
 // of the build by `make` (given the empty folder; true when it made it):
 // the first program to ask makes it while the others wait, and a rebuilt
-// host or library makes it again. Empty (with a test failure) on failure.
+// host or library makes it again. Empty when `make` fails (`make` says why).
 std::filesystem::path SharedBuildFolder(const std::string& name,
                                         const std::function<bool(const std::filesystem::path&)>& make);
 
