@@ -82,7 +82,8 @@ endfunction()
 #   compiled it).
 #   COST: a program that runs long (about its seconds under the sanitizers)
 #   starts before the short ones, so that it does not run on alone at the end
-#   of a parallel run while the other cores are idle.
+#   of a parallel run while the other cores are idle; a sharded program's
+#   shards take its COST (100 unless given).
 function(tolvan_test name)
   cmake_parse_arguments(ARG "ONE_PROCESS;SEPARATE" "SHARDS;COST" "SOURCES;DEPS" ${ARGN})
   get_property(rt_parts GLOBAL PROPERTY TOLVAN_RT_PARTS)
@@ -162,7 +163,10 @@ function(tolvan_test name)
     foreach(i RANGE ${last})
       add_test(NAME ${name}_${i} COMMAND ${name} --gtest_brief=1)
       # COST: a long program's shards start first, not last behind the short ones.
-      set_tests_properties(${name}_${i} PROPERTIES COST 100
+      if(NOT ARG_COST)
+        set(ARG_COST 100)
+      endif()
+      set_tests_properties(${name}_${i} PROPERTIES COST ${ARG_COST}
                            ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
     endforeach()
   else()

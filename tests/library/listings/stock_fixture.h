@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -107,6 +108,14 @@ inline std::string LineWith(const std::string& text, std::string_view what) {
   for (std::string line; std::getline(lines, line);)
     if (line.find(what) != std::string::npos) return line;
   return {};
+}
+
+// A printed amount ("£1,050.00", "-£5.00") as a number.
+inline Decimal Amount(const std::string& text) {
+  std::string digits;
+  for (char ch : text)
+    if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-') digits += ch;
+  return Decimal::Parse(digits);
 }
 
 }  // namespace tv::lib::testing

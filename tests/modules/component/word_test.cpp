@@ -16,7 +16,8 @@
 namespace tv::component {
 namespace {
 
-std::filesystem::path Scratch(const char* name) {
+// A fresh scratch folder of the word-processor tests.
+std::filesystem::path WordScratch(const char* name) {
   auto d = std::filesystem::temp_directory_path() / ("tolvan-word-" + std::to_string(getpid()) + "-" + name);
   std::filesystem::remove_all(d);
   std::filesystem::create_directories(d);
@@ -64,7 +65,7 @@ class RecordingWord : public oiWordRepGen {
 };
 
 TEST(ComponentWordTest, APageForEveryPageRowsAsParagraphsPicturesEmbedded) {
-  const auto dir = Scratch("docx");
+  const auto dir = WordScratch("docx");
   gen::RecordedPages pages;
   wmf::Font f;
   f.face = "Arial";
@@ -100,7 +101,7 @@ TEST(ComponentWordTest, APageForEveryPageRowsAsParagraphsPicturesEmbedded) {
 // is in its document properties; the texts keep their places within the
 // margins. Read back with python-docx, the boxes from the document's XML.
 TEST(ComponentWordTest, LabelBoxesMarginsAndPropertiesAsOnThePage) {
-  const auto dir = Scratch("labels");
+  const auto dir = WordScratch("labels");
   gen::RecordedPages pages;
   wmf::Font f;
   f.face = "Arial";
@@ -179,7 +180,7 @@ gen::RecordedPages LabelPages(int pages_count) {
 // tab before a text at the margin, and a padded figure's tab at its digits. Read from the document's XML with
 // python-docx.
 TEST(ComponentWordTest, RowsKeepTheirPlacesAndEachPageItsFooter) {
-  const auto dir = Scratch("rows");
+  const auto dir = WordScratch("rows");
   RecordingWord out;
   ASSERT_TRUE(out.SetFileName((dir / "ParcelLabels").string()));
   const auto files = out.Output(LabelPages(2));
@@ -217,7 +218,7 @@ TEST(ComponentWordTest, RowsKeepTheirPlacesAndEachPageItsFooter) {
 // installed): as many pages as printed, each label's rows inside its box.
 TEST(ComponentWordTest, LibreOfficeShowsThePagesAsPrinted) {
   if (testing::RunTool({"soffice", "--version"}).status != 0) GTEST_SKIP() << "LibreOffice is not installed";
-  const auto dir = Scratch("office");
+  const auto dir = WordScratch("office");
   RecordingWord out;
   ASSERT_TRUE(out.SetFileName((dir / "ParcelLabels").string()));
   const auto files = out.Output(LabelPages(2));
@@ -247,7 +248,7 @@ TEST(ComponentWordTest, LibreOfficeShowsThePagesAsPrinted) {
 }
 
 TEST(ComponentWordTest, ADocumentThatCannotBeWrittenLeavesNothingUnderItsName) {
-  const auto dir = Scratch("unwritable");
+  const auto dir = WordScratch("unwritable");
   gen::RecordedPages pages;
   pages.BeginPage({11906, 16838, 1440});
   pages.EndPage();

@@ -63,7 +63,8 @@ constexpr const char* kTicket = R"({
       {"no": 22, "type": "string", "at": [0, 900, 5000, 300], "use": "OTHER",
        "font": {"face": "Code39", "size": 12}} ]} ]})";
 
-struct Row {
+// The record the ticket's two fields print from.
+struct TicketRow {
   char barcode[20];
   char other[20];
 };
@@ -72,7 +73,7 @@ TEST(Code39, AScannerReadsTheBarsAndTextOutputsShowTheText) {
   if (RunTool({"zbarimg", "--version"}).status != 0) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
   wmf::testing::ScratchDir dir;
   Report report = Report::FromJson(kTicket);
-  Row row;
+  TicketRow row;
   std::memset(&row, ' ', sizeof row);
   std::memcpy(row.barcode, "*5001*", 6);
   std::memcpy(row.other, "*50_01*", 7);

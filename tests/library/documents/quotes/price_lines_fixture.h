@@ -4,7 +4,9 @@
 // specification, and the workings of estimate 9001.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "modules/dictionary/gen/records.h"
@@ -22,6 +24,17 @@ inline Value D(const char* text) { return Value(Decimal::Parse(text)); }
 
 // A right-justified amount as the 14-wide pictures show it.
 inline std::string R14(std::string_view s) { return std::string(14 - s.size(), ' ') + std::string(s); }
+// A sterling amount as a price column prints it.
+inline std::string P(std::string_view amount) { return R14("\xA3" + std::string(amount)); }
+// Lines joined by CR LF.
+inline std::string Lines(std::initializer_list<std::string> lines) {
+  std::string s;
+  for (const auto& l : lines) {
+    if (&l != lines.begin()) s += "\r\n";
+    s += l;
+  }
+  return s;
+}
 
 class PriceLinesDb : public dict::testing::DemoDb {
  protected:

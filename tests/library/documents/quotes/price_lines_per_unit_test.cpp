@@ -17,15 +17,8 @@ namespace dict = tv::dictionary;
 using testing::D;
 using testing::R14;
 
-std::string P(std::string_view amount) { return R14("\xA3" + std::string(amount)); }
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string s;
-  for (const auto& l : lines) {
-    if (&l != lines.begin()) s += "\r\n";
-    s += l;
-  }
-  return s;
-}
+using testing::Lines;
+using testing::P;
 
 class PerUnitPriceLines : public testing::PriceLinesDb {
  protected:

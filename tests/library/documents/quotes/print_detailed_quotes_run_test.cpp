@@ -18,6 +18,7 @@
 #include "library/documents/quotes/PrintDetailedQuotes_report.h"
 #include "library/framework/output_request.h"
 #include "library/framework/report_frame.h"
+#include "library/framework/tag_sets.h"
 #include "library/output/merge_columns.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
@@ -37,8 +38,6 @@ namespace {
 namespace dict = tv::dictionary;
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kQuotes = 3;  // the quote tag set
-
 // The letter's heading: the designs' headings found in the text.
 std::string Heading(const std::string& text) {
   std::string found;
@@ -55,7 +54,8 @@ std::string Heading(const std::string& text) {
 
 class DetailedQuoteRun : public tv::testing::LibraryDemoTest {
  protected:
-  DetailedQuoteRun() : LibraryDemoTest({.prefix = "quote_run", .company = 0, .tag_sets = {kQuotes}}) {}
+  DetailedQuoteRun()
+      : LibraryDemoTest({.prefix = "quote_run", .company = 0, .tag_sets = {tagset::kEstimates}}) {}
   void SetUp() override {
     RegisterLibraryResources();
     dict::GLO::THREADED.PrintMode = 0;
@@ -108,13 +108,13 @@ class DetailedQuoteRun : public tv::testing::LibraryDemoTest {
   void PrintTagged(const std::vector<std::int32_t>& tags) {
     fs::remove_all(Letters());
     dict::R_D = {};
-    for (auto id : tags) dict::SetTag_PtrM(kQuotes, id);
+    for (auto id : tags) dict::SetTag_PtrM(tagset::kEstimates, id);
     Play();
     OutputRequest request{};
     request.OUTPUTTO = "PDF";
     PrintDetailedQuotes(request, 0, "", 0, 0, "");
     EXPECT_EQ(dict::GlobalResponse, 1);
-    dict::NEWTAG_PTRM(kQuotes);
+    dict::NEWTAG_PTRM(tagset::kEstimates);
   }
 
   std::unique_ptr<ui::Session::Scope> session_in_;

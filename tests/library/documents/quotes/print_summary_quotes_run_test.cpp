@@ -9,6 +9,7 @@
 
 #include "library/documents/quotes/PrintSummaryQuotes_report.h"
 #include "library/framework/output_request.h"
+#include "library/framework/tag_sets.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
@@ -21,11 +22,10 @@ namespace {
 namespace dict = tv::dictionary;
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kQuotes = 3;  // the quote tag set
-
 class SummaryQuoteRun : public tv::testing::LibraryDemoTest {
  protected:
-  SummaryQuoteRun() : LibraryDemoTest({.prefix = "summary_run", .company = 0, .tag_sets = {kQuotes}}) {}
+  SummaryQuoteRun()
+      : LibraryDemoTest({.prefix = "summary_run", .company = 0, .tag_sets = {tagset::kEstimates}}) {}
   void SetUp() override {
     RegisterLibraryResources();
     dict::GLO::THREADED.PrintMode = 0;
@@ -72,18 +72,18 @@ TEST_F(SummaryQuoteRun, TheRunTakesOnlyItsOwnLetters) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (*c.sql) Sql(c.sql);
-    for (std::int32_t id : {20001, 20002, 20003}) dict::SetTag_PtrM(kQuotes, id);
+    for (std::int32_t id : {20001, 20002, 20003}) dict::SetTag_PtrM(tagset::kEstimates, id);
     EXPECT_EQ(Run(c.method), c.written);
-    dict::NEWTAG_PTRM(kQuotes);
+    dict::NEWTAG_PTRM(tagset::kEstimates);
   }
 }
 
 // A request for quotation prints the estimates its caller put into the disk
 // set, whatever the user tagged, and leaves both sets as they were.
 TEST_F(SummaryQuoteRun, ARequestForQuotationPrintsTheCallersDiskSet) {
-  ASSERT_TRUE(dict::NEWTAG_(kQuotes));
-  ASSERT_TRUE(dict::SetTag_(kQuotes, 20004));
-  dict::SetTag_PtrM(kQuotes, 20001);
+  ASSERT_TRUE(dict::NEWTAG_(tagset::kEstimates));
+  ASSERT_TRUE(dict::SetTag_(tagset::kEstimates, 20004));
+  dict::SetTag_PtrM(tagset::kEstimates, 20001);
   for (auto [file, key, id] : {std::tuple{&dict::Access::SUPPLIER, dict::SUP_SupplierIDKey, 2104},
                                std::tuple{&dict::Access::CONTACT, dict::CON_ContactIDKey, 2104}}) {
     ASSERT_EQ(file->Open(), 0);
@@ -95,9 +95,9 @@ TEST_F(SummaryQuoteRun, ARequestForQuotationPrintsTheCallersDiskSet) {
     ASSERT_EQ(file->TryFetch(key), 0);
   }
   EXPECT_EQ(Run("PDF", 1), (std::vector<std::string>{"2104-BOXCO.pdf"}));
-  EXPECT_EQ(dict::TaggedIds_(kQuotes), (std::vector<std::int32_t>{20004}));
-  EXPECT_EQ(dict::FstTag_PtrM(kQuotes), 20001);
-  EXPECT_TRUE(dict::NEWTAG_(kQuotes));
+  EXPECT_EQ(dict::TaggedIds_(tagset::kEstimates), (std::vector<std::int32_t>{20004}));
+  EXPECT_EQ(dict::FstTag_PtrM(tagset::kEstimates), 20001);
+  EXPECT_TRUE(dict::NEWTAG_(tagset::kEstimates));
 }
 
 }  // namespace

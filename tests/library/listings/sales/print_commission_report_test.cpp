@@ -95,14 +95,6 @@ TEST_F(CommissionReportTest, TaggedRepsOnlyAndTheListOffersCommissionEarnersOnly
             2);
 }
 
-// A printed amount ("£1,050.00", "-£5.00") as a number.
-Decimal Amount(std::string text) {
-  std::string digits;
-  for (char ch : text)
-    if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-') digits += ch;
-  return Decimal::Parse(digits);
-}
-
 TEST_F(CommissionReportTest, EveryFootersRateIsThatOfItsOwnPrintedSums) {
   for (const char* sort : {"1", "3", "7"}) {
     SCOPED_TRACE(sort);

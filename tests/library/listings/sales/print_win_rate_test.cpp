@@ -37,14 +37,6 @@ class WinRateTest : public StockSalesTest {
   WinRateTest() : StockSalesTest({"report$PrintWinRate_report"}) {}
 };
 
-// A printed amount ("£1,050.00", "-£5.00") as a number.
-Decimal Amount(std::string text) {
-  std::string digits;
-  for (char ch : text)
-    if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-') digits += ch;
-  return Decimal::Parse(digits);
-}
-
 TEST_F(WinRateTest, EveryFootersRatesAreThoseOfItsOwnPrintedLines) {
   const char* sorts[] = {"1", "4", "9", "2"};  // client, rep, status, number (one group)
   for (const char* sort : sorts) {

@@ -20,14 +20,13 @@ class PendingReportTest : public StockSalesTest {
   }
 };
 
-struct Case {
-  const char* name;
-  int costing;
-  const char* window;
-  std::vector<const char*> listed, left_out;
-};
-
 TEST_F(PendingReportTest, CriteriaNarrowTheCompleteJobs) {
+  struct Case {
+    const char* name;
+    int costing;
+    const char* window;
+    std::vector<const char*> listed, left_out;
+  };
   const std::vector<Case> cases = {
       // Complete jobs only, of this company: not the active or held ones, nor company 2's.
       {"all",

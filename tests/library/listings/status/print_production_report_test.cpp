@@ -23,13 +23,12 @@ class ProductionReportTest : public StockSalesTest {
   }
 };
 
-struct Case {
-  const char* name;
-  const char* window;
-  std::vector<const char*> listed, left_out;
-};
-
 TEST_F(ProductionReportTest, CriteriaNarrowTheSections) {
+  struct Case {
+    const char* name;
+    const char* window;
+    std::vector<const char*> listed, left_out;
+  };
   const std::vector<Case> cases = {
       // Every section of the live jobs; a job without sections prints one line;
       // the second company's job and the job no longer active print none.

@@ -21,13 +21,12 @@ class StatusReportTest : public StockSalesTest {
   }
 };
 
-struct Case {
-  const char* name;
-  const char* window;
-  std::vector<const char*> listed, left_out;
-};
-
 TEST_F(StatusReportTest, CriteriaNarrowTheLiveJobs) {
+  struct Case {
+    const char* name;
+    const char* window;
+    std::vector<const char*> listed, left_out;
+  };
   const std::vector<Case> cases = {
       // Only live jobs of the company: the invoiced 1001 and company 2's 1003 are not listed.
       {"all",

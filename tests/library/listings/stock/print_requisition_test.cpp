@@ -60,11 +60,7 @@ std::vector<int> Order(const std::string& text) {
   return out;
 }
 
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
+using tv::testing::Count;
 
 TEST_F(RequisitionTest, SixSortsOrderAndGroupTheActiveJobsLines) {
   struct Case {

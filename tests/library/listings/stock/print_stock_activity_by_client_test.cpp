@@ -37,11 +37,7 @@ class StockByClientTest : public StockSalesTest {
   }
 };
 
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using tv::testing::Count;
 
 TEST_F(StockByClientTest, TheTickedKindsOfClientProductsInAnyLetterCase) {
   struct Case {

@@ -32,11 +32,7 @@ class StockActivityTest : public StockSalesTest {
   static constexpr const char* kApril = "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\n";
 };
 
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using tv::testing::Count;
 
 TEST_F(StockActivityTest, TheTickedKindsOfTheStockTypeWithinTheRange) {
   struct Case {
