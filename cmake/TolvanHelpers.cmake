@@ -160,12 +160,12 @@ function(tolvan_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   elseif(ARG_SHARDS GREATER 1)
     math(EXPR last "${ARG_SHARDS} - 1")
+    # COST: a long program's shards start first, not last behind the short ones.
+    if(NOT ARG_COST)
+      set(ARG_COST 100)
+    endif()
     foreach(i RANGE ${last})
       add_test(NAME ${name}_${i} COMMAND ${name} --gtest_brief=1)
-      # COST: a long program's shards start first, not last behind the short ones.
-      if(NOT ARG_COST)
-        set(ARG_COST 100)
-      endif()
       set_tests_properties(${name}_${i} PROPERTIES COST ${ARG_COST}
                            ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
     endforeach()
