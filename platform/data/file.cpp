@@ -1037,9 +1037,18 @@ Status File::FetchCached(RowCache& rows, int key, std::size_t n, Binder bind) {
 }
 
 namespace {
-// The values of a fetch's question to the memo, as a fetch and a prefetch write them.
+// The values of a fetch's question to the memo, as a fetch and a prefetch
+// write them: each cell's kind, number, real and text length as their bytes,
+// then its text. Only compared, never read back, so they need no text form,
+// which cost a document run on a server more than the look-ups themselves.
 void QuestionValue(std::string& values, const Cell& c) {
-  values += fmt::format("|{}:{}:{}:{}:", static_cast<int>(c.kind), c.i, c.d, c.s.size());
+  const auto length = static_cast<std::uint64_t>(c.s.size());
+  char bytes[1 + sizeof c.i + sizeof c.d + sizeof length];
+  bytes[0] = static_cast<char>(c.kind);
+  std::memcpy(bytes + 1, &c.i, sizeof c.i);
+  std::memcpy(bytes + 1 + sizeof c.i, &c.d, sizeof c.d);
+  std::memcpy(bytes + 1 + sizeof c.i + sizeof c.d, &length, sizeof length);
+  values.append(bytes, sizeof bytes);
   values += c.s;
 }
 }  // namespace
@@ -1260,13 +1269,18 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
   }
   std::sort(from.begin(), from.end());
   from.erase(std::unique(from.begin(), from.end()), from.end());
-  // The question a walk from the value asks of the memo.
-  const auto question_of = [&](std::int64_t v, std::uint64_t serial) {
-    std::string question =
-        fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1, serial, kWalkFirst, std::int64_t{0});
+  // The question a walk from the value asks of the memo: the walk's own
+  // (its read's, or the whole records'), the value, where the walk starts.
+  const auto walk_of = [&](std::uint64_t serial) {
+    return fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1, serial, kWalkFirst, std::int64_t{0});
+  };
+  const std::string walk_as_read = walk_of(walk_read ? walk_read->serial : 0), walk_whole = walk_of(0);
+  std::string starts;
+  for (const Cell& c : start) QuestionValue(starts, c);
+  const auto question_of = [&](std::int64_t v, const std::string& walk) {
+    std::string question = walk;
     QuestionValue(question, Cell{ColumnKind::Int, v, 0, {}});
-    for (const Cell& c : start) QuestionValue(question, c);
-    return question;
+    return question += starts;
   };
   memo->Sync(db_->server()->RowChanges());
   // Only the walks the memo does not answer yet are asked (the same window
@@ -1275,12 +1289,11 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
   std::vector<std::int64_t> ask;
   std::vector<Value> ask_values;
   for (const std::int64_t v : from) {
-    const FetchMemo::Answer* a =
-        memo->Find(schema_->table, question_of(v, walk_read ? walk_read->serial : 0));
+    const FetchMemo::Answer* a = memo->Find(schema_->table, question_of(v, walk_as_read));
     if (a && a->walk && a->read == walk_read) continue;
     // A narrowed walk is answered by the batch read whole (BatchFromMemo).
     if (walk_read)
-      if (a = memo->Find(schema_->table, question_of(v, 0)); a && a->walk && !a->read) continue;
+      if (a = memo->Find(schema_->table, question_of(v, walk_whole)); a && a->walk && !a->read) continue;
     ask.push_back(v);
     ask_values.push_back(Value(v));
   }
@@ -1334,7 +1347,7 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
     answer.read = walk_read;
     answer.walk = std::move(rows);
     answer.more = more;
-    memo->Keep(schema_->table, question_of(v, walk_read ? walk_read->serial : 0), std::move(answer));
+    memo->Keep(schema_->table, question_of(v, walk_as_read), std::move(answer));
   };
   if (!then.empty()) {
     // The statement grouped the records by value: each value's own, then
