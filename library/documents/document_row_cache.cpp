@@ -87,6 +87,7 @@ void DocumentsAhead::Set(std::vector<std::int32_t> ids) {
   reads_from_ = reads_to_ = 0;
   read_ = nullptr;
   held_.reset();
+  read_windows_.clear();
 }
 
 void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
@@ -98,17 +99,42 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   if (i >= from_ && i < to_ && read.get() == read_ && read == held_) return;
   const data::FetchMemo* memo = fm.File().database() ? fm.File().database()->fetch_memo() : nullptr;
   if (!memo || !memo->Enabled()) return;
+  // A window read before in this run (for its pages, then for its sending
+  // and its stamps) is not asked again while the memo has forgotten nothing
+  // since: all it brought is there still. Else each window is asked anew.
+  const std::uint64_t losses = memo->Losses();
+  if (memo != read_memo_ || losses != read_losses_) read_windows_.clear();
+  for (const ReadWindow& w : read_windows_)
+    if (i >= w.from && i < w.to && w.read == read) {
+      from_ = reads_from_ = w.from;
+      to_ = reads_to_ = w.to;
+      read_ = read.get();
+      held_ = read;
+      return;
+    }
   from_ = i;
   to_ = std::min(ids_.size(), i + kWindow);
   read_ = read.get();
   held_ = read;
+  const auto done = [&] {
+    read_memo_ = memo;
+    read_losses_ = memo->Losses();
+    if (read_losses_ != losses)
+      read_windows_.clear();
+    else
+      read_windows_.push_back({from_, to_, read});
+  };
   std::vector<std::vector<Value>> keys;
   keys.reserve(to_ - from_);
   for (std::size_t k = from_; k < to_; ++k) keys.push_back({Value(std::int64_t{ids_[k]})});
   // A window that could not be asked leaves each fetch to ask for itself.
   data::Status status;
   const bool asked = fm.File().Prefetch(key, keys, read, status);
-  if (!window_reads_ || (from_ == reads_from_ && to_ == reads_to_)) return;
+  if (!window_reads_) {
+    if (asked) done();
+    return;
+  }
+  if (from_ == reads_from_ && to_ == reads_to_) return;
   reads_from_ = from_;
   reads_to_ = to_;
   WindowDocuments window(std::span<const std::int32_t>(ids_).subspan(from_, to_ - from_),
@@ -133,6 +159,7 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   t_reading = this;
   window_reads_(window);
   t_reading = outer;
+  if (asked) done();
 }
 
 std::vector<std::int32_t> WindowDocuments::Numbers(std::string_view label) const {

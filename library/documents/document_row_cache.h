@@ -92,6 +92,7 @@ class DocumentsAhead {
   void AskWindowAgain() {
     reads_from_ = reads_to_ = 0;
     from_ = to_ = 0;
+    read_windows_.clear();
   }
 
  private:
@@ -109,6 +110,15 @@ class DocumentsAhead {
   std::vector<std::byte> scratch_buffer_;
   std::unique_ptr<data::File> scratch_;
   std::size_t reads_from_ = 0, reads_to_ = 0;  // the window whose other reads were asked
+  // The windows asked whole in this run, through their reads, while the memo
+  // of `read_memo_` had forgotten nothing since its count of `read_losses_`.
+  struct ReadWindow {
+    std::size_t from = 0, to = 0;
+    std::shared_ptr<const data::ReadSet> read;
+  };
+  std::vector<ReadWindow> read_windows_;
+  const data::FetchMemo* read_memo_ = nullptr;
+  std::uint64_t read_losses_ = 0;
 };
 
 // The walks of `fm` along `key` from each of `ids` in its first component

@@ -44,6 +44,7 @@ void FetchMemo::Wrote(const std::string& table, std::uint64_t before, std::uint6
         gone.push_back(it);
     }
     for (const auto& it : gone) Drop(it);
+    if (!gone.empty()) ++losses_;
   }
   seen_ = after;
 }
@@ -72,6 +73,7 @@ void FetchMemo::Keep(const std::string& table, const std::string& question, Answ
   lru_.push_front({table, question, std::move(answer)});
   tables_[table][question] = lru_.begin();
   bytes_ += cost;
+  if (bytes_ > kBudget) ++losses_;
   while (bytes_ > kBudget && !lru_.empty()) Drop(std::prev(lru_.end()));
 }
 
@@ -85,6 +87,7 @@ void FetchMemo::Drop(std::list<Entry>::iterator it) {
 }
 
 void FetchMemo::Clear() {
+  if (!lru_.empty()) ++losses_;
   lru_.clear();
   tables_.clear();
   bytes_ = 0;

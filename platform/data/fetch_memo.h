@@ -87,6 +87,11 @@ class FetchMemo {
   void Clear();
 
   std::size_t Answers() const { return lru_.size(); }
+  // How many times answers were forgotten (the budget, a write, a change
+  // the memo was not told of, the last release) since the connection
+  // opened: while it stays the same, every answer kept since is kept still.
+  // An answer replaced by a new one for its question is not forgotten.
+  std::uint64_t Losses() const { return losses_; }
   // Fetches answered from the memo since the connection opened.
   std::uint64_t Hits() const { return hits_; }
 
@@ -102,6 +107,7 @@ class FetchMemo {
   std::uint64_t seen_ = 0;  // the count of changes the answers are up to date with
   std::size_t bytes_ = 0;
   std::uint64_t hits_ = 0;
+  std::uint64_t losses_ = 0;
   std::list<Entry> lru_;  // most recently used first
   // By table, its answers by question.
   std::unordered_map<std::string, std::unordered_map<std::string, std::list<Entry>::iterator>> tables_;

@@ -26,6 +26,7 @@ TV_PQ(int, PQcancel, (PGcancel * cancel, char* errbuf, int errbufsize), (cancel,
 TV_PQ(ConnStatusType, PQstatus, (const PGconn* conn), (conn))
 TV_PQ(PGTransactionStatusType, PQtransactionStatus, (const PGconn* conn), (conn))
 TV_PQ(char*, PQerrorMessage, (const PGconn* conn), (conn))
+TV_PQ(const char*, PQparameterStatus, (const PGconn* conn, const char* paramName), (conn, paramName))
 TV_PQ(PQnoticeProcessor, PQsetNoticeProcessor, (PGconn * conn, PQnoticeProcessor proc, void* arg),
       (conn, proc, arg))
 TV_PQ(PGresult*, PQexec, (PGconn * conn, const char* query), (conn, query))

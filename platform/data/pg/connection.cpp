@@ -74,14 +74,23 @@ constexpr const char* kCatalogue =
 constexpr const char* kCatalogueName = "tv_catalogue";
 constexpr const char* kCataloguesName = "tv_catalogues";
 // How many of the six order functions (ddl.h) the current schema holds,
-// and whether its day order takes every plain day a month always has by its
+// whether its day order takes every plain day a month always has by its
 // match (ddl.cpp): one made before that calls a function for the 29th to
-// the 31st, the same keys at many times the cost.
-constexpr const char* kOrderFunctionsAsk =
-    "SELECT count(DISTINCT p.proname), count(*) FILTER (WHERE p.proname = 'tv_record_day' AND "
-    "strpos(p.prosrc, '-(29|30)|') > 0) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = "
-    "p.pronamespace WHERE n.nspname = current_schema() AND p.proname IN ('tv_record_text', "
-    "'tv_record_upper', 'tv_record_day', 'tv_record_time', 'tv_record_day_of', 'tv_record_time_of')";
+// the 31st, the same keys at many times the cost; and how many of its text
+// orders take a text of ASCII alone the short way (kAsciiAlone), inlined,
+// the same keys at a fraction of the cost of the older form.
+const std::string& OrderFunctionsAsk() {
+  static const std::string ask = fmt::format(
+      "SELECT count(DISTINCT p.proname), count(*) FILTER (WHERE p.proname = 'tv_record_day' AND "
+      "strpos(p.prosrc, '-(29|30)|') > 0), count(*) FILTER (WHERE p.proname IN ('tv_record_text', "
+      "'tv_record_upper') AND strpos(p.prosrc, {}) > 0 AND NOT p.proisstrict) FROM pg_catalog.pg_proc p JOIN "
+      "pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() AND p.proname "
+      "IN ('tv_record_text', 'tv_record_upper', 'tv_record_day', 'tv_record_time', 'tv_record_day_of', "
+      "'tv_record_time_of')",
+      Literal(kAsciiAlone));
+  return ask;
+}
+
 constexpr const char* kCatalogues =
     "SELECT 'c', c.relname, a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c "
     "ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
@@ -345,7 +354,7 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
       "false) WHERE current_setting('is_superuser') = 'on'",
       kLockTimeout);
   const std::string setup = fmt::format("PREPARE {} AS {};PREPARE {} AS {};{};{}", kCatalogueName, kCatalogue,
-                                        kCataloguesName, kCatalogues, settings, kOrderFunctionsAsk);
+                                        kCataloguesName, kCatalogues, settings, OrderFunctionsAsk());
   if (PQsendQuery(c->conn_, setup.c_str())) {
     for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
       if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
@@ -353,7 +362,7 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
       if (i == 3 && PQresultStatus(raw) == PGRES_COMMAND_OK) c->lock_timeout_ = kLockTimeout;
       if (i == 5 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1) {
         c->order_functions_ = std::string_view(PQgetvalue(raw, 0, 0)) == "6" ? 1 : 0;
-        c->day_order_current_ = std::string_view(PQgetvalue(raw, 0, 1)) != "0";
+        c->TakeOrderForms(PQgetvalue(raw, 0, 1), PQgetvalue(raw, 0, 2));
       }
       PQclear(raw);
     }
@@ -1113,6 +1122,11 @@ std::optional<Connection::CheckedAhead> Connection::TakeCheckedAhead(const std::
   return out;
 }
 
+bool Connection::Utf8() const {
+  const char* encoding = conn_ ? PQparameterStatus(conn_, "server_encoding") : nullptr;
+  return encoding && std::string_view(encoding) == "UTF8";
+}
+
 bool Connection::HasTable(std::string_view table, Status& status) {
   Result r;
   Param p{std::string(table)};
@@ -1124,26 +1138,28 @@ bool Connection::HasTable(std::string_view table, Status& status) {
 bool Connection::OrderFunctions() {
   if (order_functions_ < 0) {
     Result r;
-    if (!Query(kOrderFunctionsAsk, {}, r).ok() || r.Rows() != 1) return false;
+    if (!Query(OrderFunctionsAsk(), {}, r).ok() || r.Rows() != 1) return false;
     order_functions_ = r.Text(0, 0) == "6" ? 1 : 0;
-    day_order_current_ = r.Text(0, 1) != "0";
+    TakeOrderForms(r.Text(0, 1), r.Text(0, 2));
   }
   if (order_functions_ == 1) {
-    // An earlier day order gives the same keys (its indexes stay true): it
-    // is replaced where the user may, asked once a connection, and kept
-    // where not.
-    if (!day_order_current_ && !optional_refused_ && !streaming_) {
-      day_order_current_ = true;
-      for (const auto& sql : OrderFunctionsDdl())
-        if (sql.find(" tv_record_day(") != std::string::npos)
-          ExecOptional(InTransaction() ? sql : "BEGIN;" + sql + ";COMMIT");
+    // An earlier form of the day or text orders gives the same keys (their
+    // indexes stay true): it is replaced where the user may, asked once a
+    // connection, and kept where not.
+    if (!order_forms_current_ && !optional_refused_ && !streaming_) {
+      order_forms_current_ = true;
+      std::string forms;
+      for (const auto& sql : OrderFunctionsDdl(Utf8()))
+        for (const char* name : {" tv_record_day(", " tv_record_text(", " tv_record_upper("})
+          if (sql.find(name) != std::string::npos) forms += sql + ";";
+      ExecOptional(InTransaction() ? forms : "BEGIN;" + forms + "COMMIT");
     }
     return true;
   }
   if (optional_refused_ || streaming_) return false;
   // A database made before them: made once, all of them or none.
   std::string all;
-  for (const auto& sql : OrderFunctionsDdl()) all += sql + ";";
+  for (const auto& sql : OrderFunctionsDdl(Utf8())) all += sql + ";";
   const bool in_run = InTransaction();
   if (!in_run) all = "BEGIN;" + all + "COMMIT";
   if (ExecOptional(all).ok()) {

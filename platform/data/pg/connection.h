@@ -249,7 +249,7 @@ class Connection {
   // Made with a schema's tables (the functions are then there).
   void OrderFunctionsMade() {
     order_functions_ = 1;
-    day_order_current_ = true;
+    order_forms_current_ = true;
   }
   // Runs `sql` so that its failure leaves the run's transaction as it was
   // (under a savepoint inside one): for what merely speeds the run up.
@@ -316,7 +316,16 @@ class Connection {
   bool own_tx_ = false;
   // The order functions: -1 not known, 0 missing and not made, 1 there.
   int order_functions_ = -1;
-  bool day_order_current_ = true;   // false: the schema's day order is an earlier one (connection.cpp)
+  // false: the schema's day or text orders are of an earlier form (connection.cpp)
+  bool order_forms_current_ = true;
+  // From the count of current day orders and of current text orders the
+  // catalogue gave (OrderFunctionsAsk): the text orders' short form is
+  // made on a server of UTF-8 characters only.
+  void TakeOrderForms(std::string_view days, std::string_view texts) {
+    order_forms_current_ = days != "0" && (!Utf8() || texts == "2");
+  }
+  // Whether the server keeps its texts in UTF-8 (as it says when the connection opens).
+  bool Utf8() const;
   bool order_made_in_run_ = false;  // made inside the run's open transaction
   bool optional_refused_ = false;
   std::int64_t lock_timeout_ = -1;  // as set on the server; -1 not known

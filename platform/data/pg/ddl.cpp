@@ -153,7 +153,7 @@ std::string Group(int n) { return fmt::format("COALESCE(NULLIF(p[{}], ''), '0'):
 
 }  // namespace
 
-std::vector<std::string> OrderFunctionsDdl() {
+std::vector<std::string> OrderFunctionsDdl(bool utf8) {
   const std::string head =
       "CREATE OR REPLACE FUNCTION {}(t text) RETURNS {} LANGUAGE sql IMMUTABLE STRICT "
       "PARALLEL SAFE AS $tv$ {} $tv$";
@@ -164,11 +164,33 @@ std::vector<std::string> OrderFunctionsDdl() {
     const char u = expr::UpperChar(static_cast<char>(b));
     return Utf8FromCp1252(std::string(1, u));
   });
+  // A function the server inlines where it is used: no call per row (the
+  // call costs the server many times the work). The server inlines a
+  // STRICT one only where its body is strict too, which a CASE is not, so
+  // these are not declared STRICT (a null still gives null).
+  const std::string inlined =
+      "CREATE OR REPLACE FUNCTION {}(t text) RETURNS text LANGUAGE sql IMMUTABLE "
+      "PARALLEL SAFE AS $tv$ {} $tv$";
+  // A text of ASCII alone (in UTF-8, as many characters as bytes) has no
+  // character either table changes but a to z: it is trimmed, and
+  // upper-cased by the C locale's own rule (a to z alone), at a small part
+  // of the cost of the tables' walk, which then serves the others only.
+  // Both ways give the text under COLLATE "C", whatever the argument's.
+  const auto text = [&](std::string_view t) {
+    return fmt::format("translate(rtrim({}, ' '), {})", t, bytes);
+  };
+  const auto upper_text = [&](std::string_view t) {
+    return fmt::format("translate(rtrim(translate({}, {}), ' '), {})", t, upper, bytes);
+  };
+  const auto text_order = [&](const char* name, std::string_view ascii, const auto& any) {
+    if (!utf8) return fmt::format(fmt::runtime(head), name, "text", "SELECT " + any("t"));
+    return fmt::format(
+        fmt::runtime(inlined), name,
+        fmt::format("SELECT CASE WHEN {} THEN {} ELSE {} END", kAsciiAlone, ascii, any("(t COLLATE \"C\")")));
+  };
   std::vector<std::string> out;
-  out.push_back(fmt::format(fmt::runtime(head), "tv_record_text", "text",
-                            fmt::format("SELECT translate(rtrim(t, ' '), {})", bytes)));
-  out.push_back(fmt::format(fmt::runtime(head), "tv_record_upper", "text",
-                            fmt::format("SELECT translate(rtrim(translate(t, {}), ' '), {})", upper, bytes)));
+  out.push_back(text_order("tv_record_text", "rtrim(t COLLATE \"C\", ' ')", text));
+  out.push_back(text_order("tv_record_upper", "rtrim(upper(t COLLATE \"C\"), ' ')", upper_text));
   // A stored date as a text that sorts as its day under COLLATE "C": a
   // plain "YYYY-MM-DD" of 1801 on, a day every such month has (the 29th of
   // February aside, which is left to the leap years' rule), is its own key,
@@ -190,9 +212,6 @@ std::vector<std::string> OrderFunctionsDdl() {
           "|| '-' || lpad({d}::text, 2, '0') END FROM (SELECT CASE WHEN octet_length(t) >= 10 THEN "
           "regexp_match(t, '^([0-9]{{1,4}})-([0-9]{{1,2}})-([0-9]{{1,2}})') END AS p) AS s",
           fmt::arg("y", y), fmt::arg("m", m), fmt::arg("d", d))));
-  const std::string inlined =
-      "CREATE OR REPLACE FUNCTION {}(t text) RETURNS text LANGUAGE sql IMMUTABLE "
-      "PARALLEL SAFE AS $tv$ {} $tv$";
   out.push_back(
       fmt::format(fmt::runtime(inlined), "tv_record_day",
                   "SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^(1[89]|[2-9][0-9])[0-9][0-9]-((0[1-9]|1[0-2])-"

@@ -55,8 +55,11 @@ std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, boo
 // after every one it has.
 inline constexpr const char* kOrderFunctions[] = {"tv_record_text", "tv_record_upper",  "tv_record_day",
                                                   "tv_record_time", "tv_record_day_of", "tv_record_time_of"};
-// The statements that make (or replace) the functions.
-std::vector<std::string> OrderFunctionsDdl();
+// The statements that make (or replace) the functions; with `utf8` (the
+// server's characters), the first two take a text of ASCII alone the short
+// way, found by kAsciiAlone, which their source then holds.
+std::vector<std::string> OrderFunctionsDdl(bool utf8 = true);
+inline constexpr const char* kAsciiAlone = "octet_length(t) = length(t)";
 // A text column or expression in the record order, as an ORDER BY term or
 // an operand of a comparison ("tv_record_text(x) COLLATE \"C\"").
 std::string TextOrder(std::string_view expr, bool upper);

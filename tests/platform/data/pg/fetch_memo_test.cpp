@@ -171,6 +171,40 @@ TEST_F(FetchMemoTest, AnAnswerLeavesTheBytesTheServersAnswerLeft) {
   EXPECT_EQ(read_buf_, from_memo);
 }
 
+// What a run read ahead stays answered while the count of losses stands:
+// an answer replaced for its question is not lost; a write that drops
+// answers, the budget, a change the memo was not told of and the last
+// release each count once.
+TEST(FetchMemoLosses, CountEveryForgettingAndNoReplacement) {
+  FetchMemo memo;
+  memo.Hold();
+  const auto answer = [](std::size_t bytes) {
+    FetchMemo::Answer a;
+    a.found = true;
+    a.row = 1;
+    a.image.resize(bytes);
+    return a;
+  };
+  memo.Keep("town", "a", answer(10));
+  memo.Keep("town", "a", answer(20));
+  memo.Wrote("road", memo.Seen(), memo.Seen() + 1);
+  EXPECT_EQ(memo.Losses(), 0u);
+  EXPECT_EQ(memo.Answers(), 1u);
+  memo.Wrote("town", memo.Seen(), memo.Seen() + 1);
+  EXPECT_EQ(memo.Losses(), 1u);
+  memo.Keep("town", "b", answer(FetchMemo::kBudget / 2));
+  EXPECT_EQ(memo.Losses(), 1u);
+  memo.Keep("town", "c", answer(FetchMemo::kBudget / 2));
+  EXPECT_EQ(memo.Losses(), 2u);
+  memo.Sync(memo.Seen() + 5);
+  EXPECT_EQ(memo.Losses(), 3u);
+  memo.Sync(memo.Seen() + 5);  // nothing left to lose
+  EXPECT_EQ(memo.Losses(), 3u);
+  memo.Keep("town", "d", answer(10));
+  memo.Release();
+  EXPECT_EQ(memo.Losses(), 4u);
+}
+
 TEST_F(FetchMemoTest, AWindowAskedAtOnceAnswersEachFetchAndLeavesTheBuffer) {
   Fetch("York");
   const auto held = read_buf_;

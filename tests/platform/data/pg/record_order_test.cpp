@@ -175,55 +175,100 @@ TEST(RecordOrder, TheServersOrderIsTheDatabaseFiles) {
     Store(*server, values);
     if (HasFatalFailure()) return;
     EXPECT_EQ(FirstDifference(values, Ranks(*file, c.file_order), Ranks(*server, c.server_order())), "");
+    // And the server inlines the order where it is used: no call per row.
+    auto plan = server->Prepare("EXPLAIN (VERBOSE, COSTS OFF) SELECT " + c.server_order() + " FROM v", st);
+    ASSERT_TRUE(plan) << st.message;
+    std::string shown;
+    while (plan->Step(st)) shown += std::string(plan->Column(0).s) + "\n";
+    for (const char* f : {"tv_record_text(", "tv_record_upper(", "tv_record_day(", "tv_record_time("})
+      EXPECT_EQ(shown.find(f), std::string::npos) << shown;
   }
 }
 
-// A database whose day order is an earlier one (every day past the 28th
-// through a function call): the next connection that sorts replaces it,
-// and the days still sort as the database file's.
-TEST(RecordOrder, AnEarlierDayOrderIsReplacedAndSortsAsTheFile) {
+// A database whose orders are of an earlier form: the day order that took
+// every day past the 28th through a function call, the text orders that
+// walked the code page's tables for every text (ASCII alone too), and
+// called the function for each row, which the server does not inline. The
+// next connection that sorts replaces them, and the values still sort as
+// the database file's.
+struct EarlierForm {
+  const char* name;
+  // The earlier form's statements.
+  std::vector<std::string> (*made)();
+  // True of the current form.
+  const char* current;
+  std::vector<std::string> (*values)();
+  const char* file_order;
+  std::string (*server_order)();
+};
+
+const EarlierForm kEarlierForms[] = {
+    {"day order",
+     [] {
+       return std::vector<std::string>{
+           "CREATE OR REPLACE FUNCTION tv_record_day(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL "
+           "SAFE "
+           "AS $tv$ SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^(1[89]|[2-9][0-9])[0-9][0-9]-(0[1-9]|1[0-2])-"
+           "(0[1-9]|1[0-9]|2[0-8])$' AND t >= '1801' THEN t ELSE tv_record_day_of(t) END $tv$"};
+     },
+     "SELECT count(*) FROM pg_catalog.pg_proc WHERE proname = 'tv_record_day' AND strpos(prosrc, "
+     "'-(29|30)|') > 0",
+     Dates, "t COLLATE tv_record_date", [] { return DayOrder("t"); }},
+    {"upper-cased text order",
+     [] {
+       // The form a server of single-byte characters still takes.
+       std::vector<std::string> out;
+       for (const std::string& sql : OrderFunctionsDdl(false))
+         if (sql.find(" tv_record_text(") != std::string::npos ||
+             sql.find(" tv_record_upper(") != std::string::npos)
+           out.push_back(sql);
+       return out;
+     },
+     "SELECT count(*) / 2 FROM pg_catalog.pg_proc WHERE proname IN ('tv_record_text', 'tv_record_upper') AND "
+     "strpos(prosrc, 'octet_length(t) = length(t)') > 0 AND NOT proisstrict",
+     Texts, "t COLLATE tv_record_upper", [] { return TextOrder("t", true); }},
+};
+
+TEST(RecordOrder, AnEarlierFormIsReplacedAndSortsAsTheFile) {
   TV_NEED_CLUSTER();
-  const std::string url = Cluster::FreshDatabase("t_record_order_day");
-  const auto values = Dates();
-  ::tv::data::testing::TempDb tmp;
-  auto file = tmp.Open();
-  ASSERT_TRUE(file);
-  Status st;
-  auto exec = [&](Database& db, const std::string& sql) {
-    auto q = db.Prepare(sql, st);
-    ASSERT_TRUE(q) << st.message;
-    q->Step(st);
-    ASSERT_TRUE(st.ok()) << st.message;
-  };
-  auto current = [&](Database& db) {
-    auto q = db.Prepare(
-        "SELECT strpos(prosrc, '-(29|30)|') FROM pg_catalog.pg_proc WHERE proname = "
-        "'tv_record_day'",
-        st);
-    EXPECT_TRUE(q) << st.message;
-    return q && q->Step(st) && q->Int(0) != 0;
-  };
-  {
-    auto made = Database::Connect(url, Database::Mode::Create, st);
-    ASSERT_TRUE(made) << st.message;
-    ASSERT_TRUE(made->server()->OrderFunctions());
-    EXPECT_TRUE(current(*made));
-    exec(*made,
-         "CREATE OR REPLACE FUNCTION tv_record_day(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE "
-         "AS $tv$ SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^(1[89]|[2-9][0-9])[0-9][0-9]-(0[1-9]|1[0-2])-"
-         "(0[1-9]|1[0-9]|2[0-8])$' AND t >= '1801' THEN t ELSE tv_record_day_of(t) END $tv$");
+  for (const EarlierForm& form : kEarlierForms) {
+    SCOPED_TRACE(form.name);
+    const std::string url = Cluster::FreshDatabase("t_record_order_form");
+    const auto values = form.values();
+    ::tv::data::testing::TempDb tmp;
+    auto file = tmp.Open();
+    ASSERT_TRUE(file);
+    Status st;
+    auto exec = [&](Database& db, const std::string& sql) {
+      auto q = db.Prepare(sql, st);
+      ASSERT_TRUE(q) << st.message;
+      q->Step(st);
+      ASSERT_TRUE(st.ok()) << st.message;
+    };
+    auto current = [&](Database& db) {
+      auto q = db.Prepare(form.current, st);
+      EXPECT_TRUE(q) << st.message;
+      return q && q->Step(st) && q->Int(0) == 1;
+    };
+    {
+      auto made = Database::Connect(url, Database::Mode::Create, st);
+      ASSERT_TRUE(made) << st.message;
+      ASSERT_TRUE(made->server()->OrderFunctions());
+      EXPECT_TRUE(current(*made));
+      for (const std::string& sql : form.made()) exec(*made, sql);
+      if (HasFatalFailure()) return;
+      EXPECT_FALSE(current(*made));
+    }
+    auto server = Database::Connect(url, Database::Mode::OpenExisting, st);
+    ASSERT_TRUE(server) << st.message;
+    EXPECT_TRUE(server->server()->OrderFunctions());
+    EXPECT_TRUE(current(*server));
+    Store(*file, values);
+    Store(*server, values);
     if (HasFatalFailure()) return;
-    EXPECT_FALSE(current(*made));
+    EXPECT_EQ(FirstDifference(values, Ranks(*file, form.file_order), Ranks(*server, form.server_order())),
+              "");
   }
-  auto server = Database::Connect(url, Database::Mode::OpenExisting, st);
-  ASSERT_TRUE(server) << st.message;
-  EXPECT_TRUE(server->server()->OrderFunctions());
-  EXPECT_TRUE(current(*server));
-  Store(*file, values);
-  Store(*server, values);
-  if (HasFatalFailure()) return;
-  EXPECT_EQ(FirstDifference(values, Ranks(*file, "t COLLATE tv_record_date"), Ranks(*server, DayOrder("t"))),
-            "");
 }
 
 // A database made before the order functions: the first connection that
