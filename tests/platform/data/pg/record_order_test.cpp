@@ -196,7 +196,7 @@ struct EarlierForm {
   // The earlier form's statements.
   std::vector<std::string> (*made)();
   // True of the current form.
-  const char* current;
+  std::string current;
   std::vector<std::string> (*values)();
   const char* file_order;
   std::string (*server_order)();
@@ -225,7 +225,8 @@ const EarlierForm kEarlierForms[] = {
        return out;
      },
      "SELECT count(*) / 2 FROM pg_catalog.pg_proc WHERE proname IN ('tv_record_text', 'tv_record_upper') AND "
-     "strpos(prosrc, 'octet_length(t) = length(t)') > 0 AND NOT proisstrict",
+     "strpos(prosrc, $tv$" +
+         std::string(kAsciiAlone) + "$tv$) > 0 AND NOT proisstrict",
      Texts, "t COLLATE tv_record_upper", [] { return TextOrder("t", true); }},
 };
 
