@@ -70,6 +70,15 @@ class Stmt {
   // From the next run, whether the caller reads every row (a view's walk):
   // a server plans the statement for all its rows, not for its first ones.
   virtual void EveryRow(bool every) { (void)every; }
+  // Runs the statement if it has not run (as a first step would), staying
+  // before its first row, and answers its last column's whole number in the
+  // first row: the number of rows in all, where each row carries it. 0 when
+  // there is no row; -1 when the driver does not run ahead so (the embedded
+  // database) or on an error, which it answers in `status`.
+  virtual std::int64_t CarriedTotal(Status& status) {
+    status = {};
+    return -1;
+  }
 
   std::int64_t Int(int col) const { return Column(col).i; }
   Cell Keep(int col) const {

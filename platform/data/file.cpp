@@ -2161,7 +2161,8 @@ Scan File::OpenScan(const ScanSpec& spec) {
   // which decides its text: a statement it gave back is found again without
   // the text being built (a wide record's column list is long).
   std::string shape;
-  if (spec.where.empty() && spec.sort.empty() && spec.joins.empty() && spec.bounds.empty()) {
+  const bool total = spec.total && db_->IsServer();
+  if (spec.where.empty() && spec.sort.empty() && spec.joins.empty() && spec.bounds.empty() && !total) {
     shape = fmt::format("#{}|{}|{}|{}|", spec.read ? spec.read->serial : 0, spec.low.size(), spec.high.size(),
                         spec.reverse ? 1 : 0);
     for (const auto& c : order)
@@ -2182,8 +2183,10 @@ Scan File::OpenScan(const ScanSpec& spec) {
       return scan;
     }
   }
-  std::string sql =
-      fmt::format("SELECT {} FROM {}", spec.read ? spec.read->select : select_list_, Ident(schema_->table));
+  // The total, where asked for, follows the record's columns: a row loads
+  // as it would without it.
+  std::string sql = fmt::format("SELECT {}{} FROM {}", spec.read ? spec.read->select : select_list_,
+                                total ? ", count(*) OVER ()" : "", Ident(schema_->table));
   // A server sorting by the record orders' functions joins the sorted
   // files' records once (the database file keeps its sub-selects).
   const std::string joined = !spec.joins.empty() && SortsOnServer(*db_)
@@ -2274,6 +2277,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
   scan.sql_ = shape.empty() ? std::move(sql) : std::move(shape);
   scan.generation_ = pool.generation;
   scan.pool_ = cache_->scans;
+  scan.total_ = total;
   return scan;
 }
 
@@ -2462,7 +2466,8 @@ Scan::Scan(Scan&& o) noexcept
       status_(std::move(o.status_)),
       sql_(std::move(o.sql_)),
       generation_(o.generation_),
-      pool_(std::move(o.pool_)) {
+      pool_(std::move(o.pool_)),
+      total_(o.total_) {
   o.file_ = nullptr;
 }
 Scan& Scan::operator=(Scan&& o) noexcept {
@@ -2475,6 +2480,7 @@ Scan& Scan::operator=(Scan&& o) noexcept {
     sql_ = std::move(o.sql_);
     generation_ = o.generation_;
     pool_ = std::move(o.pool_);
+    total_ = o.total_;
     o.file_ = nullptr;
   }
   return *this;
@@ -2494,6 +2500,18 @@ void Scan::Release() {
     }
   }
   stmt_.reset();
+}
+
+std::int64_t Scan::Total() {
+  if (!stmt_ || !file_ || !total_) return -1;
+  Status st;
+  const std::int64_t n = stmt_->CarriedTotal(st);
+  if (!st.ok()) {
+    status_ = In(file_->schema(), st);
+    file_->Done(status_);
+    Release();
+  }
+  return n;
 }
 
 bool Scan::Next() {

@@ -121,6 +121,10 @@ struct ScanSpec {
   // hands them over a batch at a time, never all at once. A scan without a
   // range always does.
   bool many = false;
+  // On a server, every row carries the number of rows the scan gives in all
+  // (Scan::Total), counted by the statement that reads them rather than by a
+  // count of its own. The embedded database leaves it out.
+  bool total = false;
 
   static ScanSpec ByKey(const KeyDef& key);
   // Whether SQL sorts the field's column as its values compare in a record:
@@ -147,6 +151,11 @@ class Scan {
 
   bool Next();                                      // false at the end or on an error
   const Status& status() const { return status_; }  // the error that ended it, if any
+  // Before the first Next, the rows the scan gives in all, where its rows
+  // carry the number (ScanSpec::total): its statement runs now, the rows
+  // are handed out as before. -1 where they do not, or on an error (the
+  // scan is then ended, its status saying why).
+  std::int64_t Total();
 
  private:
   friend class File;
@@ -160,6 +169,7 @@ class Scan {
   std::string sql_;
   std::uint64_t generation_ = 0;
   std::weak_ptr<ScanStatements> pool_;
+  bool total_ = false;  // its rows carry the total (ScanSpec::total, on a server)
 };
 
 // A value bound to an SQL statement set on a file. With a field (an index

@@ -122,6 +122,8 @@ struct View::Compiled {
   Scan primary_scan;
   // The primary scan's range, bounds and conditions: what Selected counts.
   ScanSpec count;
+  // The primary scan as it was opened, on a server (TotalFromWalk).
+  std::optional<ScanSpec> walk;
 
   // Rows collected for an order text, sorted: the sort key and, per member,
   // the primary key values to fetch it again (none for a blank outer member).
@@ -838,6 +840,7 @@ bool View::Open() {
   // walks rows that grow with the data, range or not.
   spec.many = scopes_.empty();
   c->first_rows = spec.first_rows;
+  if (!sorted_here && spec.many && pf.database()->IsServer()) c->walk = spec;
   c->primary_scan = pf.OpenScan(spec);
   if (!c->primary_scan.status().ok()) {
     Fail("Cannot read " + s.file + ": " + c->primary_scan.status().message);
@@ -1863,9 +1866,28 @@ std::int64_t View::ProgressTotal() {
     if (const std::int64_t n = members_[0]->file->EstimatedCount(count); n >= 0) return n;
   // A range or bounds that take most of a large table (a whole period) are
   // estimated from the same sample: their count would read most of it.
-  if (!compiled_->sorted && narrowed)
+  if (!compiled_->sorted && narrowed) {
     if (const std::int64_t n = members_[0]->file->WideRangeEstimate(count); n >= 0) return n;
+    // A narrower one on a server: its rows counted as the walk reads them,
+    // rather than by a count reading the same rows' pages before it.
+    if (const std::int64_t n = TotalFromWalk(); n >= 0) return n;
+  }
   return Selected();
+}
+
+std::int64_t View::TotalFromWalk() {
+  Compiled& c = *compiled_;
+  if (!c.walk || started_ || rows_read_ > 0) return -1;
+  ScanSpec spec = *c.walk;
+  spec.total = true;
+  Scan scan = members_[0]->file->OpenScan(spec);
+  // Not to be had (the statement refused): the walk as it was opened, counted apart.
+  if (!scan.status().ok()) return -1;
+  const std::int64_t n = scan.Total();
+  if (n < 0) return -1;
+  c.primary_scan = std::move(scan);
+  c.walk.reset();
+  return n;
 }
 
 bool View::LeadsKey(std::string_view field) const {

@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -128,26 +129,7 @@ class ServerStmt final : public Stmt {
 
   bool Step(Status& status) override {
     status = {};
-    if (!ran_ && (batches_ || pages_ > 0) && !conn_.InTransaction()) return Declare(status) && Step(status);
-    if (!ran_) {
-      std::vector<const char*> values(values_.size());
-      std::vector<int> lengths(values_.size());
-      for (std::size_t i = 0; i < values_.size(); ++i) {
-        values[i] = null_[i] ? nullptr : values_[i].c_str();
-        lengths[i] = static_cast<int>(values_[i].size());
-      }
-      const int n = static_cast<int>(values_.size());
-      status = keep_ ? conn_.RunKept(sql_, name_, n, values.data(), lengths.data(), formats_.data(), result_)
-                     : conn_.Run(sql_, nullptr, n, values.data(), lengths.data(), formats_.data(), result_);
-      if (!status.ok()) {
-        result_ = Result();
-        return false;
-      }
-      ran_ = true;
-      Took();
-      const char* changed = PQcmdTuples(result_.get());
-      changes_ = changed && *changed ? std::atoll(changed) : 0;
-    }
+    if (!ran_ && !Run(status)) return false;
     if (++row_ < rows_) return true;
     if (!cursor_.empty() && !drained_) {
       // The batch is read: the next one, until a batch comes short.
@@ -158,6 +140,18 @@ class ServerStmt final : public Stmt {
     // database's statements do.
     Reset();
     return false;
+  }
+
+  std::int64_t CarriedTotal(Status& status) override {
+    status = {};
+    if (!ran_ && !Run(status)) return -1;
+    if (rows_ <= 0) return 0;
+    const int col = result_.Columns() - 1;
+    if (col < 0 || result_.IsNull(0, col)) return -1;
+    const std::string_view text = result_.Text(0, col);
+    std::int64_t n = -1;
+    if (std::from_chars(text.data(), text.data() + text.size(), n).ec != std::errc()) return -1;
+    return n;
   }
 
   void Reset() override {
@@ -179,6 +173,30 @@ class ServerStmt final : public Stmt {
   }
 
  private:
+  // The statement run, or its cursor declared with its first batch, before
+  // its first row.
+  bool Run(Status& status) {
+    if ((batches_ || pages_ > 0) && !conn_.InTransaction()) return Declare(status);
+    std::vector<const char*> values(values_.size());
+    std::vector<int> lengths(values_.size());
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      values[i] = null_[i] ? nullptr : values_[i].c_str();
+      lengths[i] = static_cast<int>(values_[i].size());
+    }
+    const int n = static_cast<int>(values_.size());
+    status = keep_ ? conn_.RunKept(sql_, name_, n, values.data(), lengths.data(), formats_.data(), result_)
+                   : conn_.Run(sql_, nullptr, n, values.data(), lengths.data(), formats_.data(), result_);
+    if (!status.ok()) {
+      result_ = Result();
+      return false;
+    }
+    ran_ = true;
+    Took();
+    const char* changed = PQcmdTuples(result_.get());
+    changes_ = changed && *changed ? std::atoll(changed) : 0;
+    return true;
+  }
+
   // The rows of the query through a cursor of its own, which the server
   // holds: its rows stay what they were when it was declared, whatever the
   // run commits or rolls back meanwhile, as a result read whole would.

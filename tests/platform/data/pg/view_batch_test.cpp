@@ -661,5 +661,75 @@ TEST(ViewBatch, TheProgressTotalOfARangeOverMostOfALargeTableIsEstimatedFromASam
   }
 }
 
+// A narrow range's total on a large table of the server is counted by the
+// walk's own statement, each row carrying it: the walk hands out every row
+// from the first, and asks the server nothing more than the same walk
+// without a total but the sample that finds the range narrow (no count of
+// its own), in the connection's own transaction and in one the caller holds.
+TEST(ViewBatch, ANarrowRangesTotalIsCountedByTheWalkItself) {
+  TV_NEED_CLUSTER();
+  TempDb tmp;
+  Side file, server;
+  if (!Make(tmp, file, server, 700)) return;
+  pg::Connection& sc = *server.db->server();
+  const auto walk = [&](Side& s, std::int64_t low, std::int64_t high, bool total, std::int64_t& counted,
+                        std::int64_t& exchanges) {
+    const std::int64_t before = sc.Exchanges();
+    View v(*s.quotes);
+    EXPECT_TRUE(v.SetOrderKey("QuoteIDKey"));
+    EXPECT_TRUE(v.AddRange("QTE:QuoteID", Value(low), Value(high)));
+    v.SetFilter("QTE:Status = 'Lost'");
+    EXPECT_TRUE(v.Open()) << v.LastError();
+    counted = total ? v.ProgressTotal() : -1;
+    std::vector<std::int64_t> ids;
+    while (v.Next()) ids.push_back(s.quotes->Field("QuoteID").Get().ToLong());
+    EXPECT_FALSE(v.Failed()) << v.LastError();
+    v.Close();
+    exchanges = sc.Exchanges() - before;
+    return ids;
+  };
+  struct Case {
+    const char* range;
+    std::int64_t low, high;
+  } cases[] = {{"a few rows", 1, 60}, {"one row", 5, 5}, {"none", 500, 600}};
+  std::vector<std::vector<std::int64_t>> expected;
+  for (const auto& c : cases) {
+    std::int64_t none = 0, unused = 0;
+    expected.push_back(walk(file, c.low, c.high, false, none, unused));
+  }
+  // Forty times the quotes (past the sample's pages), the copies' numbers
+  // beyond the ranges.
+  const Schema& q = server.quotes->schema();
+  std::string columns, values;
+  for (const auto& f : q.fields)
+    for (const auto& col : f.columns) {
+      columns += (columns.empty() ? "" : ", ") + col;
+      values += (values.empty() ? "" : ", ") + col + (f.name == "QuoteID" ? " + 1000 * k" : "");
+    }
+  const Status made = server.db->Exec("INSERT INTO " + q.table + " (" + columns + ") SELECT " + values +
+                                      " FROM " + q.table + ", generate_series(1, 39) k");
+  ASSERT_TRUE(made.ok()) << made.message;
+  // The sample's statement prepared once, as at the first of a run's walks.
+  std::int64_t counted = 0, unused = 0;
+  walk(server, cases[0].low, cases[0].high, true, counted, unused);
+  for (const bool held : {false, true}) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(std::string(c.range) + (held ? ", in a transaction held" : ""));
+      std::int64_t plain_exchanges = 0, exchanges = 0;
+      if (held) {
+        ASSERT_TRUE(sc.Begin().ok());
+      }
+      EXPECT_EQ(walk(server, c.low, c.high, false, counted, plain_exchanges), expected[i]);
+      EXPECT_EQ(walk(server, c.low, c.high, true, counted, exchanges), expected[i]);
+      if (held) {
+        ASSERT_TRUE(sc.Rollback().ok());
+      }
+      EXPECT_EQ(counted, static_cast<std::int64_t>(expected[i].size()));
+      EXPECT_EQ(exchanges, plain_exchanges + 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tv::data::view_batch
