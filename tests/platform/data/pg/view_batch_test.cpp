@@ -261,6 +261,21 @@ bool Make(TempDb& tmp, Side& file, Side& server, int quotes) {
   return !::testing::Test::HasFatalFailure();
 }
 
+// The server's quotes forty times over (past a sample's pages), each copy's
+// numbers a thousand past the last's.
+Status FortyTimesTheQuotes(Side& server) {
+  const Schema& q = server.quotes->schema();
+  // Unquoted: the server keeps the dictionary's names in lower case.
+  std::string columns, values;
+  for (const auto& f : q.fields)
+    for (const auto& col : f.columns) {
+      columns += (columns.empty() ? "" : ", ") + col;
+      values += (values.empty() ? "" : ", ") + col + (f.name == "QuoteID" ? " + 1000 * k" : "");
+    }
+  return server.db->Exec("INSERT INTO " + q.table + " (" + columns + ") SELECT " + values + " FROM " +
+                         q.table + ", generate_series(1, 39) k");
+}
+
 TEST(ViewBatch, SortedRowsAreTheDatabaseFilesAcrossBatches) {
   TV_NEED_CLUSTER();
   // Fewer rows than the first batch (64), and past the next (256).
@@ -555,16 +570,7 @@ TEST(ViewBatch, TheProgressTotalOfAWholeTableIsCountedOrEstimatedFromASample) {
   EXPECT_EQ(walk(server, total), rows);
   EXPECT_EQ(total, rows);
   // Forty times the quotes: past the sample's pages.
-  const Schema& q = server.quotes->schema();
-  // Unquoted: the server keeps the dictionary's names in lower case.
-  std::string columns, values;
-  for (const auto& f : q.fields)
-    for (const auto& c : f.columns) {
-      columns += (columns.empty() ? "" : ", ") + c;
-      values += (values.empty() ? "" : ", ") + c + (f.name == "QuoteID" ? " + 1000 * k" : "");
-    }
-  const Status made = server.db->Exec("INSERT INTO " + q.table + " (" + columns + ") SELECT " + values +
-                                      " FROM " + q.table + ", generate_series(1, 39) k");
+  const Status made = FortyTimesTheQuotes(server);
   ASSERT_TRUE(made.ok()) << made.message;
   const std::int64_t all = walk(server, total);
   EXPECT_EQ(all, rows * 40);
@@ -608,16 +614,9 @@ TEST(ViewBatch, TheProgressTotalOfARangeOverMostOfALargeTableIsEstimatedFromASam
     EXPECT_EQ(total, rows) << c.range;
   }
   // Forty times the quotes: past the sample's pages.
-  const Schema& q = server.quotes->schema();
-  std::string columns, values;
-  for (const auto& f : q.fields)
-    for (const auto& col : f.columns) {
-      columns += (columns.empty() ? "" : ", ") + col;
-      values += (values.empty() ? "" : ", ") + col + (f.name == "QuoteID" ? " + 1000 * k" : "");
-    }
-  const Status made = server.db->Exec("INSERT INTO " + q.table + " (" + columns + ") SELECT " + values +
-                                      " FROM " + q.table + ", generate_series(1, 39) k");
+  const Status made = FortyTimesTheQuotes(server);
   ASSERT_TRUE(made.ok()) << made.message;
+  const Schema& q = server.quotes->schema();
   for (const auto& c : cases) {
     std::int64_t total = 0, again = 0;
     const std::int64_t rows = walk(server, c.low, c.high, total);
@@ -699,15 +698,7 @@ TEST(ViewBatch, ANarrowRangesTotalIsCountedByTheWalkItself) {
   }
   // Forty times the quotes (past the sample's pages), the copies' numbers
   // beyond the ranges.
-  const Schema& q = server.quotes->schema();
-  std::string columns, values;
-  for (const auto& f : q.fields)
-    for (const auto& col : f.columns) {
-      columns += (columns.empty() ? "" : ", ") + col;
-      values += (values.empty() ? "" : ", ") + col + (f.name == "QuoteID" ? " + 1000 * k" : "");
-    }
-  const Status made = server.db->Exec("INSERT INTO " + q.table + " (" + columns + ") SELECT " + values +
-                                      " FROM " + q.table + ", generate_series(1, 39) k");
+  const Status made = FortyTimesTheQuotes(server);
   ASSERT_TRUE(made.ok()) << made.message;
   // The sample's statement prepared once, as at the first of a run's walks.
   std::int64_t counted = 0, unused = 0;
