@@ -173,16 +173,25 @@ class ServerStmt final : public Stmt {
   }
 
  private:
+  // The bound values as the client library takes them: each one's text (or
+  // none for a null) and its length.
+  struct Bound {
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    explicit Bound(const ServerStmt& s) : values(s.values_.size()), lengths(s.values_.size()) {
+      for (std::size_t i = 0; i < s.values_.size(); ++i) {
+        values[i] = s.null_[i] ? nullptr : s.values_[i].c_str();
+        lengths[i] = static_cast<int>(s.values_[i].size());
+      }
+    }
+  };
+
   // The statement run, or its cursor declared with its first batch, before
   // its first row.
   bool Run(Status& status) {
     if ((batches_ || pages_ > 0) && !conn_.InTransaction()) return Declare(status);
-    std::vector<const char*> values(values_.size());
-    std::vector<int> lengths(values_.size());
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-      values[i] = null_[i] ? nullptr : values_[i].c_str();
-      lengths[i] = static_cast<int>(values_[i].size());
-    }
+    const Bound bound(*this);
+    const auto& [values, lengths] = bound;
     const int n = static_cast<int>(values_.size());
     status = keep_ ? conn_.RunKept(sql_, name_, n, values.data(), lengths.data(), formats_.data(), result_)
                    : conn_.Run(sql_, nullptr, n, values.data(), lengths.data(), formats_.data(), result_);
@@ -201,12 +210,8 @@ class ServerStmt final : public Stmt {
   // holds: its rows stay what they were when it was declared, whatever the
   // run commits or rolls back meanwhile, as a result read whole would.
   bool Declare(Status& status) {
-    std::vector<const char*> values(values_.size());
-    std::vector<int> lengths(values_.size());
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-      values[i] = null_[i] ? nullptr : values_[i].c_str();
-      lengths[i] = static_cast<int>(values_[i].size());
-    }
+    const Bound bound(*this);
+    const auto& [values, lengths] = bound;
     result_ = Result();
     std::string name;
     paged_ = pages_;
@@ -231,12 +236,8 @@ class ServerStmt final : public Stmt {
   // declared again and the rows the list has read are passed over, so that
   // the list reads on from where it was.
   bool DeclareAgain(Status& status) {
-    std::vector<const char*> values(values_.size());
-    std::vector<int> lengths(values_.size());
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-      values[i] = null_[i] ? nullptr : values_[i].c_str();
-      lengths[i] = static_cast<int>(values_[i].size());
-    }
+    const Bound bound(*this);
+    const auto& [values, lengths] = bound;
     const std::int64_t read = passed_ + rows_;
     cursor_.clear();
     std::string name;
