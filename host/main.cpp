@@ -40,7 +40,7 @@ int Flushed(int rc) {
 
 int Main(int argc, char** argv) {
   // Everything the host writes (database, outputs, folders) is the user's alone.
-  ::umask(077);
+  tv::os::SetCreationMask(077);
   // A file grown past the size limit the run was given is a write that fails
   // ("File too large"), said for the file and cleaned up as any failed write,
   // not a run ended on the spot with its staged files left behind.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/os/kept_files.h"
+#include "platform/os/os.h"
 #include "platform/os/run_files.h"
 
 namespace tv::gen {
@@ -63,10 +64,9 @@ OutputFile::OutputFile(std::filesystem::path final_path) : final_(std::move(fina
   }
   if (fd_ < 0)
     throw GenError("cannot create " + final_.string() + ": " + std::strerror(errno), std::strerror(errno));
-  // mkstemp makes the file private; an output file is an ordinary document.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd_, 0666 & ~mask);
+  // mkstemp makes the file private; an output file is an ordinary document,
+  // as private as the user's mask makes it.
+  ::fchmod(fd_, 0666 & ~static_cast<mode_t>(os::CreationMask()));
   buffer_ = std::move(SpareBuffer());
   buffer_.clear();
   buffer_.reserve(kBufferSize);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -265,17 +266,54 @@ bool WriteFileAtomic(std::string_view path, std::string_view contents) {
   if (ok && ::stat(target.c_str(), &st) == 0)
     ::fchmod(fd, st.st_mode & 07777);
   else if (ok)
-    ::fchmod(
-        fd, 0644 & ~[] {
-          mode_t m = ::umask(0);
-          ::umask(m);
-          return m;
-        }());
+    ::fchmod(fd, 0644 & ~static_cast<mode_t>(CreationMask()));
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) ::unlink(tmp.c_str());
   return ok;
+}
+
+namespace {
+// The mask as the process last set it or found it; -1 before it is known.
+std::atomic<int> g_creation_mask{-1};
+
+// The mask the process runs with, as the system says it of the process
+// (Linux 4.7 on); -1 where it does not say.
+int ProcessMask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) {
+      try {
+        return static_cast<int>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+      } catch (const std::exception&) {
+        return -1;
+      }
+    }
+  return -1;
+}
+}  // namespace
+
+unsigned CreationMask() {
+  int mask = g_creation_mask.load();
+  if (mask >= 0) return static_cast<unsigned>(mask);
+  mask = ProcessMask();
+  if (mask < 0) {
+    // Only where the system says it no other way: read as it is set.
+    static std::mutex reading;
+    const std::lock_guard lock(reading);
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    mask = static_cast<int>(m & 0777);
+  }
+  g_creation_mask.store(mask);
+  return static_cast<unsigned>(mask);
+}
+
+void SetCreationMask(unsigned mask) {
+  ::umask(static_cast<mode_t>(mask & 0777));
+  g_creation_mask.store(static_cast<int>(mask & 0777));
 }
 
 std::string LongPath(std::string_view path) {

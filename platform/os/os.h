@@ -58,6 +58,15 @@ std::optional<std::string> ReadFile(std::string_view path);
 // over the target: a crash leaves either the old file or the new one.
 bool WriteFileAtomic(std::string_view path, std::string_view contents);
 
+// The process's file creation mask (umask), for the permissions a file made
+// private at first is given once written. It is read without being changed:
+// the system's own call sets it to read it, and a file or folder another
+// thread made meanwhile would take no mask at all, nor would the mask always
+// come back. SetCreationMask sets it (the program's, as it starts) and says
+// it from then on.
+unsigned CreationMask();
+void SetCreationMask(unsigned mask);
+
 // The absolute, normalised form of a path ("long" and "short" forms alike on
 // this system); relative paths are taken from the current folder.
 std::string LongPath(std::string_view path);

@@ -7,6 +7,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/gen/html_generator.h"
@@ -14,6 +15,7 @@
 #include "platform/gen/pdf_generator.h"
 #include "platform/gen/text_generator.h"
 #include "platform/gen/xlsx_generator.h"
+#include "platform/os/os.h"
 #include "platform/os/run_files.h"
 #include "platform/wmf/dib.h"
 #include "tests/platform/gen/gen_fixture.h"
@@ -817,6 +819,45 @@ TEST_F(GeneratorTest, AStagedFileOfTheRunIsWrittenInPlace) {
   const fs::path gone = dir_ / (".1003.pdf.~tolvan-" + std::to_string(::getpid()) + "-abcdef.part");
   EXPECT_THROW(OutputFile{gone}, GenError);
   EXPECT_FALSE(fs::exists(gone));
+}
+
+// Documents are written by several threads at once: each file takes the
+// permissions the user's file creation mask gives it (the host's: the user's
+// alone), and the mask stays what it was, however the writers interleave.
+TEST_F(GeneratorTest, FilesWrittenAtOnceByManyThreadsKeepTheUsersMask) {
+  namespace fs = std::filesystem;
+  const unsigned before = os::CreationMask();
+  os::SetCreationMask(077);
+  constexpr int kThreads = 8, kFiles = 150;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t)
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < kFiles; ++i) {
+        const fs::path folder = dir_ / ("t" + std::to_string(t)) / std::to_string(i % 5);
+        if (i % 2 == 0) {
+          OutputFile out{folder / (std::to_string(i) + ".pdf")};
+          out.Write("%PDF-1.4");
+          out.Commit();
+        } else {
+          fs::create_directories(folder);
+          EXPECT_TRUE(os::WriteFileAtomic((folder / (std::to_string(i) + ".txt")).string(), "text"));
+        }
+      }
+    });
+  for (auto& w : writers) w.join();
+  const mode_t after = ::umask(before);
+  os::SetCreationMask(before);
+  EXPECT_EQ(after, 077u);
+  std::map<std::string, int> modes;
+  for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+    struct stat st {};
+    ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+    const std::string kind = S_ISDIR(st.st_mode) ? "folder " : "file ";
+    ++modes[kind + std::to_string(st.st_mode & 0777)];
+  }
+  const std::map<std::string, int> want{{"file " + std::to_string(0600), kThreads * kFiles},
+                                        {"folder " + std::to_string(0700), kThreads * 6}};
+  EXPECT_EQ(modes, want);
 }
 
 }  // namespace
