@@ -277,12 +277,23 @@ std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s
     } else {
       continue;
     }
-    std::string name = Name(fmt::format("{}_{}_{}", s.table, kind, f.name));
-    if (name.size() > 63)
-      name = fmt::format("{}_{:08x}", name.substr(0, 54), std::hash<std::string>{}(name)&0xFFFFFFFFu);
-    if (std::any_of(out.begin(), out.end(), [&](const auto& o) { return o.first == name; })) continue;
-    out.emplace_back(name, fmt::format("CREATE INDEX IF NOT EXISTS {} ON {} (({}), rowid)", Ident(name),
-                                       Ident(s.table), term));
+    const auto add = [&](const char* what, const std::string& terms) {
+      std::string name = Name(fmt::format("{}_{}_{}", s.table, what, f.name));
+      if (name.size() > 63)
+        name = fmt::format("{}_{:08x}", name.substr(0, 54), std::hash<std::string>{}(name)&0xFFFFFFFFu);
+      if (std::any_of(out.begin(), out.end(), [&](const auto& o) { return o.first == name; })) return;
+      out.emplace_back(
+          name, fmt::format("CREATE INDEX IF NOT EXISTS {} ON {} ({})", Ident(name), Ident(s.table), terms));
+    };
+    add(kind, fmt::format("({}), rowid", term));
+    // A period is tested on the stored day itself (a plain ISO date, ''
+    // first), which the day's order index cannot serve: where no key's
+    // index begins with the column, one of its own does, so that a month
+    // of a long table is read without the table scanned.
+    if (f.storage == Storage::DateText && std::none_of(s.keys.begin(), s.keys.end(), [&](const KeyDef& k) {
+          return !k.components.empty() && k.components.front().field == static_cast<std::uint16_t>(fi);
+        }))
+      add("range", col);
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -402,6 +403,43 @@ TEST(RecordOrder, AReportsFirstSortTermHasAnIndexTheServerWalksItsOrderFrom) {
     const auto a = dictionary::SchemaOf(static_cast<std::size_t>(alias));
     EXPECT_EQ(OrderIndexesDdl(*a), OrderIndexesDdl(*schema("HEADER")));
   }
+}
+
+// A period tested on a stored date (a condition compares the column as
+// stored, ISO days and '' first) has an index of the column beside the
+// day's order index wherever no key's index begins with it: the stock
+// activity of a month is read through it, not by scanning every movement.
+// A date a key's index begins with has none: that index serves.
+TEST(RecordOrder, ADateTheReportsOrderByIsRangedByAnIndexOfItsStoredDays) {
+  bool stock_date = false;
+  for (std::size_t i = 0; i < dictionary::Files().size(); ++i) {
+    const auto& s = *dictionary::SchemaOf(i);
+    const auto ddl = OrderIndexesDdl(s);
+    for (const auto& f : s.fields) {
+      if (f.storage != Storage::DateText || f.columns.size() != 1) continue;
+      const int fi = s.FindField(f.name);
+      const bool led = std::any_of(s.keys.begin(), s.keys.end(), [&](const KeyDef& k) {
+        return !k.components.empty() && k.components.front().field == fi;
+      });
+      const std::string day = Name(fmt::format("{}_order_{}", s.table, f.name));
+      const std::string range = Name(fmt::format("{}_range_{}", s.table, f.name));
+      const auto has = [&](const std::string& name) {
+        return std::any_of(ddl.begin(), ddl.end(), [&](const auto& d) { return d.first == name; });
+      };
+      if (!has(day)) {
+        EXPECT_FALSE(has(range)) << range << ": no report orders by it";
+        continue;
+      }
+      EXPECT_EQ(has(range), !led) << range;
+      if (has(range)) {
+        const auto it = std::find_if(ddl.begin(), ddl.end(), [&](const auto& d) { return d.first == range; });
+        EXPECT_EQ(it->second, fmt::format("CREATE INDEX IF NOT EXISTS {} ON {} ({})", Ident(range),
+                                          Ident(s.table), Ident(f.columns[0])));
+      }
+      stock_date = stock_date || range == "stockactivity_range_date";
+    }
+  }
+  EXPECT_TRUE(stock_date) << "the stock activity's period has no index";
 }
 
 }  // namespace
