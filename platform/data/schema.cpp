@@ -140,6 +140,12 @@ int Schema::FindKey(std::string_view name) const {
   return it == key_by_name_.end() ? -1 : it->second;
 }
 
+bool Schema::KeyLeadsWith(int field) const {
+  return std::any_of(keys.begin(), keys.end(), [&](const KeyDef& k) {
+    return !k.components.empty() && static_cast<int>(k.components.front().field) == field;
+  });
+}
+
 std::string Schema::Finish() {
   if (file.empty()) return "the schema names no file";
   if (prefix.empty()) return fmt::format("{}: no prefix", file);

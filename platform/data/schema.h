@@ -124,6 +124,8 @@ class Schema {
   std::vector<int> OfferedFields() const;
   const KeyDef& PrimaryKey() const { return keys[primary_]; }
   int PrimaryKeyIndex() const { return primary_; }
+  // Whether some key begins with field `field` (an index of it serves a range of that field).
+  bool KeyLeadsWith(int field) const;
 
   // Checks the layout and derives what the loader leaves open: fills gaps with
   // unnamed byte ranges, marks overlays, names the columns, builds the lookups.

@@ -1893,10 +1893,7 @@ std::int64_t View::TotalFromWalk() {
 bool View::LeadsKey(std::string_view field) const {
   const File& f = *members_[0]->file;
   const int fi = f.FindField(field);
-  if (fi < 0) return false;
-  for (const auto& k : f.schema().keys)
-    if (!k.components.empty() && static_cast<int>(k.components[0].field) == fi) return true;
-  return false;
+  return fi >= 0 && f.schema().KeyLeadsWith(fi);
 }
 
 }  // namespace tv::data

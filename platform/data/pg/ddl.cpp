@@ -290,10 +290,7 @@ std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s
     // first), which the day's order index cannot serve: where no key's
     // index begins with the column, one of its own does, so that a month
     // of a long table is read without the table scanned.
-    if (f.storage == Storage::DateText && std::none_of(s.keys.begin(), s.keys.end(), [&](const KeyDef& k) {
-          return !k.components.empty() && k.components.front().field == static_cast<std::uint16_t>(fi);
-        }))
-      add("range", col);
+    if (f.storage == Storage::DateText && !s.KeyLeadsWith(fi)) add("range", col);
   }
   return out;
 }

@@ -83,10 +83,11 @@ std::span<const OrderTerm> ReportOrderTerms();
 // by (ReportOrderTerms): a text in the record order (upper-cased or not),
 // a date or a time by its day or time, each with the row id after it as
 // every walk orders; a field of numbers sorts by its column and needs none.
-// A date no key's index begins with has an index on the column as stored
-// besides, for the periods a condition tests on it (file.cpp's
-// ConditionSql compares the stored days). (name, statement) of those of `s` or of the file it is an alias of
-// (one for each expression), each made with IF NOT EXISTS.
+// A date no key's index begins with has an index of the column as stored
+// besides, for the periods a condition tests on it (file.cpp's ConditionSql
+// compares the stored days). (name, statement) of those of `s` or of the
+// file it is an alias of (one for each expression), each made with IF NOT
+// EXISTS.
 std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s);
 // The same of `terms`.
 std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s,

@@ -418,9 +418,7 @@ TEST(RecordOrder, ADateTheReportsOrderByIsRangedByAnIndexOfItsStoredDays) {
     for (const auto& f : s.fields) {
       if (f.storage != Storage::DateText || f.columns.size() != 1) continue;
       const int fi = s.FindField(f.name);
-      const bool led = std::any_of(s.keys.begin(), s.keys.end(), [&](const KeyDef& k) {
-        return !k.components.empty() && k.components.front().field == fi;
-      });
+      const bool led = s.KeyLeadsWith(fi);
       const std::string day = Name(fmt::format("{}_order_{}", s.table, f.name));
       const std::string range = Name(fmt::format("{}_range_{}", s.table, f.name));
       const auto has = [&](const std::string& name) {
