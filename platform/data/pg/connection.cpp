@@ -347,11 +347,18 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
   // Messages come back in one language where the login may choose it (a
   // superuser); any other keeps the server's own. That is asked, not tried:
   // a statement refused would undo the settings made before it in the
-  // exchange.
+  // exchange. Nothing is compiled to machine code: a cursor is planned for
+  // its values at every run, so a compilation would be paid at every run,
+  // and by what the plan's whole cost decides, though a list reads a page of
+  // it and a walk may stop early; a list page of two hundred rows waited
+  // 35 ms for its compilation, a report of ten years' sales 150 ms, and no
+  // report ran quicker for one. A server without the setting is asked
+  // nothing.
   const std::string settings = fmt::format(
       "SET plan_cache_mode TO force_generic_plan;SET lock_timeout TO {};SELECT set_config('lc_messages', "
       "'C', "
-      "false) WHERE current_setting('is_superuser') = 'on'",
+      "false) WHERE current_setting('is_superuser') = 'on';SELECT set_config(name, 'off', false) FROM "
+      "pg_catalog.pg_settings WHERE name = 'jit'",
       kLockTimeout);
   const std::string setup = fmt::format("PREPARE {} AS {};PREPARE {} AS {};{};{}", kCatalogueName, kCatalogue,
                                         kCataloguesName, kCatalogues, settings, OrderFunctionsAsk());
@@ -360,7 +367,7 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
       if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
       if (i == 1) c->catalogues_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
       if (i == 3 && PQresultStatus(raw) == PGRES_COMMAND_OK) c->lock_timeout_ = kLockTimeout;
-      if (i == 5 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1) {
+      if (i == 6 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1) {
         c->order_functions_ = std::string_view(PQgetvalue(raw, 0, 0)) == "6" ? 1 : 0;
         c->TakeOrderForms(PQgetvalue(raw, 0, 1), PQgetvalue(raw, 0, 2));
       }

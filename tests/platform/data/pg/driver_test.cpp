@@ -170,9 +170,9 @@ TEST_F(PgTest, AConnectionBegunAheadIsTheOneOpenOfItsAddressTakes) {
 }
 
 // Every login, a superuser or not, gets the connection's settings with its
-// first exchange: statements planned once for any values, a row held by
-// another session waited for a time and no longer. Setting the wait it has
-// sends nothing.
+// first exchange: statements planned once for any values and compiled to
+// nothing, a row held by another session waited for a time and no longer.
+// Setting the wait it has sends nothing.
 TEST_F(PgTest, EveryLoginGetsTheConnectionsSettingsWithItsFirstExchange) {
   std::string clerk_url;
   ASSERT_NO_FATAL_FAILURE(ClerkUrl(clerk_url));
@@ -185,10 +185,13 @@ TEST_F(PgTest, EveryLoginGetsTheConnectionsSettingsWithItsFirstExchange) {
     ASSERT_TRUE(c->SetLockTimeout(Connection::kLockTimeout).ok());
     EXPECT_EQ(c->Exchanges(), 0) << url;
     Result r;
-    ASSERT_TRUE(
-        c->Query("SELECT current_setting('plan_cache_mode'), current_setting('lock_timeout')", {}, r).ok());
+    ASSERT_TRUE(c->Query("SELECT current_setting('plan_cache_mode'), current_setting('lock_timeout'), "
+                         "current_setting('jit')",
+                         {}, r)
+                    .ok());
     EXPECT_EQ(r.Text(0, 0), "force_generic_plan") << url;
     EXPECT_EQ(r.Text(0, 1), "5s") << url;
+    EXPECT_EQ(r.Text(0, 2), "off") << url;
     ASSERT_TRUE(c->SetLockTimeout(1500).ok());
     ASSERT_TRUE(c->Query("SELECT current_setting('lock_timeout')", {}, r).ok());
     EXPECT_EQ(r.Text(0, 0), "1500ms") << url;
