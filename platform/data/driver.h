@@ -49,6 +49,17 @@ class Stmt {
   virtual bool Step(Status& status) = 0;
   // Back to before the first row; bound values stay.
   virtual void Reset() = 0;
+  // A server runs the statement now, with the values bound, ahead of its
+  // first step, which then takes its rows: a walk asks for its next rows'
+  // records while it works through the rows it has. Statements asked for
+  // together go to the server in one exchange. False where it does not (the
+  // embedded database, a statement not yet prepared on the server, one that
+  // writes or reads through a cursor): the first step runs it as usual. A
+  // bind or a reset before the first step drops what was run.
+  virtual bool RunAhead() { return false; }
+  // Run ahead, its rows not yet taken by a step: the run's number, unique
+  // on the connection (0: none).
+  virtual int RunsAhead() const { return 0; }
   virtual ColumnView Column(int col) const = 0;
   // Columns first, first + 1 ... of the current row, one into each of `out`.
   virtual void Row(int first, std::span<ColumnView> out) const {

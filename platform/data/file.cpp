@@ -340,6 +340,11 @@ struct File::StmtCache {
     slot->Reset();
     return slot.get();
   }
+  // The statement for `sql` as it stands (not reset), if prepared.
+  Stmt* Find(const std::string& sql) {
+    const auto it = map.find(sql);
+    return it == map.end() ? nullptr : it->second.get();
+  }
 };
 
 namespace {
@@ -1482,10 +1487,8 @@ Status File::Fetch(int key, std::span<const Value> values, const std::shared_ptr
       [&](const FieldDef& f, std::size_t i, bool numeric) { return EncodeValue(f, values[i], numeric); });
 }
 
-bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
-                     const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out, Status& status) {
-  status = {};
-  out.clear();
+bool File::PlanMany(int key, std::span<const std::vector<Value>> keys,
+                    const std::shared_ptr<const ReadSet>& read, ManyAhead& plan) const {
   if (!db_ || !db_->IsServer() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
   const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
   for (const auto& c : comps) {
@@ -1495,72 +1498,126 @@ bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
   // Each component's values as an array of whole numbers, the keys paired
   // by position; a key's values as one text, to find its answer by.
   const std::size_t n = comps.size();
-  std::vector<std::string> arrays(n, "{");
-  std::unordered_map<std::string, std::size_t> wanted;
-  std::vector<std::string> tuple_of(keys.size());
+  plan.arrays.assign(n, "{");
+  plan.wanted.clear();
+  plan.tuple_of.assign(keys.size(), {});
+  plan.read = read;
   for (std::size_t k = 0; k < keys.size(); ++k) {
     if (keys[k].size() != n) return false;
-    std::string& tuple = tuple_of[k];
+    std::string& tuple = plan.tuple_of[k];
     for (std::size_t i = 0; i < n; ++i) {
       Cell c = EncodeValue(schema_->fields[comps[i].field], keys[k][i], true);
       if (c.kind != ColumnKind::Int) return false;
       tuple += fmt::format("{},", c.i);
     }
-    if (!wanted.emplace(tuple, wanted.size()).second) continue;
+    if (!plan.wanted.emplace(tuple, plan.wanted.size()).second) continue;
     for (std::size_t i = 0; i < n; ++i) {
-      if (arrays[i].size() > 1) arrays[i] += ',';
-      arrays[i] += fmt::format("{}", EncodeValue(schema_->fields[comps[i].field], keys[k][i], true).i);
+      if (plan.arrays[i].size() > 1) plan.arrays[i] += ',';
+      plan.arrays[i] += fmt::format("{}", EncodeValue(schema_->fields[comps[i].field], keys[k][i], true).i);
     }
   }
-  out.resize(keys.size());
-  if (wanted.empty()) return true;
-  std::string sql =
+  for (auto& a : plan.arrays) a += '}';
+  plan.sql =
       fmt::format("SELECT {} FROM {} WHERE ", read ? read->select : select_list_, Ident(schema_->table));
   if (n == 1) {
-    sql += fmt::format("{} = ANY(?1::bigint[])", Ident(schema_->fields[comps[0].field].columns[0]));
+    plan.sql += fmt::format("{} = ANY(?1::bigint[])", Ident(schema_->fields[comps[0].field].columns[0]));
   } else {
     std::string cols, params;
     for (std::size_t i = 0; i < n; ++i) {
       cols += (i ? ", " : "") + Ident(schema_->fields[comps[i].field].columns[0]);
       params += fmt::format("{}?{}::bigint[]", i ? ", " : "", i + 1);
     }
-    sql += fmt::format("({}) IN (SELECT * FROM unnest({}))", cols, params);
+    plan.sql += fmt::format("({}) IN (SELECT * FROM unnest({}))", cols, params);
   }
   // In the key's order, so that of records sharing a key the first answers.
-  sql += " ORDER BY " + OrderBy(*db_, *schema_, comps, false);
-  Stmt* st = cache_->Get(*db_, sql, status);
+  plan.sql += " ORDER BY " + OrderBy(*db_, *schema_, comps, false);
+  plan.key = key;
+  return true;
+}
+
+bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
+                     const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out, Status& status) {
+  status = {};
+  out.clear();
+  ManyAhead plan;
+  if (!PlanMany(key, keys, read, plan)) return false;
+  out.resize(keys.size());
+  if (plan.wanted.empty()) return true;
+  Stmt* st = cache_->Get(*db_, plan.sql, status);
   if (!st) {
     status = In(*schema_, status);
     return true;
   }
-  for (std::size_t i = 0; i < n; ++i)
-    st->Bind(static_cast<int>(i + 1), Cell{ColumnKind::Text, 0, 0, arrays[i] + '}'});
-  std::vector<Fetched> found(wanted.size());
+  for (std::size_t i = 0; i < plan.arrays.size(); ++i)
+    st->Bind(static_cast<int>(i + 1), Cell{ColumnKind::Text, 0, 0, plan.arrays[i]});
+  ReadMany(*st, plan, out, status);
+  return true;
+}
+
+bool File::FetchManyAhead(int key, std::span<const std::vector<Value>> keys,
+                          const std::shared_ptr<const ReadSet>& read, ManyAhead& ahead) {
+  if (!PlanMany(key, keys, read, ahead) || ahead.wanted.empty()) return false;
+  Status status;
+  Stmt* st = cache_->Get(*db_, ahead.sql, status);
+  if (!st) return false;
+  for (std::size_t i = 0; i < ahead.arrays.size(); ++i)
+    st->Bind(static_cast<int>(i + 1), Cell{ColumnKind::Text, 0, 0, ahead.arrays[i]});
+  if (!st->RunAhead()) return false;
+  ahead.run = st->RunsAhead();
+  return true;
+}
+
+void File::TakeMany(ManyAhead& ahead, std::vector<Fetched>& out, Status& status) {
+  status = {};
+  out.assign(ahead.tuple_of.size(), {});
+  if (ahead.wanted.empty()) return;
+  // The statement as it was run ahead, unless another run of it came between.
+  Stmt* st = cache_->Find(ahead.sql);
+  if (!st || ahead.run == 0 || st->RunsAhead() != ahead.run) {
+    st = cache_->Get(*db_, ahead.sql, status);
+    if (!st) {
+      status = In(*schema_, status);
+      return;
+    }
+    for (std::size_t i = 0; i < ahead.arrays.size(); ++i)
+      st->Bind(static_cast<int>(i + 1), Cell{ColumnKind::Text, 0, 0, ahead.arrays[i]});
+  }
+  ReadMany(*st, ahead, out, status);
+}
+
+void File::DropMany(const ManyAhead& ahead) {
+  if (Stmt* st = cache_ ? cache_->Find(ahead.sql) : nullptr;
+      st && ahead.run != 0 && st->RunsAhead() == ahead.run)
+    st->Reset();
+}
+
+void File::ReadMany(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, Status& status) {
+  const auto& comps = schema_->keys[static_cast<std::size_t>(plan.key)].components;
+  std::vector<Fetched> found(plan.wanted.size());
   Status stepped;
-  while (st->Step(stepped)) {
-    if (auto ls = LoadRow(*st, read); !ls.ok()) {
-      st->Reset();
+  while (st.Step(stepped)) {
+    if (auto ls = LoadRow(st, plan.read); !ls.ok()) {
+      st.Reset();
       status = Done(ls);
-      return true;
+      return;
     }
     std::string tuple;
     for (const auto& c : comps)
       tuple += fmt::format(
           "{},",
           EncodeElement(schema_->fields[c.field], buffer_.data() + schema_->fields[c.field].offset, true).i);
-    auto it = wanted.find(tuple);
-    if (it == wanted.end() || !found[it->second].image.empty()) continue;
+    auto it = plan.wanted.find(tuple);
+    if (it == plan.wanted.end() || !found[it->second].image.empty()) continue;
     PackImage({buffer_.data(), schema_->size}, found[it->second].image);
     found[it->second].image.shrink_to_fit();
     found[it->second].row = current_row_;
   }
-  st->Reset();
+  st.Reset();
   if (!stepped.ok()) {
     status = Done(In(*schema_, stepped));
-    return true;
+    return;
   }
-  for (std::size_t k = 0; k < keys.size(); ++k) out[k] = found[wanted[tuple_of[k]]];
-  return true;
+  for (std::size_t k = 0; k < plan.tuple_of.size(); ++k) out[k] = found[plan.wanted.at(plan.tuple_of[k])];
 }
 
 bool File::FetchAllWithLeading(int key, std::span<const Value> leading,

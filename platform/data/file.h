@@ -239,6 +239,28 @@ class File {
   };
   bool FetchMany(int key, std::span<const std::vector<Value>> keys,
                  const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out, Status& status);
+  // FetchMany in two halves: its statement run on the server now
+  // (Stmt::RunAhead), so that the server reads the records while the caller
+  // works on, and its answer taken when wanted (TakeMany, the same answer
+  // FetchMany gives then, unless the run wrote meanwhile: the caller tells
+  // writes apart). False, with nothing asked, where it is not run ahead:
+  // FetchMany at the use then.
+  struct ManyAhead {
+    std::string sql;
+    std::vector<std::string> arrays;  // each key component's values, bound
+    std::unordered_map<std::string, std::size_t> wanted;
+    std::vector<std::string> tuple_of;
+    std::shared_ptr<const ReadSet> read;
+    int key = -1;
+    int run = 0;  // the statement's run ahead (Stmt::RunsAhead)
+  };
+  bool FetchManyAhead(int key, std::span<const std::vector<Value>> keys,
+                      const std::shared_ptr<const ReadSet>& read, ManyAhead& ahead);
+  // What FetchManyAhead asked for, as FetchMany answers it; asked again
+  // where the answer run ahead is no longer there.
+  void TakeMany(ManyAhead& ahead, std::vector<Fetched>& out, Status& status);
+  // What FetchManyAhead asked for is not wanted.
+  void DropMany(const ManyAhead& ahead);
   // Every record whose key leads with one of `leading` (values of the key's
   // first component, a whole number), in the key's order, in one statement:
   // the records of a one-to-many member (an item's balances) for a batch of
@@ -440,6 +462,12 @@ class File {
   // Column 0 is rowid, then the stored columns of every field, or of the
   // read set's fields. A value a field cannot hold is an error naming it.
   Status LoadRow(Stmt& stmt, const std::shared_ptr<const ReadSet>& read);
+  // FetchMany's statement for `keys` and what it binds; false where one
+  // statement does not serve.
+  bool PlanMany(int key, std::span<const std::vector<Value>> keys, const std::shared_ptr<const ReadSet>& read,
+                ManyAhead& plan) const;
+  // The answers of FetchMany's statement, run, one per key planned.
+  void ReadMany(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, Status& status);
   void BlankUnread(const ReadSet& read);
   void TakeImage(const std::vector<std::byte>& image, const std::shared_ptr<const ReadSet>& read);
   Stmt* KeyFetchStatement(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Status& st);

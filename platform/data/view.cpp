@@ -164,6 +164,23 @@ struct View::Compiled {
   int first_rows = 0;  // a list's page (View::FirstRows), as the walk opened
   bool primary_done = false;
   std::uint64_t primary_writes = 0;
+  // The batch after primary_rows, read while the walk hands those out
+  // (View::AskNextBatch), with what its direct joins asked of the server
+  // then, and the connection's writes at the asking: a write since, and the
+  // answers are not used.
+  struct NextBatch {
+    bool held = false;
+    std::vector<File::Fetched> rows;
+    bool done = false;
+    Status status;  // the scan's failure after the rows
+    struct Asked {
+      std::size_t member = 0;
+      File::ManyAhead many;
+      std::vector<std::string> bytes;  // the links asked for, as StartMember keys them
+    };
+    std::vector<Asked> asked;
+    std::uint64_t writes = 0;
+  } next;
 };
 
 namespace {
@@ -1119,6 +1136,9 @@ bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
 }
 
 void View::Close() {
+  // What was asked ahead for rows never handed out is no one's.
+  if (compiled_)
+    for (auto& a : compiled_->next.asked) members_[a.member]->file->DropMany(a.many);
   for (auto& m : members_) {
     m->scan = Scan();
     m->many.clear();
@@ -1581,10 +1601,62 @@ bool View::ReadManyAhead(Node& n) {
   return true;
 }
 
-bool View::ReadPrimaryAhead() {
+bool View::ReadPrimaryRows(std::size_t batch, std::vector<File::Fetched>& rows, Status& status) {
   auto& c = *compiled_;
   File& pf = *members_[0]->file;
   const std::size_t size = pf.schema().size;
+  status = {};
+  while (rows.size() < batch) {
+    if (!c.primary_scan.Next()) {
+      status = c.primary_scan.status();
+      return false;
+    }
+    File::Fetched& kept = rows.emplace_back();
+    PackImage(pf.buffer().first(size), kept.image);
+    kept.image.shrink_to_fit();
+    kept.row = pf.CurrentRow();
+  }
+  return true;
+}
+
+void View::KeepFound(Node& n, std::vector<std::string>& bytes, std::vector<File::Fetched>& found) {
+  if (n.found.size() + bytes.size() > Node::kMaxFound) {
+    n.found.clear();
+    n.ahead.clear();
+    n.unpacked_from = nullptr;
+  }
+  for (std::size_t i = 0; i < bytes.size() && i < found.size(); ++i) {
+    Node::Found& kept = n.found[bytes[i]];
+    kept.image = std::move(found[i].image);
+    kept.row = found[i].row;
+    n.ahead.insert(std::move(bytes[i]));
+  }
+}
+
+bool View::LinksNotFound(Node& n, const std::vector<File::Fetched>& rows,
+                         std::vector<std::vector<Value>>& keys, std::vector<std::string>& bytes) {
+  File& pf = *members_[0]->file;
+  keys.clear();
+  bytes.clear();
+  std::unordered_set<std::string> asked;
+  for (const auto& row : rows) {
+    if (!RecallPacked(pf, row, members_[0]->read)) return false;
+    // A join to a joined member links by that member's record for the row.
+    if (n.parent != kPrimary && !PlaceAhead(n.parent)) continue;
+    std::string link_bytes;
+    for (const auto& r : n.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
+    if (n.found.count(link_bytes) || !asked.insert(link_bytes).second) continue;
+    std::vector<Value> values;
+    for (const auto& r : n.link) values.push_back(r.Get());
+    keys.push_back(std::move(values));
+    bytes.push_back(std::move(link_bytes));
+  }
+  return true;
+}
+
+bool View::ReadPrimaryAhead() {
+  auto& c = *compiled_;
+  File& pf = *members_[0]->file;
   c.primary_rows.clear();
   c.primary_next = 0;
   if (c.first_rows > 0)
@@ -1592,19 +1664,33 @@ bool View::ReadPrimaryAhead() {
                                       : static_cast<std::size_t>(c.first_rows);
   else
     c.primary_batch = c.primary_batch ? std::min(c.primary_batch * 4, kPrimaryBatch) : kFirstPrimaryBatch;
-  while (c.primary_rows.size() < c.primary_batch) {
-    if (!c.primary_scan.Next()) {
-      c.primary_done = true;
-      if (!c.primary_scan.status().ok()) {
-        Fail("Cannot read " + pf.schema().file + ": " + c.primary_scan.status().message);
+  Status scanned;
+  if (c.next.held) {
+    // Read while the batch before was handed out, with its joins' records
+    // asked for then: taken unless the run wrote since.
+    c.next.held = false;
+    c.primary_rows = std::move(c.next.rows);
+    c.primary_done = c.next.done;
+    scanned = c.next.status;
+    const bool unwritten = WritesOf(pf) == c.next.writes;
+    std::vector<File::Fetched> found;
+    for (auto& a : c.next.asked) {
+      Node& n = *members_[a.member];
+      Status st;
+      n.file->TakeMany(a.many, found, st);
+      if (!st.ok()) {
+        Fail("Cannot read " + n.file->schema().file + ": " + st.message);
         return false;
       }
-      break;
+      if (unwritten && n.fetch_ahead) KeepFound(n, a.bytes, found);
     }
-    File::Fetched& kept = c.primary_rows.emplace_back();
-    PackImage(pf.buffer().first(size), kept.image);
-    kept.image.shrink_to_fit();
-    kept.row = pf.CurrentRow();
+    c.next.asked.clear();
+  } else {
+    c.primary_done = !ReadPrimaryRows(c.primary_batch, c.primary_rows, scanned);
+  }
+  if (!scanned.ok()) {
+    Fail("Cannot read " + pf.schema().file + ": " + scanned.message);
+    return false;
   }
   // Each join's records for these rows that it has not found yet, in one
   // statement: the link's bytes as StartMember keys them, and its values.
@@ -1614,21 +1700,7 @@ bool View::ReadPrimaryAhead() {
   for (std::size_t k = 1; k < members_.size(); ++k) {
     Node& n = *members_[k];
     if (!n.fetch_ahead || n.skipped) continue;
-    keys.clear();
-    bytes.clear();
-    std::unordered_set<std::string> asked;
-    for (const auto& row : c.primary_rows) {
-      if (!RecallPacked(pf, row, members_[0]->read)) return false;
-      // A join to a joined member links by that member's record for the row.
-      if (n.parent != kPrimary && !PlaceAhead(n.parent)) continue;
-      std::string link_bytes;
-      for (const auto& r : n.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
-      if (n.found.count(link_bytes) || !asked.insert(link_bytes).second) continue;
-      std::vector<Value> values;
-      for (const auto& r : n.link) values.push_back(r.Get());
-      keys.push_back(std::move(values));
-      bytes.push_back(std::move(link_bytes));
-    }
+    if (!LinksNotFound(n, c.primary_rows, keys, bytes)) return false;
     if (keys.empty()) continue;
     Status st;
     if (!n.file->FetchMany(n.key, keys, n.read, found, st)) {
@@ -1639,22 +1711,45 @@ bool View::ReadPrimaryAhead() {
       Fail("Cannot read " + n.file->schema().file + ": " + st.message);
       return false;
     }
-    if (n.found.size() + keys.size() > Node::kMaxFound) {
-      n.found.clear();
-      n.ahead.clear();
-      n.unpacked_from = nullptr;
-    }
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      Node::Found& kept = n.found[bytes[i]];
-      kept.image = std::move(found[i].image);
-      kept.row = found[i].row;
-      n.ahead.insert(std::move(bytes[i]));
-    }
+    KeepFound(n, bytes, found);
   }
   for (std::size_t k = 1; k < members_.size(); ++k)
     if (members_[k]->many_ahead && !ReadManyAhead(*members_[k])) return false;
   c.primary_writes = WritesOf(pf);
+  AskNextBatch();
   return true;
+}
+
+void View::AskNextBatch() {
+  auto& c = *compiled_;
+  // A list's page reads no further than it shows, nor a walk that has not
+  // gone past its first batch (a walk for a row's few records); a walk whose
+  // joins fetch nothing ahead has nothing to ask.
+  if (c.primary_done || c.first_rows > 0 || c.primary_batch <= kFirstPrimaryBatch) return;
+  bool asks = false;
+  for (std::size_t k = 1; k < members_.size(); ++k)
+    asks = asks || (members_[k]->fetch_ahead && !members_[k]->skipped && members_[k]->parent == kPrimary);
+  if (!asks) return;
+  File& pf = *members_[0]->file;
+  auto& next = c.next;
+  next.rows.clear();
+  next.asked.clear();
+  next.held = true;
+  next.done = !ReadPrimaryRows(std::min(c.primary_batch * 4, kPrimaryBatch), next.rows, next.status);
+  next.writes = WritesOf(pf);
+  if (!next.status.ok()) return;
+  // The links of the rows a direct join has not found yet, asked of the
+  // server now; a join through another asks when the batch is taken.
+  std::vector<std::vector<Value>> keys;
+  for (std::size_t k = 1; k < members_.size(); ++k) {
+    Node& n = *members_[k];
+    if (!n.fetch_ahead || n.skipped || n.parent != kPrimary) continue;
+    Compiled::NextBatch::Asked a;
+    a.member = k;
+    if (!LinksNotFound(n, next.rows, keys, a.bytes)) return;
+    if (!keys.empty() && n.file->FetchManyAhead(n.key, keys, n.read, a.many))
+      next.asked.push_back(std::move(a));
+  }
 }
 
 namespace {

@@ -195,6 +195,20 @@ class View {
   // records fetched together.
   bool NextPrimaryAhead();
   bool ReadPrimaryAhead();
+  // The primary scan's next `batch` rows, packed; false where the scan
+  // ended, its failure in `status`.
+  bool ReadPrimaryRows(std::size_t batch, std::vector<File::Fetched>& rows, Status& status);
+  // The batch after the one the walk hands out, read now, and the records
+  // its direct joins link to asked of the server (File::FetchManyAhead), so
+  // that the server reads them while the run works through the batch.
+  void AskNextBatch();
+  // The links of `rows` (packed primary rows) join n has not found, each
+  // once: their values and their bytes as StartMember keys them; false on
+  // a row that does not unpack. Leaves the rows' records in the buffers.
+  bool LinksNotFound(Node& n, const std::vector<File::Fetched>& rows, std::vector<std::vector<Value>>& keys,
+                     std::vector<std::string>& bytes);
+  // Into join n's records found, those fetched for the links `bytes`.
+  void KeepFound(Node& n, std::vector<std::string>& bytes, std::vector<File::Fetched>& found);
   std::int64_t TotalFromWalk();
   // Puts into member k's buffer (and its parents') the record fetched
   // ahead for the primary row in the buffer; false when there is none.

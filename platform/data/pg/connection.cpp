@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -489,7 +490,10 @@ void Connection::CloseCursor(std::string name) {
   KeptCursorClosed(name);
   // Rows asked for ahead of it are no one's (a cursor declared again under
   // its name never takes them); on their way, they are dropped as they come.
-  if (ahead_.cursor == name) {
+  if (ahead_.cursor == name && ahead_.ticket != 0) {
+    DropRunAhead(ahead_.ticket);
+    ahead_ = {};
+  } else if (ahead_.cursor == name) {
     if (ahead_.on_the_way)
       ahead_.cursor.clear();
     else
@@ -503,6 +507,26 @@ void Connection::CloseCursor(std::string name) {
 }
 
 void Connection::TakeAhead() {
+  if (runs_ahead_.open) {
+    runs_ahead_.open = false;
+    const bool synced = PQpipelineSync(conn_);
+    std::vector<Result> r =
+        synced ? TakePipeline(static_cast<int>(runs_ahead_.tickets.size())) : std::vector<Result>();
+    if (!synced) PQexitPipelineMode(conn_);
+    Status failed;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      const bool ok = r[i].get() && PQresultStatus(r[i].get()) == PGRES_TUPLES_OK;
+      if (!ok && failed.ok())
+        failed = r[i].get() ? FromResult(r[i].get())
+                            : Status::Of(Err::Driver, "a statement run ahead was not answered");
+      if (r[i].get() && runs_ahead_.tickets[i] != 0)
+        runs_ahead_.answers[runs_ahead_.tickets[i]] = std::move(r[i]);
+    }
+    if (!synced && failed.ok())
+      failed = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+    runs_ahead_.tickets.clear();
+    if (!failed.ok()) EndFailedOwn(failed);
+  }
   if (ahead_.on_the_way) {
     ahead_.on_the_way = false;
     ahead_.result = Result(PQgetResult(conn_));
@@ -668,7 +692,8 @@ Status Connection::DeclareCursor(const std::string& sql, int n, const char* cons
   // The connection's own transaction begins in the exchange that declares,
   // unless there is something to settle first (closes of cursors, among
   // them one whose declaration this takes, before it is declared again).
-  const bool settled = !own_tx_ && released_.empty() && closing_.empty() && !ahead_.on_the_way;
+  const bool settled =
+      !own_tx_ && released_.empty() && closing_.empty() && !ahead_.on_the_way && !runs_ahead_.open;
   const bool pipeline = Pipelines() && (settled || keep || first);
   const bool begin = own && pipeline && settled;
   // A walk begun while another's cursor is held is declared beside it, in
@@ -813,7 +838,14 @@ Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
   if (dropped_pages_.count(cursor)) return Status::Of(Err::Driver, "the list's cursor was closed");
   if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
   // Rows asked for ahead are the cursor's next, however many this asks for.
-  if (ahead_.cursor == cursor) {
+  if (ahead_.cursor == cursor && ahead_.ticket != 0) {
+    const int ticket = ahead_.ticket;
+    ahead_ = {};
+    if (TakeRunAhead(ticket, out)) {
+      if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
+      return FromResult(out.get());
+    }
+  } else if (ahead_.cursor == cursor) {
     TakeAhead();
     out = std::move(ahead_.result);
     ahead_ = {};
@@ -831,9 +863,82 @@ Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
   return st;
 }
 
+int Connection::RunAhead(const std::string& sql, const std::string& name, int n, const char* const* values,
+                         const int* lengths, const int* formats) {
+  // Reads alone, outside the run's transaction, which a failure ahead
+  // would end.
+  if (name.empty() || !OnlyReads(sql) || InTransaction()) return 0;
+  std::size_t bytes = 0;
+  for (int i = 0; i < n; ++i) bytes += values[i] ? static_cast<std::size_t>(lengths[i]) : 0;
+  return SendAhead(bytes, true, [&] {
+    return PQsendQueryPrepared(conn_, name.c_str(), n, values, lengths, formats, 0) != 0;
+  });
+}
+
+int Connection::SendAhead(std::size_t bytes, bool settle, const std::function<bool()>& send) {
+  if (streaming_ || !Pipelines() || !Alive()) return 0;
+  // What a pipeline sends stays within what the connection takes unread:
+  // while it sends, it reads nothing, and a server held up by its own output
+  // would never read the rest.
+  if (runs_ahead_.open) {
+    if (runs_ahead_sent_ + bytes > kPipelinedBytes) return 0;
+  } else {
+    if (bytes > kPipelinedBytes) return 0;
+    // Without `settle`, only where there is nothing to settle first.
+    if (settle)
+      Settle(false, true);
+    else if (ahead_.on_the_way || !released_.empty() || !closing_.empty())
+      return 0;
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR || !PQenterPipelineMode(conn_)) return 0;
+    runs_ahead_.open = true;
+    runs_ahead_sent_ = 0;
+    ++exchanges_;
+  }
+  if (!send() || PQflush(conn_) != 0) {
+    // Taken in with the others; the statement is run when wanted.
+    runs_ahead_.tickets.push_back(0);
+    return 0;
+  }
+  runs_ahead_sent_ += bytes;
+  const int ticket = ++next_ticket_;
+  runs_ahead_.tickets.push_back(ticket);
+  return ticket;
+}
+
+bool Connection::TakeRunAhead(int ticket, Result& out) {
+  if (ticket == 0) return false;
+  if (runs_ahead_.open &&
+      std::find(runs_ahead_.tickets.begin(), runs_ahead_.tickets.end(), ticket) != runs_ahead_.tickets.end())
+    TakeAhead();
+  const auto a = runs_ahead_.answers.find(ticket);
+  if (a == runs_ahead_.answers.end()) return false;
+  out = std::move(a->second);
+  runs_ahead_.answers.erase(a);
+  return true;
+}
+
+void Connection::DropRunAhead(int ticket) {
+  if (ticket == 0) return;
+  runs_ahead_.answers.erase(ticket);
+  std::replace(runs_ahead_.tickets.begin(), runs_ahead_.tickets.end(), ticket, 0);
+}
+
 void Connection::FetchAhead(const std::string& cursor, int rows) {
-  if (streaming_ || ahead_.on_the_way || ahead_.result.get() || !Alive()) return;
+  if (streaming_ || ahead_.on_the_way || ahead_.result.get() || ahead_.ticket != 0 || !Alive()) return;
   const bool in_run_tx = InTransaction();
+  // Outside the run's transaction, in a pipeline, so that statements run
+  // ahead (RunAhead) may follow it before its rows are taken.
+  if (!in_run_tx) {
+    const std::string fetch = fmt::format("FETCH {} FROM \"{}\"", rows, cursor);
+    if (const int ticket = SendAhead(0, false, [&] {
+          return PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+        })) {
+      ahead_.cursor = cursor;
+      ahead_.ticket = ticket;
+      return;
+    }
+  }
+  if (runs_ahead_.open) return;
   if (!PQsendQueryParams(conn_, fmt::format("FETCH {} FROM \"{}\"", rows, cursor).c_str(), 0, nullptr,
                          nullptr, nullptr, nullptr, 0))
     return;  // the Fetch asks again, and says why it could not
@@ -1066,6 +1171,7 @@ bool Connection::InTransaction() const {
   // on its way change whether the run's is open.
   if (own_tx_) return false;
   if (ahead_.on_the_way) return ahead_.in_run_tx;
+  if (runs_ahead_.open) return false;
   auto s = PQtransactionStatus(conn_);
   return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }

@@ -10,6 +10,7 @@
 // Every value reaches the server as a bound parameter; statement texts are
 // ours, built from schema names only.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -149,6 +150,22 @@ class Connection {
   // the server reads and sends them while the run works through the rows it
   // has. Any other command takes them in first and keeps them for the Fetch.
   void FetchAhead(const std::string& cursor, int rows);
+  // Runs the statement prepared under `name` (its text `sql`) now, ahead of
+  // its use: the server reads and sends its rows while the run works on,
+  // and TakeRunAhead hands them over. Statements asked for before the next
+  // command go to the server together; any other command (a fetch among
+  // them) takes their answers in first and keeps them. Answers its ticket;
+  // 0 where it cannot (a statement that writes, the run's transaction open,
+  // values too large to send beside others, a client library without
+  // pipelines), and the statement is then run when wanted.
+  int RunAhead(const std::string& sql, const std::string& name, int n, const char* const* values,
+               const int* lengths, const int* formats);
+  // The answer of the statement run ahead under `ticket`; false, with
+  // nothing taken, where there is none to hand (dropped, or failed: run
+  // it again, and its failure is answered then).
+  bool TakeRunAhead(int ticket, Result& out);
+  // The answer under `ticket` is no one's.
+  void DropRunAhead(int ticket);
   // Runs `sql`, or the statement prepared under `name` when given, with `n`
   // parameters: texts, or bytes where `formats` says 1.
   Status Run(const std::string& sql, const std::string* name, int n, const char* const* values,
@@ -280,7 +297,12 @@ class Connection {
   // After a statement that ran in the own transaction: when it failed, the
   // transaction ends, and its cursors answer why.
   Status AfterOwnRead(Status st);
-  // Takes in the rows asked for ahead, keeping them for their Fetch.
+  // Sends a statement (by `send`, with `bytes` of values) in the pipeline
+  // of statements run ahead, opening it (settling first, with `settle`;
+  // else only where nothing is to be settled); its ticket, or 0.
+  int SendAhead(std::size_t bytes, bool settle, const std::function<bool()>& send);
+  // Takes in the rows asked for ahead, keeping them for their Fetch, and
+  // the answers of the statements run ahead, for their statements.
   void TakeAhead();
   // Whether the client library can send statements in a pipeline, and the
   // first result of each of `count` statements sent in one and its end.
@@ -343,7 +365,18 @@ class Connection {
     bool on_the_way = false;
     bool in_run_tx = false;
     Result result;
+    int ticket = 0;  // sent in a pipeline of statements run ahead (SendAhead)
   } ahead_;
+  // The statements run ahead (RunAhead), outside the run's transaction:
+  // sent in one pipeline not yet ended, their tickets in the order sent (0
+  // for one dropped on its way), and their answers taken in.
+  struct RunsAhead {
+    bool open = false;
+    std::vector<int> tickets;
+    std::unordered_map<int, Result> answers;
+  } runs_ahead_;
+  std::size_t runs_ahead_sent_ = 0;  // bytes of values the open pipeline sent
+  int next_ticket_ = 0;
   // The statements prepared: by text (and parameter count) their name and
   // how many hold it; by name their text.
   struct Prepared {

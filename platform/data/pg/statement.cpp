@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/data/convert.h"
 
@@ -82,6 +83,7 @@ class ServerStmt final : public Stmt {
         null_(params, 1),
         formats_(params, 0) {}
   ~ServerStmt() override {
+    conn_.DropRunAhead(ahead_);
     conn_.CloseCursor(std::move(cursor_));
     conn_.Release(std::move(name_));
   }
@@ -90,6 +92,8 @@ class ServerStmt final : public Stmt {
 
   void Bind(int i, const Cell& c) override {
     if (i < 1) return;
+    // New values: what was run ahead with the old ones is no one's.
+    conn_.DropRunAhead(std::exchange(ahead_, 0));
     Grow(i);
     auto& v = values_[i - 1];
     null_[i - 1] = 0;
@@ -123,6 +127,14 @@ class ServerStmt final : public Stmt {
     }
   }
   void BindInt(int i, std::int64_t v) override { Bind(i, Cell{ColumnKind::Int, v, 0, {}}); }
+  bool RunAhead() override {
+    if (ran_ || ahead_ || !keep_ || name_.empty() || batches_ || pages_ > 0) return false;
+    const Bound bound(*this);
+    ahead_ = conn_.RunAhead(sql_, name_, static_cast<int>(values_.size()), bound.values.data(),
+                            bound.lengths.data(), formats_.data());
+    return ahead_ != 0;
+  }
+  int RunsAhead() const override { return ahead_; }
   void Pages(int first_rows) override { pages_ = std::max(first_rows, 0); }
   void Batches(bool many) override { batches_ = many; }
   void EveryRow(bool every) override { every_ = every; }
@@ -155,6 +167,7 @@ class ServerStmt final : public Stmt {
   }
 
   void Reset() override {
+    conn_.DropRunAhead(std::exchange(ahead_, 0));
     ran_ = false;
     result_ = Result();
     conn_.CloseCursor(std::move(cursor_));
@@ -189,6 +202,14 @@ class ServerStmt final : public Stmt {
   // The statement run, or its cursor declared with its first batch, before
   // its first row.
   bool Run(Status& status) {
+    // Its rows run ahead; one that failed there runs again, and answers then.
+    if (ahead_ && conn_.TakeRunAhead(std::exchange(ahead_, 0), result_) &&
+        PQresultStatus(result_.get()) == PGRES_TUPLES_OK) {
+      ran_ = true;
+      changes_ = 0;
+      Took();
+      return true;
+    }
     if ((batches_ || pages_ > 0) && !conn_.InTransaction()) return Declare(status);
     const Bound bound(*this);
     const auto& [values, lengths] = bound;
@@ -342,6 +363,7 @@ class ServerStmt final : public Stmt {
   bool batches_;
   bool every_ = false;  // the caller reads every row (EveryRow)
   std::string name_;    // once prepared on the server
+  int ahead_ = 0;       // the ticket of its run ahead (RunAhead), not yet taken
   std::string cursor_;  // while the rows come through a cursor
   bool drained_ = false;
   int wanted_ = 0;

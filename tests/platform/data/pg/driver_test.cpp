@@ -1110,6 +1110,85 @@ TEST_F(PgTest, RowsAskedForAheadAreTheNextFetchsWhateverItAsks) {
   conn_->CloseCursor(cursor);
 }
 
+// Statements run ahead go to the server together, with the rows a cursor
+// asks for ahead, in one exchange; each answers its own values, whatever the
+// run does before it takes them (a read, a write, another fetch), and once.
+// One dropped is no one's; one that failed answers a failure when taken (as
+// do those after it), and the connection goes on. What writes, and anything
+// in the run's transaction, is not run ahead.
+TEST_F(PgTest, StatementsRunAheadAnswerTheirOwnValuesOnceWhateverComesBetween) {
+  ASSERT_TRUE(conn_->Exec("CREATE TABLE ra (i INT)").ok());
+  const std::string twice = "SELECT $1::int * 2";
+  const std::string divide = "SELECT 100 / $1::int";
+  std::string twice_name, divide_name;
+  ASSERT_TRUE(conn_->Prepare(twice, 1, twice_name).ok());
+  ASSERT_TRUE(conn_->Prepare(divide, 1, divide_name).ok());
+  auto ahead = [&](const std::string& sql, const std::string& name, const char* value) {
+    const char* values[] = {value};
+    const int lengths[] = {static_cast<int>(std::strlen(value))};
+    const int formats[] = {0};
+    return conn_->RunAhead(sql, name, 1, values, lengths, formats);
+  };
+  auto answer = [&](int ticket) {
+    Result r;
+    if (!conn_->TakeRunAhead(ticket, r)) return std::string("none");
+    if (r.Columns() == 0) return std::string("failed");
+    return std::string(r.Text(0, 0));
+  };
+  const std::function<void()> betweens[] = {
+      [] {},
+      [&] {
+        Result r;
+        ASSERT_TRUE(conn_->Query("SELECT 41 + 1", {}, r).ok());
+        EXPECT_EQ(r.Text(0, 0), "42");
+      },
+      [&] { ASSERT_TRUE(conn_->Exec("INSERT INTO ra VALUES (1)").ok()); },
+  };
+  for (const auto& between : betweens) {
+    std::string cursor;
+    ASSERT_TRUE(
+        conn_->DeclareCursor("SELECT i FROM generate_series(1, 3000) i", 0, nullptr, nullptr, nullptr, cursor)
+            .ok());
+    Result rows;
+    ASSERT_TRUE(conn_->Fetch(cursor, 1000, rows).ok());
+    const std::int64_t before = conn_->Exchanges();
+    conn_->FetchAhead(cursor, 1000);
+    const int three = ahead(twice, twice_name, "3");
+    const int five = ahead(twice, twice_name, "5");
+    const int dropped = ahead(twice, twice_name, "7");
+    ASSERT_TRUE(three && five && dropped);
+    EXPECT_EQ(conn_->Exchanges(), before + 1);
+    conn_->DropRunAhead(dropped);
+    between();
+    EXPECT_EQ(answer(five), "10");
+    EXPECT_EQ(answer(three), "6");
+    EXPECT_EQ(answer(three), "none");
+    EXPECT_EQ(answer(dropped), "none");
+    ASSERT_TRUE(conn_->Fetch(cursor, 1000, rows).ok());
+    ASSERT_EQ(rows.Rows(), 1000);
+    EXPECT_EQ(rows.Text(0, 0), "1001");
+    conn_->CloseCursor(cursor);
+    Result r;
+    ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, r).ok());
+    EXPECT_EQ(r.Text(0, 0), "0");
+  }
+  const int zero = ahead(divide, divide_name, "0");
+  const int four = ahead(divide, divide_name, "4");
+  ASSERT_TRUE(zero && four);
+  EXPECT_EQ(answer(zero), "failed");
+  EXPECT_EQ(answer(four), "failed");  // the pipeline stopped at the failure
+  Result q;
+  ASSERT_TRUE(conn_->Query("SELECT 8", {}, q).ok());
+  EXPECT_EQ(q.Text(0, 0), "8");
+  EXPECT_EQ(ahead("INSERT INTO ra VALUES ($1::int)", twice_name, "1"), 0);
+  ASSERT_TRUE(conn_->Begin().ok());
+  EXPECT_EQ(ahead(twice, twice_name, "1"), 0);
+  ASSERT_TRUE(conn_->Rollback().ok());
+  Result r;
+  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM ra", {}, r).ok());
+  EXPECT_EQ(r.Text(0, 0), "1");
+}
+
 // A row the server cannot make partway through a cursor ends the cursor with
 // the server's reason, wherever the run meets it (the batch asked for ahead,
 // or the rest of the rows kept when the run's next command comes), and the

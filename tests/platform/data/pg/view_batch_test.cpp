@@ -133,6 +133,9 @@ struct Shape {
   // Every quote of the quote's client (many a row, by a key that is not
   // unique): rows sharing a client share its quotes.
   bool siblings = false;
+  // The quote itself again, by its unique number: each row links to a
+  // record of its own, which a streamed walk asks for a batch ahead.
+  bool self = false;
 };
 
 const Shape kShapes[] = {
@@ -172,6 +175,8 @@ const Shape kSortedOnBoth[] = {
      false, true},
     {"by code, inner client and the client's quotes", "+CLIP(QTE:Code)", true, false, false, false, false,
      true},
+    {"by number, outer client and the quote again (streamed)", "+QTE:Number", false, false, false, false,
+     false, false, true},
 };
 
 // The bytes of every member's buffer, row by row. At row `write_at` (when
@@ -196,6 +201,9 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
   if (shape.siblings) {
     EXPECT_GT(v.Join(*s.firsts, "ClientKey", {"QTE:ClientID"}), 0);
   }
+  if (shape.self) {
+    EXPECT_GT(v.Join(*s.firsts, "QuoteIDKey", {"QTE:QuoteID"}), 0);
+  }
   v.AppendOrder(shape.order);
   if (shape.narrow) v.ReadFields({s.quotes->Field("Number"), s.clients->Field("Town")});
   Rows rows;
@@ -205,7 +213,7 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
     row.insert(row.end(), s.cli.begin(), s.cli.end());
     if (shape.specs) row.insert(row.end(), s.spec.begin(), s.spec.end());
     if (shape.town) row.insert(row.end(), s.town.begin(), s.town.end());
-    if (shape.first || shape.siblings) row.insert(row.end(), s.first.begin(), s.first.end());
+    if (shape.first || shape.siblings || shape.self) row.insert(row.end(), s.first.begin(), s.first.end());
     rows.push_back(std::move(row));
     if (static_cast<int>(rows.size()) == write_at) {
       s.writer->Clear();
@@ -363,16 +371,18 @@ TEST(ViewBatch, AFieldJoinedThroughAJoinedMemberSortsAsTheViewsOwnSort) {
 TEST(ViewBatch, WritesBetweenBatchesAreSeenAsARowAtATimeWouldSeeThem) {
   TV_NEED_CLUSTER();
   // A quote is changed and another deleted after the 10th row, the 64th
-  // (the first batch's last) and the 65th: the rows after show the change
-  // and skip the deleted quote, as a fetch for each row does.
-  for (int at : {10, 64, 65}) {
+  // (the first batch's last), the 65th (once the batch after the second was
+  // read and its records asked for ahead) and the 320th (the second
+  // batch's last): the rows after show the change and skip the deleted
+  // quote, as a fetch for each row does.
+  for (int at : {10, 64, 65, 320}) {
     SCOPED_TRACE(at);
     for (const auto& shape : kSortedOnBoth) {
       SCOPED_TRACE(shape.name);
       TempDb tmp;
       Side file, server;
-      if (!Make(tmp, file, server, 300)) return;
-      for (int changed : {250, 7}) {
+      if (!Make(tmp, file, server, 700)) return;
+      for (int changed : {600, 250, 7}) {
         const Rows expected = Walk(file, shape, at, changed, changed + 1);
         EXPECT_EQ(Parting(Walk(server, shape, at, changed, changed + 1), expected), "");
       }
