@@ -1498,10 +1498,11 @@ bool File::PlanMany(int key, std::span<const std::vector<Value>> keys,
   // Each component's values as an array of whole numbers, the keys paired
   // by position; a key's values as one text, to find its answer by.
   const std::size_t n = comps.size();
-  plan.arrays.assign(n, "{");
-  plan.wanted.clear();
-  plan.tuple_of.assign(keys.size(), {});
+  plan = {};
+  plan.key = key;
   plan.read = read;
+  std::vector<std::string> arrays(n, "{");
+  plan.tuple_of.assign(keys.size(), {});
   for (std::size_t k = 0; k < keys.size(); ++k) {
     if (keys[k].size() != n) return false;
     std::string& tuple = plan.tuple_of[k];
@@ -1512,11 +1513,11 @@ bool File::PlanMany(int key, std::span<const std::vector<Value>> keys,
     }
     if (!plan.wanted.emplace(tuple, plan.wanted.size()).second) continue;
     for (std::size_t i = 0; i < n; ++i) {
-      if (plan.arrays[i].size() > 1) plan.arrays[i] += ',';
-      plan.arrays[i] += fmt::format("{}", EncodeValue(schema_->fields[comps[i].field], keys[k][i], true).i);
+      if (arrays[i].size() > 1) arrays[i] += ',';
+      arrays[i] += fmt::format("{}", EncodeValue(schema_->fields[comps[i].field], keys[k][i], true).i);
     }
   }
-  for (auto& a : plan.arrays) a += '}';
+  for (auto& a : arrays) plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, a + '}'});
   plan.sql =
       fmt::format("SELECT {} FROM {} WHERE ", read ? read->select : select_list_, Ident(schema_->table));
   if (n == 1) {
@@ -1531,7 +1532,6 @@ bool File::PlanMany(int key, std::span<const std::vector<Value>> keys,
   }
   // In the key's order, so that of records sharing a key the first answers.
   plan.sql += " ORDER BY " + OrderBy(*db_, *schema_, comps, false);
-  plan.key = key;
   return true;
 }
 
@@ -1543,46 +1543,47 @@ bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
   if (!PlanMany(key, keys, read, plan)) return false;
   out.resize(keys.size());
   if (plan.wanted.empty()) return true;
-  Stmt* st = cache_->Get(*db_, plan.sql, status);
-  if (!st) {
-    status = In(*schema_, status);
-    return true;
-  }
-  for (std::size_t i = 0; i < plan.arrays.size(); ++i)
-    st->Bind(static_cast<int>(i + 1), Cell{ColumnKind::Text, 0, 0, plan.arrays[i]});
-  ReadMany(*st, plan, out, status);
+  Stmt* st = BoundStatement(plan, status);
+  if (st) ReadMany(*st, plan, out, status);
   return true;
 }
 
 bool File::FetchManyAhead(int key, std::span<const std::vector<Value>> keys,
                           const std::shared_ptr<const ReadSet>& read, ManyAhead& ahead) {
-  if (!PlanMany(key, keys, read, ahead) || ahead.wanted.empty()) return false;
+  return PlanMany(key, keys, read, ahead) && !ahead.wanted.empty() && RunPlanAhead(ahead);
+}
+
+Stmt* File::BoundStatement(const ManyAhead& plan, Status& status) {
+  Stmt* st = cache_->Get(*db_, plan.sql, status);
+  if (!st) {
+    status = In(*schema_, status);
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < plan.binds.size(); ++i) st->Bind(static_cast<int>(i + 1), plan.binds[i]);
+  return st;
+}
+
+bool File::RunPlanAhead(ManyAhead& ahead) {
   Status status;
-  Stmt* st = cache_->Get(*db_, ahead.sql, status);
-  if (!st) return false;
-  for (std::size_t i = 0; i < ahead.arrays.size(); ++i)
-    st->Bind(static_cast<int>(i + 1), Cell{ColumnKind::Text, 0, 0, ahead.arrays[i]});
-  if (!st->RunAhead()) return false;
+  Stmt* st = BoundStatement(ahead, status);
+  if (!st || !st->RunAhead()) return false;
   ahead.run = st->RunsAhead();
   return true;
 }
 
 void File::TakeMany(ManyAhead& ahead, std::vector<Fetched>& out, Status& status) {
   status = {};
-  out.assign(ahead.tuple_of.size(), {});
-  if (ahead.wanted.empty()) return;
+  out.clear();
+  if (!ahead.all) out.assign(ahead.tuple_of.size(), {});
+  if (ahead.sql.empty() || (!ahead.all && ahead.wanted.empty())) return;
   // The statement as it was run ahead, unless another run of it came between.
   Stmt* st = cache_->Find(ahead.sql);
-  if (!st || ahead.run == 0 || st->RunsAhead() != ahead.run) {
-    st = cache_->Get(*db_, ahead.sql, status);
-    if (!st) {
-      status = In(*schema_, status);
-      return;
-    }
-    for (std::size_t i = 0; i < ahead.arrays.size(); ++i)
-      st->Bind(static_cast<int>(i + 1), Cell{ColumnKind::Text, 0, 0, ahead.arrays[i]});
-  }
-  ReadMany(*st, ahead, out, status);
+  if (!st || ahead.run == 0 || st->RunsAhead() != ahead.run) st = BoundStatement(ahead, status);
+  if (!st) return;
+  if (ahead.all)
+    ReadAll(*st, ahead, out, status);
+  else
+    ReadMany(*st, ahead, out, status);
 }
 
 void File::DropMany(const ManyAhead& ahead) {
@@ -1620,11 +1621,8 @@ void File::ReadMany(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, 
   for (std::size_t k = 0; k < plan.tuple_of.size(); ++k) out[k] = found[plan.wanted.at(plan.tuple_of[k])];
 }
 
-bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
-                               const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
-                               Status& status, bool following, std::span<const ScanSpec::Condition> where) {
-  status = {};
-  out.clear();
+bool File::PlanAll(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& read,
+                   bool following, std::span<const ScanSpec::Condition> where, ManyAhead& plan) const {
   if (!db_ || !db_->IsServer() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
   if (following && !where.empty()) return false;
   const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
@@ -1645,6 +1643,11 @@ bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
     if (array.size() > 1) array += ',';
     array += fmt::format("{}", c.i);
   }
+  plan = {};
+  plan.key = key;
+  plan.read = read;
+  plan.all = true;
+  plan.following = following;
   if (leading.empty()) return true;
   const std::string& select = read ? read->select : select_list_;
   const std::string order = OrderBy(*db_, *schema_, comps, false);
@@ -1660,34 +1663,52 @@ bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
         "SELECT * FROM ({} UNION ALL SELECT n.* FROM unnest(?1::bigint[]) AS l(v) CROSS JOIN LATERAL "
         "(SELECT {} FROM {} WHERE {} > l.v ORDER BY {} LIMIT 1) AS n) AS u",
         sql, select, Ident(schema_->table), Ident(lead.columns[0]), order);
-  sql += " ORDER BY " + order;
-  Stmt* st = cache_->Get(*db_, sql, status);
-  if (!st) {
-    status = In(*schema_, status);
-    return true;
-  }
-  st->Bind(1, Cell{ColumnKind::Text, 0, 0, array + '}'});
-  for (std::size_t i = 0; i < where_values.size(); ++i) st->Bind(static_cast<int>(i) + 2, *where_values[i]);
+  plan.sql = sql + " ORDER BY " + order;
+  plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, array + '}'});
+  for (const Cell* c : where_values) plan.binds.push_back(*c);
+  return true;
+}
+
+bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
+                               const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
+                               Status& status, bool following, std::span<const ScanSpec::Condition> where) {
+  status = {};
+  out.clear();
+  ManyAhead plan;
+  if (!PlanAll(key, leading, read, following, where, plan)) return false;
+  if (plan.sql.empty()) return true;
+  Stmt* st = BoundStatement(plan, status);
+  if (st) ReadAll(*st, plan, out, status);
+  return true;
+}
+
+bool File::FetchAllWithLeadingAhead(int key, std::span<const Value> leading,
+                                    const std::shared_ptr<const ReadSet>& read,
+                                    std::span<const ScanSpec::Condition> where, ManyAhead& ahead) {
+  if (!PlanAll(key, leading, read, false, where, ahead) || ahead.sql.empty()) return false;
+  return RunPlanAhead(ahead);
+}
+
+void File::ReadAll(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, Status& status) {
   Status stepped;
-  while (st->Step(stepped)) {
-    if (auto ls = LoadRow(*st, read); !ls.ok()) {
-      st->Reset();
+  while (st.Step(stepped)) {
+    if (auto ls = LoadRow(st, plan.read); !ls.ok()) {
+      st.Reset();
       out.clear();
       status = Done(ls);
-      return true;
+      return;
     }
-    if (following && !out.empty() && out.back().row == current_row_) continue;
+    if (plan.following && !out.empty() && out.back().row == current_row_) continue;
     Fetched& kept = out.emplace_back();
     PackImage({buffer_.data(), schema_->size}, kept.image);
     kept.image.shrink_to_fit();
     kept.row = current_row_;
   }
-  st->Reset();
+  st.Reset();
   if (!stepped.ok()) {
     out.clear();
     status = Done(In(*schema_, stepped));
   }
-  return true;
 }
 
 Status File::Fetch(int key) {

@@ -246,18 +246,21 @@ class File {
   // writes apart). False, with nothing asked, where it is not run ahead:
   // FetchMany at the use then.
   struct ManyAhead {
-    std::string sql;
-    std::vector<std::string> arrays;  // each key component's values, bound
+    std::string sql;          // empty: nothing to ask
+    std::vector<Cell> binds;  // its values
     std::unordered_map<std::string, std::size_t> wanted;
     std::vector<std::string> tuple_of;
     std::shared_ptr<const ReadSet> read;
     int key = -1;
-    int run = 0;  // the statement's run ahead (Stmt::RunsAhead)
+    bool all = false;        // FetchAllWithLeading's rows, not FetchMany's answers
+    bool following = false;  // FetchAllWithLeading's `following`
+    int run = 0;             // the statement's run ahead (Stmt::RunsAhead)
   };
   bool FetchManyAhead(int key, std::span<const std::vector<Value>> keys,
                       const std::shared_ptr<const ReadSet>& read, ManyAhead& ahead);
-  // What FetchManyAhead asked for, as FetchMany answers it; asked again
-  // where the answer run ahead is no longer there.
+  // What FetchManyAhead (or FetchAllWithLeadingAhead) asked for, as
+  // FetchMany (FetchAllWithLeading) answers it; asked again where the
+  // answer run ahead is no longer there.
   void TakeMany(ManyAhead& ahead, std::vector<Fetched>& out, Status& status);
   // What FetchManyAhead asked for is not wanted.
   void DropMany(const ManyAhead& ahead);
@@ -281,6 +284,11 @@ class File {
                            const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
                            Status& status, bool following = false,
                            std::span<const ScanSpec::Condition> where = {});
+  // FetchAllWithLeading (without `following`) run ahead of its use, as
+  // FetchManyAhead runs FetchMany; TakeMany takes its rows.
+  bool FetchAllWithLeadingAhead(int key, std::span<const Value> leading,
+                                const std::shared_ptr<const ReadSet>& read,
+                                std::span<const ScanSpec::Condition> where, ManyAhead& ahead);
 
   // On a server whose fetch memo a run holds (fetch_memo.h): asks once, as
   // FetchMany does, for what Fetch(key, values, read) finds for each of
@@ -468,6 +476,17 @@ class File {
                 ManyAhead& plan) const;
   // The answers of FetchMany's statement, run, one per key planned.
   void ReadMany(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, Status& status);
+  // FetchAllWithLeading's statement and what it binds; false where one
+  // statement does not serve (an empty `sql`: no value to ask for).
+  bool PlanAll(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& read,
+               bool following, std::span<const ScanSpec::Condition> where, ManyAhead& plan) const;
+  // Its rows, run.
+  void ReadAll(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, Status& status);
+  // The planned statement, its values bound; null with `status` where it
+  // does not prepare.
+  Stmt* BoundStatement(const ManyAhead& plan, Status& status);
+  // The planned statement run ahead (Stmt::RunAhead); false where it is not.
+  bool RunPlanAhead(ManyAhead& ahead);
   void BlankUnread(const ReadSet& read);
   void TakeImage(const std::vector<std::byte>& image, const std::shared_ptr<const ReadSet>& read);
   Stmt* KeyFetchStatement(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Status& st);

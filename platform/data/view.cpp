@@ -158,6 +158,7 @@ struct View::Compiled {
   // records the joins fetch by key for them come in one statement a join
   // (Node::fetch_ahead) rather than one a row; the walk takes them in turn.
   bool primary_ahead = false;
+  bool looks_ahead = false;  // for a caller of PrimaryKeysAhead (View::LooksAhead)
   std::vector<File::Fetched> primary_rows;
   std::size_t primary_next = 0;
   std::size_t primary_batch = 0;
@@ -868,6 +869,7 @@ bool View::Open() {
   started_ = false;
   rows_read_ = 0;
   compiled_->primary_ahead = looks_ahead_ && pf.database()->IsServer();
+  compiled_->looks_ahead = compiled_->primary_ahead;
   for (auto& m : members_) {
     m->found.clear();
     m->ahead.clear();
@@ -1724,9 +1726,10 @@ void View::AskNextBatch() {
   auto& c = *compiled_;
   // A list's page reads no further than it shows, nor a walk that has not
   // gone past its first batch (a walk for a row's few records); a walk whose
-  // joins fetch nothing ahead has nothing to ask.
+  // joins fetch nothing ahead has nothing to ask, unless its caller reads
+  // records of its own for the rows ahead.
   if (c.primary_done || c.first_rows > 0 || c.primary_batch <= kFirstPrimaryBatch) return;
-  bool asks = false;
+  bool asks = c.looks_ahead;
   for (std::size_t k = 1; k < members_.size(); ++k)
     asks = asks || (members_[k]->fetch_ahead && !members_[k]->skipped && members_[k]->parent == kPrimary);
   if (!asks) return;
@@ -1940,8 +1943,11 @@ std::vector<std::vector<Value>> View::PrimaryKeysAhead(std::size_t most) const {
     const auto& comps = schema.keys[static_cast<std::size_t>(schema.PrimaryKeyIndex())].components;
     const std::byte* buffer = pf.buffer().data();
     std::vector<std::byte> image(schema.size);
-    for (std::size_t i = c.primary_next; i < c.primary_rows.size() && keys.size() < most; ++i) {
-      if (!UnpackImage(c.primary_rows[i].image, image)) break;
+    // The batch in hand, then the one read after it.
+    const std::size_t held = c.primary_rows.size();
+    const std::size_t after = c.next.held ? c.next.rows.size() : 0;
+    for (std::size_t i = c.primary_next; i < held + after && keys.size() < most; ++i) {
+      if (!UnpackImage(i < held ? c.primary_rows[i].image : c.next.rows[i - held].image, image)) break;
       auto& key = keys.emplace_back();
       for (const auto& comp : comps) {
         FieldRef r = pf.Field(static_cast<int>(comp.field));

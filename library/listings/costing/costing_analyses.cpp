@@ -9,9 +9,7 @@
 #include "platform/classlib/file_manager.h"
 #include "platform/core/strfun.h"
 #include "platform/data/convert.h"
-#include "platform/data/database.h"
 #include "platform/data/packed_image.h"
-#include "platform/data/pg/connection.h"
 
 namespace tv::lib::costing {
 
@@ -189,12 +187,6 @@ std::vector<data::ScanSpec::Condition> KeptOnServer(const EntryWalk& walk, const
   return out;
 }
 
-// The writes the connection has sent (0 on the file).
-std::uint64_t WritesOf(const data::File& f) {
-  const data::Database* db = f.database();
-  return db && db->server() ? db->server()->Writes() : 0;
-}
-
 }  // namespace
 
 bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::function<void()>& take) {
@@ -214,14 +206,13 @@ bool JobEntriesAhead::Walk(std::int32_t order, const EntryWalk& walk, const data
                            const std::function<void()>& take) {
   auto& fm = dict::Access::ENTRIES;
   PrepareReads(walk);
-  if (!unserved_ && fm.Connect(false) == 0) {
+  if (fm.Connect(false) == 0) {
     data::File& file = fm.File();
-    if (WritesOf(file) != writes_) jobs_.clear();
-    auto it = jobs_.find(order);
-    if (it == jobs_.end() && Read(order, walk, view)) it = jobs_.find(order);
-    if (it != jobs_.end()) {
-      const std::vector<data::File::Fetched> rows = std::move(it->second);
-      jobs_.erase(it);
+    std::vector<data::File::Fetched> rows;
+    data::Status st;
+    const std::vector<data::ScanSpec::Condition> kept = KeptOnServer(walk, file);
+    if (ahead_.Take(file, dict::ENT_OrderIDKey.index, order, view, walk.read_set, kept, rows, st)) {
+      if (!st.ok()) throw std::runtime_error("the jobs' entries cannot be read: " + st.message);
       fm.Clear();
       for (const auto& row : rows) {
         unpacked_.resize(file.schema().size);
@@ -234,36 +225,6 @@ bool JobEntriesAhead::Walk(std::int32_t order, const EntryWalk& walk, const data
     }
   }
   return WalkJobEntries(order, walk, take);
-}
-
-bool JobEntriesAhead::Read(std::int32_t order, const EntryWalk& walk, const data::View* view) {
-  // What is left of the last batch belongs to jobs the listing did not take.
-  jobs_.clear();
-  std::vector<Value> orders{Value(std::int64_t{order})};
-  if (view)
-    for (const auto& key : view->PrimaryKeysAhead(kBatch - 1))
-      if (!key.empty()) orders.push_back(key[0]);
-  data::File& file = dict::Access::ENTRIES.File();
-  std::vector<data::File::Fetched> found;
-  data::Status st;
-  const std::vector<data::ScanSpec::Condition> kept = KeptOnServer(walk, file);
-  if (!file.FetchAllWithLeading(dict::ENT_OrderIDKey.index, orders, walk.read_set, found, st, false, kept)) {
-    unserved_ = true;
-    return false;
-  }
-  if (!st.ok()) throw std::runtime_error("the jobs' entries cannot be read: " + st.message);
-  writes_ = WritesOf(file);
-  for (const Value& v : orders) jobs_[static_cast<std::int32_t>(v.ToLong())];
-  const FieldRef job = file.Field("ENT:OrderID");
-  for (auto& row : found) {
-    unpacked_.resize(file.schema().size);
-    if (!data::UnpackImage(row.image, unpacked_))
-      throw std::runtime_error("a job's entries read ahead cannot be read back");
-    FieldRef at = job;
-    at.addr = unpacked_.data() + (static_cast<const std::byte*>(job.addr) - file.buffer().data());
-    jobs_[static_cast<std::int32_t>(at.Get().ToLong())].push_back(std::move(row));
-  }
-  return true;
 }
 
 namespace {

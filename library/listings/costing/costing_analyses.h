@@ -20,6 +20,7 @@
 #include "platform/classlib/file_manager.h"
 #include "platform/core/decimal.h"
 #include "platform/data/file.h"
+#include "platform/data/records_ahead.h"
 #include "platform/data/view.h"
 
 namespace tv::lib::costing {
@@ -85,23 +86,20 @@ bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::functi
 // The same walk for the jobs of a listing's rows, in turn: on a server the
 // entries of a job and of the jobs its view has read ahead (up to a batch)
 // are read in one statement and kept until their job's walk, where a walk
-// per job waits on the server once a job. A job the batch did not take, a
-// write since the batch was read, or a database where one statement does not
-// serve (the file) walks as WalkJobEntries does.
+// per job waits on the server once a job, and the next batch's are asked
+// for meanwhile (data::RecordsAhead). A job the batch did not take, a write
+// since the batch was read, or a database where one statement does not serve
+// (the file) walks as WalkJobEntries does. Every call walks the same way.
 class JobEntriesAhead {
  public:
   bool Walk(std::int32_t order, const EntryWalk& walk, const data::View* view,
             const std::function<void()>& take);
-  void Clear() { jobs_.clear(); }
+  void Clear() { ahead_.Clear(); }
 
  private:
-  bool Read(std::int32_t order, const EntryWalk& walk, const data::View* view);
-
   static constexpr std::size_t kBatch = 256;
-  bool unserved_ = false;  // one statement does not serve: every job walks
-  std::uint64_t writes_ = 0;
+  data::RecordsAhead ahead_{kBatch};
   std::vector<std::byte> unpacked_;
-  std::unordered_map<std::int32_t, std::vector<data::File::Fetched>> jobs_;
 };
 
 // The entries of one type booked by operator `op` on the operator's key,

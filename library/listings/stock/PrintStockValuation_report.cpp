@@ -9,7 +9,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "library/framework/exports.h"
@@ -25,6 +24,7 @@
 #include "platform/core/strfun.h"
 #include "platform/data/file.h"
 #include "platform/data/packed_image.h"
+#include "platform/data/records_ahead.h"
 #include "platform/data/view.h"
 #include "platform/ui/window.h"
 
@@ -125,7 +125,7 @@ class Valuation final : public stock_reports::StockListing {
 
  protected:
   void RunBegins() override {
-    balances_.clear();
+    balances_.Clear();
     balance_read_.reset();
     const SortRow* sort = ChosenSort();
     sales_value_ = sort && Upper(sort->order).find("MTL:BALANCESELL") != std::string::npos;
@@ -173,9 +173,11 @@ class Valuation final : public stock_reports::StockListing {
       headed = true;
       PrintBand(kBalanceLine);
     };
-    if (auto it = balances_.find(item); it != balances_.end() || ReadBalances(item)) {
-      const auto rows = std::move(balances_[item]);
-      balances_.erase(item);
+    std::vector<data::File::Fetched> rows;
+    data::Status st;
+    if (balances_.Take(file, dict::STB_MaterialIDWarehouseKey.index, item, Process().View(), balance_read_,
+                       {}, rows, st)) {
+      if (!st.ok()) throw std::runtime_error("the stock balances cannot be read: " + st.message);
       for (const auto& row : rows) {
         Recall(file, row);
         print();
@@ -189,31 +191,6 @@ class Valuation final : public stock_reports::StockListing {
   }
 
  private:
-  // The balances of `item` and of the items read ahead of it, into
-  // balances_ by item; false where one statement does not serve.
-  bool ReadBalances(std::int32_t item) {
-    // The walk is past every item of the last batch: what is left of it
-    // belongs to items it did not print.
-    balances_.clear();
-    std::vector<Value> items{Value(std::int64_t{item})};
-    if (data::View* view = Process().View())
-      for (const auto& key : view->PrimaryKeysAhead(kBalanceBatch - 1))
-        if (!key.empty()) items.push_back(key[0]);
-    data::File& file = dict::Access::STOCKBALANCE.File();
-    std::vector<data::File::Fetched> found;
-    data::Status st;
-    if (!file.FetchAllWithLeading(dict::STB_MaterialIDWarehouseKey.index, items, balance_read_, found, st))
-      return false;
-    if (!st.ok()) throw std::runtime_error("the stock balances cannot be read: " + st.message);
-    for (const Value& v : items) balances_[static_cast<std::int32_t>(v.ToLong())];
-    for (auto& row : found) {
-      Recall(file, row);
-      const std::int32_t material = dict::STB.MaterialID;  // a copy: the record's field may be unaligned
-      balances_[material].push_back(std::move(row));
-    }
-    return true;
-  }
-
   // Puts a balance read by batch (kept packed) into the buffer.
   void Recall(data::File& file, const data::File::Fetched& row) {
     unpacked_.resize(file.schema().size);
@@ -224,7 +201,8 @@ class Valuation final : public stock_reports::StockListing {
 
   static constexpr std::size_t kBalanceBatch = 512;
   std::vector<std::byte> unpacked_;
-  std::unordered_map<std::int32_t, std::vector<data::File::Fetched>> balances_;
+  // The balances of the items the walk has read ahead, read together.
+  data::RecordsAhead balances_{kBalanceBatch};
   std::shared_ptr<const data::ReadSet> balance_read_;
   bool sales_value_ = false, average_ = false, ignore_zero_ = true;
 };

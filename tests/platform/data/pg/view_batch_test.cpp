@@ -23,6 +23,7 @@
 #include "platform/data/file.h"
 #include "platform/data/packed_image.h"
 #include "platform/data/pg/connection.h"
+#include "platform/data/records_ahead.h"
 #include "platform/data/view.h"
 #include "tests/platform/data/fixture.h"
 #include "tests/platform/data/pg/cluster.h"
@@ -479,6 +480,76 @@ TEST(ViewBatch, ManyRecordsARowAreReadForTheRowsAheadInOneStatement) {
     // Only a batch's last row has nothing read ahead of it.
     EXPECT_GT(told, got.ids.size() * 9 / 10);
     EXPECT_LT(exchanges, 700 / 10);
+  }
+}
+
+// A caller's records of each row (a quote's texts) taken as the walk hands
+// the rows out (RecordsAhead): on the server for a batch of the rows read
+// ahead at once, the next batch asked for meanwhile, those a key walk per
+// quote finds on the database file, across the batches and after a write
+// between them (a text added to a quote further on, one taken from another);
+// on the file the caller walks the key itself.
+TEST(ViewBatch, ACallersRecordsOfTheRowsAheadAreAKeyWalksAcrossBatchesAndWrites) {
+  TV_NEED_CLUSTER();
+  TempDb tmp;
+  Side file, server;
+  if (!Make(tmp, file, server, 1500)) return;
+  for (int at : {-1, 100, 320}) {
+    SCOPED_TRACE(at);
+    std::vector<std::string> seen[2];
+    std::int64_t exchanges = 0;
+    for (int side = 0; side < 2; ++side) {
+      Side& s = side ? server : file;
+      File& specs = *s.specs;
+      const int key = specs.FindKey("QuoteIDKey");
+      RecordsAhead ahead(50);
+      View v(*s.quotes);
+      v.LooksAhead(true);
+      ASSERT_TRUE(v.Open()) << v.LastError();
+      const std::int64_t before = s.Exchanges();
+      std::vector<std::byte> image(specs.schema().size);
+      while (v.Next()) {
+        const std::int64_t id = s.quotes->Field("QuoteID").Get().ToLong();
+        std::string texts = std::to_string(id) + ":";
+        std::vector<File::Fetched> rows;
+        Status st;
+        if (ahead.Take(specs, key, id, &v, nullptr, {}, rows, st)) {
+          EXPECT_EQ(side, 1);
+          EXPECT_TRUE(st.ok()) << st.message;
+          for (const auto& row : rows) {
+            EXPECT_TRUE(UnpackImage(row.image, image));
+            specs.Recall(image, row.row);
+            texts += specs.Field("Text").Get().ToString() + ";";
+          }
+        } else {
+          EXPECT_EQ(side, 0);
+          specs.Clear();
+          specs.Field("QuoteID").Set(Value(id));
+          EXPECT_TRUE(specs.SetFrom(key).ok());
+          while (specs.Next().ok() && specs.Field("QuoteID").Get().ToLong() == id)
+            texts += specs.Field("Text").Get().ToString() + ";";
+        }
+        seen[side].push_back(texts);
+        if (static_cast<int>(seen[side].size()) == at) {
+          specs.Clear();
+          specs.Field("SpecID").Set(Value(900000 + at));
+          specs.Field("QuoteID").Set(Value(at + 30));
+          specs.Field("Text").Set(Value("added"));
+          EXPECT_TRUE(specs.Insert().ok());
+          specs.Clear();
+          specs.Field("QuoteID").Set(Value(at + 40));
+          EXPECT_TRUE(specs.SetFrom(key).ok());
+          if (specs.Next().ok() && specs.Field("QuoteID").Get().ToLong() == at + 40) {
+            EXPECT_TRUE(specs.Delete().ok());
+          }
+        }
+      }
+      EXPECT_FALSE(v.Failed()) << v.LastError();
+      exchanges = s.Exchanges() - before;
+    }
+    ASSERT_EQ(seen[0].size(), 1500u);
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_LT(exchanges, 1500 / 20);
   }
 }
 
