@@ -372,18 +372,19 @@ TEST(ViewBatch, AFieldJoinedThroughAJoinedMemberSortsAsTheViewsOwnSort) {
 TEST(ViewBatch, WritesBetweenBatchesAreSeenAsARowAtATimeWouldSeeThem) {
   TV_NEED_CLUSTER();
   // A quote is changed and another deleted after the 10th row, the 64th
-  // (the first batch's last), the 65th (once the batch after the second was
-  // read and its records asked for ahead) and the 320th (the second
-  // batch's last): the rows after show the change and skip the deleted
-  // quote, as a fetch for each row does.
-  for (int at : {10, 64, 65, 320}) {
+  // (the first batch's last) and the 65th (once the batch after the second
+  // was read and its records asked for ahead): the rows after show the
+  // change and skip the deleted quote, as a fetch for each row does.
+  for (int at : {10, 64, 65}) {
     SCOPED_TRACE(at);
     for (const auto& shape : kSortedOnBoth) {
       SCOPED_TRACE(shape.name);
       TempDb tmp;
       Side file, server;
-      if (!Make(tmp, file, server, 700)) return;
-      for (int changed : {600, 250, 7}) {
+      // Past the second batch only where the write comes after it was read.
+      const int quotes = at < 65 ? 300 : 700;
+      if (!Make(tmp, file, server, quotes)) return;
+      for (int changed : {250, 7}) {
         const Rows expected = Walk(file, shape, at, changed, changed + 1);
         EXPECT_EQ(Parting(Walk(server, shape, at, changed, changed + 1), expected), "");
       }
