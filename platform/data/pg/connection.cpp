@@ -352,7 +352,7 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
   // its values at every run, so a compilation would be paid at every run,
   // and by what the plan's whole cost decides, though a list reads a page of
   // it and a walk may stop early; a list page of two hundred rows waited
-  // 35 ms for its compilation, a report of ten years' sales 150 ms, and no
+  // 35 ms for its compilation, a report of ten years' sales about 100 ms, and no
   // report ran quicker for one. A server without the setting is asked
   // nothing.
   const std::string settings = fmt::format(
@@ -926,10 +926,10 @@ void Connection::DropRunAhead(int ticket) {
 void Connection::FetchAhead(const std::string& cursor, int rows) {
   if (streaming_ || ahead_.on_the_way || ahead_.result.get() || ahead_.ticket != 0 || !Alive()) return;
   const bool in_run_tx = InTransaction();
+  const std::string fetch = fmt::format("FETCH {} FROM \"{}\"", rows, cursor);
   // Outside the run's transaction, in a pipeline, so that statements run
   // ahead (RunAhead) may follow it before its rows are taken.
   if (!in_run_tx) {
-    const std::string fetch = fmt::format("FETCH {} FROM \"{}\"", rows, cursor);
     if (const int ticket = SendAhead(0, false, [&] {
           return PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
         })) {
@@ -939,8 +939,7 @@ void Connection::FetchAhead(const std::string& cursor, int rows) {
     }
   }
   if (runs_ahead_.open) return;
-  if (!PQsendQueryParams(conn_, fmt::format("FETCH {} FROM \"{}\"", rows, cursor).c_str(), 0, nullptr,
-                         nullptr, nullptr, nullptr, 0))
+  if (!PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
     return;  // the Fetch asks again, and says why it could not
   ++exchanges_;
   ahead_.cursor = cursor;
