@@ -654,6 +654,55 @@ void File::Recall(std::span<const std::byte> image, std::int64_t row, std::share
   Done({});
 }
 
+namespace {
+
+std::size_t KeptLength(const ReadSet& read) {
+  std::size_t n = 0;
+  for (const auto& [from, length] : read.kept) n += length;
+  return n;
+}
+
+}  // namespace
+
+void File::KeepRead(const ReadSet& read, std::vector<std::byte>& out) const {
+  out.resize(KeptLength(read));
+  std::byte* to = out.data();
+  for (const auto& [from, length] : read.kept) {
+    std::memcpy(to, buffer_.data() + from, length);
+    to += length;
+  }
+}
+
+bool File::RecallKept(std::span<const std::byte> kept, std::int64_t row,
+                      const std::shared_ptr<const ReadSet>& read) {
+  if (!read || kept.size() != KeptLength(*read)) return false;
+  // The unread fields blank, as a read through the set leaves them.
+  if (partial_ != read) BlankUnread(*read);
+  const std::byte* at = kept.data();
+  for (const auto& [from, length] : read->kept) {
+    std::memcpy(buffer_.data() + from, at, length);
+    at += length;
+  }
+  current_row_ = row;
+  partial_ = read;
+  Remember(partial_);
+  Done({});
+  return true;
+}
+
+bool File::ImageOfKept(std::span<const std::byte> kept, const ReadSet& read,
+                       std::span<std::byte> image) const {
+  if (kept.size() != KeptLength(read) || image.size() < schema_->size) return false;
+  for (const auto& run : read.blanks)
+    std::memset(image.data() + run.offset, std::to_integer<int>(run.value), run.length);
+  const std::byte* at = kept.data();
+  for (const auto& [from, length] : read.kept) {
+    std::memcpy(image.data() + from, at, length);
+    at += length;
+  }
+  return true;
+}
+
 void File::Remember(const std::shared_ptr<const ReadSet>& read) {
   const std::size_t size = schema_->size;
   if (read && read == image_read_ && image_.size() == size) {

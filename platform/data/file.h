@@ -433,6 +433,17 @@ class File {
   // fields are copied (those are blank in both).
   void Recall(std::span<const std::byte> image, std::int64_t row,
               std::shared_ptr<const ReadSet> read = nullptr);
+  // The row just read through `read` (not null) in short: the bytes of the
+  // ranges a row read through it holds, one after another, the unread
+  // fields' left out (a wide record read for a few fields keeps those few).
+  void KeepRead(const ReadSet& read, std::vector<std::byte>& out) const;
+  // Puts such a row back as Recall puts back its whole image; false where
+  // `kept` is not one (its length is not the ranges').
+  bool RecallKept(std::span<const std::byte> kept, std::int64_t row,
+                  const std::shared_ptr<const ReadSet>& read);
+  // The whole image of such a row, its unread fields blank (schema().size
+  // bytes in `image`); false where `kept` is not one.
+  bool ImageOfKept(std::span<const std::byte> kept, const ReadSet& read, std::span<std::byte> image) const;
 
   // The read set of the fields whose bytes any of `used` covers (references
   // into other buffers are ignored), plus the primary key's fields; every

@@ -1501,7 +1501,7 @@ bool View::NextPrimaryAhead() {
     c.primary_writes = WritesOf(pf);
   }
   const File::Fetched& row = c.primary_rows[c.primary_next++];
-  if (!RecallPacked(pf, row, members_[0]->read)) return false;
+  if (!RecallPrimary(row)) return false;
   ++rows_read_;
   return true;
 }
@@ -1533,13 +1533,12 @@ bool View::LinksByWholeNumber(const File& parent, const Node& n) {
 
 bool View::ReadManyAhead(Node& n) {
   auto& c = *compiled_;
-  File& pf = *members_[0]->file;
   // The links of the rows not yet kept, by value, with the bytes StartMember
   // keys them by.
   std::vector<Value> leading;
   std::unordered_map<std::int64_t, std::string> bytes_of;
   for (const auto& row : c.primary_rows) {
-    if (!RecallPacked(pf, row, members_[0]->read)) return false;
+    if (!RecallPrimary(row)) return false;
     const FieldRef& r = n.link[0];
     std::string link_bytes(static_cast<const char*>(r.addr), r.size);
     if (n.many.count(link_bytes)) continue;
@@ -1614,11 +1613,30 @@ bool View::ReadPrimaryRows(std::size_t batch, std::vector<File::Fetched>& rows, 
       return false;
     }
     File::Fetched& kept = rows.emplace_back();
-    PackImage(pf.buffer().first(size), kept.image);
-    kept.image.shrink_to_fit();
+    // A narrowed row keeps the bytes its read loads, not the whole record.
+    if (const auto& read = members_[0]->read) {
+      pf.KeepRead(*read, kept.image);
+    } else {
+      PackImage(pf.buffer().first(size), kept.image);
+      kept.image.shrink_to_fit();
+    }
     kept.row = pf.CurrentRow();
   }
   return true;
+}
+
+bool View::RecallPrimary(const File::Fetched& row) {
+  File& pf = *members_[0]->file;
+  const auto& read = members_[0]->read;
+  if (!read) return RecallPacked(pf, row, nullptr);
+  if (pf.RecallKept(row.image, row.row, read)) return true;
+  Fail("Cannot read back the rows of " + pf.schema().file + " read ahead");
+  return false;
+}
+
+bool View::PrimaryImage(const File::Fetched& row, std::span<std::byte> image) const {
+  const auto& read = members_[0]->read;
+  return read ? members_[0]->file->ImageOfKept(row.image, *read, image) : UnpackImage(row.image, image);
 }
 
 void View::KeepFound(Node& n, std::vector<std::string>& bytes, std::vector<File::Fetched>& found) {
@@ -1637,12 +1655,11 @@ void View::KeepFound(Node& n, std::vector<std::string>& bytes, std::vector<File:
 
 bool View::LinksNotFound(Node& n, const std::vector<File::Fetched>& rows,
                          std::vector<std::vector<Value>>& keys, std::vector<std::string>& bytes) {
-  File& pf = *members_[0]->file;
   keys.clear();
   bytes.clear();
   std::unordered_set<std::string> asked;
   for (const auto& row : rows) {
-    if (!RecallPacked(pf, row, members_[0]->read)) return false;
+    if (!RecallPrimary(row)) return false;
     // A join to a joined member links by that member's record for the row.
     if (n.parent != kPrimary && !PlaceAhead(n.parent)) continue;
     std::string link_bytes;
@@ -1947,7 +1964,7 @@ std::vector<std::vector<Value>> View::PrimaryKeysAhead(std::size_t most) const {
     const std::size_t held = c.primary_rows.size();
     const std::size_t after = c.next.held ? c.next.rows.size() : 0;
     for (std::size_t i = c.primary_next; i < held + after && keys.size() < most; ++i) {
-      if (!UnpackImage(i < held ? c.primary_rows[i].image : c.next.rows[i - held].image, image)) break;
+      if (!PrimaryImage(i < held ? c.primary_rows[i] : c.next.rows[i - held], image)) break;
       auto& key = keys.emplace_back();
       for (const auto& comp : comps) {
         FieldRef r = pf.Field(static_cast<int>(comp.field));

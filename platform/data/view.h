@@ -221,6 +221,10 @@ class View {
   bool ReadManyAhead(Node& n);
   // Puts back a row kept packed (File::FetchMany's form) into its file.
   bool RecallPacked(File& f, const File::Fetched& row, const std::shared_ptr<const ReadSet>& read);
+  // A primary row read ahead (ReadPrimaryRows) put back into the primary
+  // file's buffer; its whole image into `image`.
+  bool RecallPrimary(const File::Fetched& row);
+  bool PrimaryImage(const File::Fetched& row, std::span<std::byte> image) const;
   std::vector<std::byte> unpacked_;
   // The order texts as the primary scan's sort terms, when every term is a
   // plain field that SQL sorts as its values compare, of the primary file or

@@ -235,6 +235,11 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
       c.Field("Town").Set(Value("Moved"));
       EXPECT_TRUE(c.Update().ok());
       std::copy(kept.begin(), kept.end(), s.cli.begin());
+      // And the walk's own file reads a quote whole: a narrowed walk's next
+      // row holds its own fields, the rest blank.
+      s.quotes->Clear();
+      s.quotes->Field("QuoteID").Set(Value(changed));
+      EXPECT_TRUE(s.quotes->Fetch(0).ok());
     }
   }
   EXPECT_FALSE(v.Failed()) << v.LastError();
