@@ -41,7 +41,11 @@ void RowCacheHold::Release() {
 namespace {
 // The run whose window's reads are being asked, on this thread.
 thread_local DocumentsAhead* t_reading = nullptr;
+// The next window's reads are being sent ahead, on this thread.
+thread_local bool t_asking_ahead = false;
 }  // namespace
+
+bool DocumentsAhead::AskingAhead() { return t_asking_ahead; }
 
 struct DocumentsAhead::ReadFile {
   std::vector<std::byte> buffer;
@@ -83,6 +87,8 @@ void DocumentsAhead::Set(std::vector<std::int32_t> ids) {
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   ids_ = std::move(ids);
+  last_ = 0;
+  in_order_ = true;
   from_ = to_ = 0;
   reads_from_ = reads_to_ = 0;
   read_ = nullptr;
@@ -96,6 +102,8 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   const auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
   if (at == ids_.end() || *at != id) return;
   const auto i = static_cast<std::size_t>(at - ids_.begin());
+  if (i < last_) in_order_ = false;
+  last_ = i;
   if (i >= from_ && i < to_ && read.get() == read_ && read == held_) return;
   const data::FetchMemo* memo = fm.File().database() ? fm.File().database()->fetch_memo() : nullptr;
   if (!memo || !memo->Enabled()) return;
@@ -112,6 +120,9 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
       held_ = read;
       return;
     }
+  // The run has settled into its windows (the reads no longer widen as its
+  // first documents load their designs): the next one is asked ahead.
+  const bool follows = to_ != 0 && i == to_;
   from_ = i;
   to_ = std::min(ids_.size(), i + kWindow);
   read_ = read.get();
@@ -131,7 +142,10 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   data::Status status;
   const bool asked = fm.File().Prefetch(key, keys, read, status);
   if (!window_reads_) {
-    if (asked) done();
+    if (asked) {
+      done();
+      if (follows) AskNext(fm, key, read);
+    }
     return;
   }
   if (from_ == reads_from_ && to_ == reads_to_) return;
@@ -159,7 +173,34 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   t_reading = this;
   window_reads_(window);
   t_reading = outer;
-  if (asked) done();
+  if (asked) {
+    done();
+    if (follows) AskNext(fm, key, read);
+  }
+}
+
+void DocumentsAhead::AskNext(classlib::FileManager& fm, int key,
+                             const std::shared_ptr<const data::ReadSet>& read) {
+  if (!in_order_ || to_ >= ids_.size() || t_asking_ahead) return;
+  const std::size_t from = to_, to = std::min(ids_.size(), to_ + kWindow);
+  std::vector<std::vector<Value>> keys;
+  keys.reserve(to - from);
+  for (std::size_t k = from; k < to; ++k) keys.push_back({Value(std::int64_t{ids_[k]})});
+  data::PrefetchAhead ahead;
+  t_asking_ahead = true;
+  data::Status status;
+  fm.File().Prefetch(key, keys, read, status);
+  if (window_reads_) {
+    // Without the documents' records: what they name is asked when they
+    // are read, with the window.
+    const WindowDocuments next(std::span<const std::int32_t>(ids_).subspan(from, to - from),
+                               fm.File().schema_ptr());
+    DocumentsAhead* const outer = t_reading;
+    t_reading = this;
+    window_reads_(next);
+    t_reading = outer;
+  }
+  t_asking_ahead = false;
 }
 
 std::vector<std::int32_t> WindowDocuments::Numbers(std::string_view label) const {
@@ -213,7 +254,7 @@ void EachWalked(classlib::FileManager& fm, int key, std::span<const std::int32_t
                 const std::function<void(data::File&)>& each) {
   data::File* const kept = DocumentsAhead::WindowFile(fm);
   data::Database* const db = kept ? kept->database() : fm.File().database();
-  if (key < 0 || ids.empty() || !db) return;
+  if (key < 0 || ids.empty() || !db || DocumentsAhead::AskingAhead()) return;
   const data::FetchMemo* memo = db->fetch_memo();
   if (!memo || !memo->Enabled()) return;
   const auto& schema = fm.File().schema_ptr();
@@ -259,7 +300,7 @@ std::int32_t FetchedNumber(classlib::FileManager& fm, int key, std::string_view 
   data::File* const kept = DocumentsAhead::WindowFile(fm);
   data::Database* const db = kept ? kept->database() : fm.File().database();
   const data::FetchMemo* memo = db ? db->fetch_memo() : nullptr;
-  if (key < 0 || !memo || !memo->Enabled()) return 0;
+  if (key < 0 || !memo || !memo->Enabled() || DocumentsAhead::AskingAhead()) return 0;
   const auto& schema = fm.File().schema_ptr();
   const int wanted = schema->FindField(label);
   if (wanted < 0 || schema->FindField(key_label) < 0) return 0;
@@ -278,7 +319,7 @@ std::int32_t FetchedNumber(classlib::FileManager& fm, int key, std::string_view 
 
 std::vector<std::int32_t> AllNumbers(classlib::FileManager& fm, int key, std::string_view label) {
   std::vector<std::int32_t> out;
-  if (key < 0 || fm.Connect(false) != 0 || !fm.File().database()) return out;
+  if (key < 0 || DocumentsAhead::AskingAhead() || fm.Connect(false) != 0 || !fm.File().database()) return out;
   const data::FetchMemo* memo = fm.File().database()->fetch_memo();
   if (!memo || !memo->Enabled()) return out;
   const auto& schema = fm.File().schema_ptr();
@@ -299,7 +340,7 @@ std::vector<std::int32_t> AllNumbers(classlib::FileManager& fm, int key, std::st
 
 void JobTabTextsAhead::Ask(std::span<const std::int32_t> jobs) {
   namespace dict = tv::dictionary;
-  if (jobs.empty()) return;
+  if (jobs.empty() || (!tabs_read_ && DocumentsAhead::AskingAhead())) return;
   if (!tabs_read_) {
     tabs_ = AllNumbers(dict::Access::TABS, dict::TAB_TabIDKey.index, "TAB:TabID");
     tabs_read_ = true;

@@ -87,6 +87,10 @@ class DocumentsAhead {
   // read; null when no window is being read.
   static data::File* WindowFile(classlib::FileManager& fm);
 
+  // While the next window is asked ahead: a read that would wait on the
+  // server for what that window's documents name reads nothing.
+  static bool AskingAhead();
+
   // The window's other reads are asked again before the next document
   // (the fields they read changed).
   void AskWindowAgain() {
@@ -98,6 +102,14 @@ class DocumentsAhead {
  private:
   struct ReadFile;
   data::File* FileFor(const data::File& run_file);
+  // The window after the one just read, its documents and what the kind
+  // reads of them by their ids alone, sent to the server at once
+  // (data::PrefetchAhead): the server reads them while the run prints this
+  // window, and the next window's reads take the answers. Only while the
+  // run goes through its documents in order.
+  void AskNext(classlib::FileManager& fm, int key, const std::shared_ptr<const data::ReadSet>& read);
+  std::size_t last_ = 0;                       // the index of the document fetched last
+  bool in_order_ = true;                       // the run's documents came in their order so far
   std::shared_ptr<data::Database> window_db_;  // the connection of the window being read
   std::vector<std::unique_ptr<ReadFile>> read_files_;
   std::vector<std::int32_t> ids_;  // sorted, each once

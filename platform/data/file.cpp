@@ -314,8 +314,16 @@ struct File::StmtCache {
   // The blank record, made on the first Clear: an outer join clears its
   // buffer for every row that has no match.
   std::vector<std::byte> blank;
+  // Prefetches' statements sent ahead (PrefetchAhead), each with the
+  // connection's count of row changes when it went, oldest first.
+  struct Sent {
+    ManyAhead plan;
+    std::uint64_t changes = 0;
+  };
+  std::vector<Sent> sent;
 
   void Clear() {
+    sent.clear();
     map.clear();
     fetch.clear();
     fetch_id.clear();
@@ -1262,7 +1270,8 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   }
   if (ask.empty()) return true;
   std::vector<Fetched> out;
-  const bool asked = FetchMany(key, ask, read, out, status);
+  ManyAhead plan;
+  const bool asked = PlanMany(key, ask, read, plan) && RunOrSend(plan, out, status);
   std::memcpy(buffer_.data(), buffer.data(), buffer.size());
   current_row_ = row;
   partial_ = partial;
@@ -1353,8 +1362,10 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
   }
   if (ask.empty()) return true;
   std::vector<Fetched> out;
-  const bool asked = then.empty() ? FetchAllWithLeading(key, ask_values, walk_read, out, status, true)
-                                  : FetchWalksFrom(key, ask, start, walk_read, out, status);
+  ManyAhead plan;
+  const bool asked =
+      then.empty() ? PlanAll(key, ask_values, walk_read, true, {}, plan) && RunOrSend(plan, out, status)
+                   : !PrefetchAhead::Active() && FetchWalksFrom(key, ask, start, walk_read, out, status);
   std::memcpy(buffer_.data(), buffer.data(), buffer.size());
   current_row_ = row;
   partial_ = partial;
@@ -1610,6 +1621,63 @@ Stmt* File::BoundStatement(const ManyAhead& plan, Status& status) {
   }
   for (std::size_t i = 0; i < plan.binds.size(); ++i) st->Bind(static_cast<int>(i + 1), plan.binds[i]);
   return st;
+}
+
+namespace {
+thread_local int t_prefetch_ahead = 0;
+}  // namespace
+
+PrefetchAhead::PrefetchAhead() { ++t_prefetch_ahead; }
+PrefetchAhead::~PrefetchAhead() { --t_prefetch_ahead; }
+bool PrefetchAhead::Active() { return t_prefetch_ahead > 0; }
+
+bool File::RunOrSend(ManyAhead& plan, std::vector<Fetched>& out, Status& status) {
+  status = {};
+  out.clear();
+  if (!plan.all) out.assign(plan.tuple_of.size(), {});
+  if (plan.sql.empty() || (!plan.all && plan.wanted.empty())) return true;
+  const std::uint64_t changes = db_->server() ? db_->server()->RowChanges() : 0;
+  const auto same = [&](const StmtCache::Sent& s) {
+    if (s.plan.sql != plan.sql || s.plan.binds.size() != plan.binds.size()) return false;
+    for (std::size_t i = 0; i < plan.binds.size(); ++i)
+      if (s.plan.binds[i].kind != plan.binds[i].kind || s.plan.binds[i].i != plan.binds[i].i ||
+          s.plan.binds[i].s != plan.binds[i].s)
+        return false;
+    return true;
+  };
+  auto& sent = cache_->sent;
+  // Sent before for the same records: taken, unless the connection changed
+  // rows since (then its answer may be older than the change).
+  if (const auto it = std::find_if(sent.begin(), sent.end(), same); it != sent.end()) {
+    StmtCache::Sent taken = std::move(*it);
+    sent.erase(it);
+    if (taken.changes == changes) {
+      TakeMany(taken.plan, out, status);
+      return true;
+    }
+    DropMany(taken.plan);
+  }
+  if (PrefetchAhead::Active()) {
+    // One statement holds one answer ahead: another sent with the same text
+    // is no longer there.
+    std::erase_if(sent, [&](const StmtCache::Sent& s) { return s.plan.sql == plan.sql; });
+    if (sent.size() >= kMostSent) {
+      DropMany(sent.front().plan);
+      sent.erase(sent.begin());
+    }
+    if (RunPlanAhead(plan)) {
+      sent.push_back({std::move(plan), changes});
+      return false;
+    }
+  }
+  Stmt* st = BoundStatement(plan, status);
+  if (st) {
+    if (plan.all)
+      ReadAll(*st, plan, out, status);
+    else
+      ReadMany(*st, plan, out, status);
+  }
+  return true;
 }
 
 bool File::RunPlanAhead(ManyAhead& ahead) {

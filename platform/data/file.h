@@ -182,6 +182,21 @@ struct SqlParam {
   int field = -1;
 };
 
+// While one lives on this thread, a prefetch (File::Prefetch, and
+// File::PrefetchWalks by the leading values alone) whose records the memo
+// lacks sends its statement ahead and returns false, waiting for nothing;
+// the same prefetch asked later for the same records takes that answer
+// instead of asking again (File::RunOrSend). A run that knows what it reads
+// next asks for it while it works on what it has.
+class PrefetchAhead {
+ public:
+  PrefetchAhead();
+  ~PrefetchAhead();
+  PrefetchAhead(const PrefetchAhead&) = delete;
+  PrefetchAhead& operator=(const PrefetchAhead&) = delete;
+  static bool Active();
+};
+
 class File {
  public:
   File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer);
@@ -296,7 +311,8 @@ class File {
   // those fetches, by values or from the buffer, are answered without a round
   // trip each. The buffer and the current row stay as they were. False,
   // with nothing kept, where the memo is not held or one statement does not
-  // serve; `status` holds a failed read (the fetches then ask themselves).
+  // serve, or where it was sent ahead (PrefetchAhead); `status` holds a
+  // failed read (the fetches then ask themselves).
   bool Prefetch(int key, std::span<const std::vector<Value>> keys, const std::shared_ptr<const ReadSet>& read,
                 Status& status);
   // On a server whose fetch memo a run holds: the key walks that start at
@@ -498,6 +514,13 @@ class File {
   Stmt* BoundStatement(const ManyAhead& plan, Status& status);
   // The planned statement run ahead (Stmt::RunAhead); false where it is not.
   bool RunPlanAhead(ManyAhead& ahead);
+  // A prefetch's statement: its answer taken where the same statement was
+  // sent ahead before (and the connection changed no rows since), else
+  // sent ahead now while a PrefetchAhead is alive (false: nothing read),
+  // else run and read now. `out` as FetchMany (FetchAllWithLeading) gives it.
+  bool RunOrSend(ManyAhead& plan, std::vector<Fetched>& out, Status& status);
+  // The most prefetches' statements a file keeps sent ahead.
+  static constexpr std::size_t kMostSent = 32;
   void BlankUnread(const ReadSet& read);
   void TakeImage(const std::vector<std::byte>& image, const std::shared_ptr<const ReadSet>& read);
   Stmt* KeyFetchStatement(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Status& st);

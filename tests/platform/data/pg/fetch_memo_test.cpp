@@ -228,6 +228,72 @@ TEST_F(FetchMemoTest, AWindowAskedAtOnceAnswersEachFetchAndLeavesTheBuffer) {
   EXPECT_FALSE(reader_->Prefetch(key, ids, nullptr, st));
 }
 
+// A window sent ahead (PrefetchAhead) waits for nothing; the same window
+// asked later takes the answer the server gave meanwhile, whatever the
+// connection read in between, and each fetch of it is answered without the
+// server. A window asked for other records, or after the connection wrote,
+// is asked anew: its fetches see the write.
+TEST_F(FetchMemoTest, AWindowSentAheadIsTakenByTheSameWindowUnlessTheConnectionWroteMeanwhile) {
+  for (const auto& [name, pop, id] : {std::tuple{"Bath", 4, 4}, {"Ely", 5, 5}, {"Wells", 6, 6}}) {
+    writer_->Clear();
+    writer_->Field("Name").Set(Value(name));
+    writer_->Field("Pop").Set(Value(pop));
+    writer_->Field("Id").Set(Value(id));
+    ASSERT_TRUE(writer_->Insert().ok());
+  }
+  const int key = schema_->FindKey("IdKey");
+  const auto window = [](std::initializer_list<int> ids) {
+    std::vector<std::vector<Value>> out;
+    for (const int id : ids) out.push_back({Value(id)});
+    return out;
+  };
+  const auto pop_of = [&](int id) {
+    const Value v(id);
+    const Status got = reader_->Fetch(key, {&v, 1});
+    return got.ok() ? static_cast<int>(reader_->Field("Pop").Get().ToLong()) : -1;
+  };
+  Status st;
+  // A window asked before: its statement is the server's already.
+  ASSERT_TRUE(reader_->Prefetch(key, window({2}), nullptr, st));
+  Fetch("York");
+  const auto held = read_buf_;
+  std::int64_t before = db_->server()->Exchanges();
+  {
+    PrefetchAhead ahead;
+    EXPECT_FALSE(reader_->Prefetch(key, window({1, 3, 99}), nullptr, st));
+  }
+  EXPECT_EQ(read_buf_, held);
+  // The connection reads meanwhile, then the window is taken: the window
+  // and the read cost an exchange each, the taking none.
+  EXPECT_EQ(Fetch("Hull").pop, 3);
+  ASSERT_TRUE(reader_->Prefetch(key, window({1, 3, 99}), nullptr, st));
+  ASSERT_TRUE(st.ok()) << st.message;
+  EXPECT_EQ(db_->server()->Exchanges(), before + 2);
+  before = db_->server()->Exchanges();
+  EXPECT_EQ(pop_of(1), 1);
+  EXPECT_EQ(pop_of(3), 3);
+  EXPECT_EQ(pop_of(99), -1);
+  EXPECT_EQ(db_->server()->Exchanges(), before);
+  // Sent, then the connection writes one of its records: asked anew.
+  {
+    PrefetchAhead ahead;
+    EXPECT_FALSE(reader_->Prefetch(key, window({4}), nullptr, st));
+  }
+  Write("Bath", 40);
+  ASSERT_TRUE(reader_->Prefetch(key, window({4}), nullptr, st));
+  EXPECT_EQ(pop_of(4), 40);
+  // Sent for some records, asked for others: those are asked, and read.
+  {
+    PrefetchAhead ahead;
+    EXPECT_FALSE(reader_->Prefetch(key, window({6}), nullptr, st));
+  }
+  ASSERT_TRUE(reader_->Prefetch(key, window({5, 6}), nullptr, st));
+  before = db_->server()->Exchanges();
+  EXPECT_EQ(pop_of(5), 5);
+  EXPECT_EQ(pop_of(6), 6);
+  EXPECT_EQ(db_->server()->Exchanges(), before);
+}
+
 // A second file of the same records opened beside one open on the
 // connection (a document run's window files) takes that open's check of the
 // table: it asks the server nothing and reads what the first reads; beside
