@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <span>
@@ -56,19 +57,23 @@ class FetchMemoTest : public ::testing::Test {
     writer_ = std::make_unique<File>(schema_, std::span<std::byte>(write_buf_));
     ASSERT_TRUE(reader_->Open(db_).ok());
     ASSERT_TRUE(writer_->Open(db_).ok());
-    for (const auto& [name, pop, id] : {std::tuple{"Leeds", 1, 1}, {"York", 2, 2}, {"Hull", 3, 3}}) {
-      writer_->Clear();
-      writer_->Field("Name").Set(Value(name));
-      writer_->Field("Pop").Set(Value(pop));
-      writer_->Field("Id").Set(Value(id));
-      ASSERT_TRUE(writer_->Insert().ok());
-    }
+    Add({{"Leeds", 1, 1}, {"York", 2, 2}, {"Hull", 3, 3}});
     memo_ = db_->fetch_memo();
     ASSERT_TRUE(memo_);
     memo_->Hold();
   }
   void TearDown() override {
     if (memo_) memo_->Release();
+  }
+  // Towns by name, population and id.
+  void Add(std::initializer_list<std::tuple<const char*, int, int>> towns) {
+    for (const auto& [name, pop, id] : towns) {
+      writer_->Clear();
+      writer_->Field("Name").Set(Value(name));
+      writer_->Field("Pop").Set(Value(pop));
+      writer_->Field("Id").Set(Value(id));
+      ASSERT_TRUE(writer_->Insert().ok());
+    }
   }
 
   // The town's population as the reader fetches it (-1: none), and whether
@@ -234,13 +239,7 @@ TEST_F(FetchMemoTest, AWindowAskedAtOnceAnswersEachFetchAndLeavesTheBuffer) {
 // server. A window asked for other records, or after the connection wrote,
 // is asked anew: its fetches see the write.
 TEST_F(FetchMemoTest, AWindowSentAheadIsTakenByTheSameWindowUnlessTheConnectionWroteMeanwhile) {
-  for (const auto& [name, pop, id] : {std::tuple{"Bath", 4, 4}, {"Ely", 5, 5}, {"Wells", 6, 6}}) {
-    writer_->Clear();
-    writer_->Field("Name").Set(Value(name));
-    writer_->Field("Pop").Set(Value(pop));
-    writer_->Field("Id").Set(Value(id));
-    ASSERT_TRUE(writer_->Insert().ok());
-  }
+  Add({{"Bath", 4, 4}, {"Ely", 5, 5}, {"Wells", 6, 6}});
   const int key = schema_->FindKey("IdKey");
   const auto window = [](std::initializer_list<int> ids) {
     std::vector<std::vector<Value>> out;
