@@ -672,6 +672,8 @@ std::size_t KeptLength(const ReadSet& read) {
 
 }  // namespace
 
+std::uint64_t File::ServerWrites() const { return db_ && db_->server() ? db_->server()->Writes() : 0; }
+
 void File::KeepRead(const ReadSet& read, std::vector<std::byte>& out) const {
   out.resize(KeptLength(read));
   std::byte* to = out.data();
@@ -1601,10 +1603,7 @@ bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
   out.clear();
   ManyAhead plan;
   if (!PlanMany(key, keys, read, plan)) return false;
-  out.resize(keys.size());
-  if (plan.wanted.empty()) return true;
-  Stmt* st = BoundStatement(plan, status);
-  if (st) ReadMany(*st, plan, out, status);
+  RunPlan(plan, out, status);
   return true;
 }
 
@@ -1631,11 +1630,27 @@ PrefetchAhead::PrefetchAhead() { ++t_prefetch_ahead; }
 PrefetchAhead::~PrefetchAhead() { --t_prefetch_ahead; }
 bool PrefetchAhead::Active() { return t_prefetch_ahead > 0; }
 
-bool File::RunOrSend(ManyAhead& plan, std::vector<Fetched>& out, Status& status) {
+bool File::NothingToAsk(const ManyAhead& plan, std::vector<Fetched>& out, Status& status) {
   status = {};
   out.clear();
   if (!plan.all) out.assign(plan.tuple_of.size(), {});
-  if (plan.sql.empty() || (!plan.all && plan.wanted.empty())) return true;
+  return plan.sql.empty() || (!plan.all && plan.wanted.empty());
+}
+
+void File::ReadPlan(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, Status& status) {
+  if (plan.all)
+    ReadAll(st, plan, out, status);
+  else
+    ReadMany(st, plan, out, status);
+}
+
+void File::RunPlan(const ManyAhead& plan, std::vector<Fetched>& out, Status& status) {
+  if (NothingToAsk(plan, out, status)) return;
+  if (Stmt* st = BoundStatement(plan, status)) ReadPlan(*st, plan, out, status);
+}
+
+bool File::RunOrSend(ManyAhead& plan, std::vector<Fetched>& out, Status& status) {
+  if (NothingToAsk(plan, out, status)) return true;
   const std::uint64_t changes = db_->server() ? db_->server()->RowChanges() : 0;
   const auto same = [&](const StmtCache::Sent& s) {
     if (s.plan.sql != plan.sql || s.plan.binds.size() != plan.binds.size()) return false;
@@ -1670,13 +1685,7 @@ bool File::RunOrSend(ManyAhead& plan, std::vector<Fetched>& out, Status& status)
       return false;
     }
   }
-  Stmt* st = BoundStatement(plan, status);
-  if (st) {
-    if (plan.all)
-      ReadAll(*st, plan, out, status);
-    else
-      ReadMany(*st, plan, out, status);
-  }
+  if (Stmt* st = BoundStatement(plan, status)) ReadPlan(*st, plan, out, status);
   return true;
 }
 
@@ -1689,18 +1698,11 @@ bool File::RunPlanAhead(ManyAhead& ahead) {
 }
 
 void File::TakeMany(ManyAhead& ahead, std::vector<Fetched>& out, Status& status) {
-  status = {};
-  out.clear();
-  if (!ahead.all) out.assign(ahead.tuple_of.size(), {});
-  if (ahead.sql.empty() || (!ahead.all && ahead.wanted.empty())) return;
+  if (NothingToAsk(ahead, out, status)) return;
   // The statement as it was run ahead, unless another run of it came between.
   Stmt* st = cache_->Find(ahead.sql);
   if (!st || ahead.run == 0 || st->RunsAhead() != ahead.run) st = BoundStatement(ahead, status);
-  if (!st) return;
-  if (ahead.all)
-    ReadAll(*st, ahead, out, status);
-  else
-    ReadMany(*st, ahead, out, status);
+  if (st) ReadPlan(*st, ahead, out, status);
 }
 
 void File::DropMany(const ManyAhead& ahead) {
@@ -1793,9 +1795,7 @@ bool File::FetchAllWithLeading(int key, std::span<const Value> leading,
   out.clear();
   ManyAhead plan;
   if (!PlanAll(key, leading, read, following, where, plan)) return false;
-  if (plan.sql.empty()) return true;
-  Stmt* st = BoundStatement(plan, status);
-  if (st) ReadAll(*st, plan, out, status);
+  RunPlan(plan, out, status);
   return true;
 }
 

@@ -228,6 +228,10 @@ class File {
   void Park();
   bool IsOpen() const { return db_ != nullptr; }
   Database* database() const { return db_.get(); }
+  // The commands that may have written rows sent on the file's server
+  // connection so far (0 on the database file): rows read before it moved
+  // may since have changed.
+  std::uint64_t ServerWrites() const;
   const std::shared_ptr<Database>& shared_database() const { return db_; }
 
   // Blank record: STRING blanks, everything else zero.
@@ -514,6 +518,13 @@ class File {
   Stmt* BoundStatement(const ManyAhead& plan, Status& status);
   // The planned statement run ahead (Stmt::RunAhead); false where it is not.
   bool RunPlanAhead(ManyAhead& ahead);
+  // `out` as the plan's answer holds it before any row (FetchMany's: one
+  // empty answer a key), `status` cleared; true where the plan asks nothing.
+  static bool NothingToAsk(const ManyAhead& plan, std::vector<Fetched>& out, Status& status);
+  // The plan's rows from its statement run, as FetchMany or
+  // FetchAllWithLeading gives them; RunPlan runs it now.
+  void ReadPlan(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, Status& status);
+  void RunPlan(const ManyAhead& plan, std::vector<Fetched>& out, Status& status);
   // A prefetch's statement: its answer taken where the same statement was
   // sent ahead before (and the connection changed no rows since), else
   // sent ahead now while a PrefetchAhead is alive (false: nothing read),

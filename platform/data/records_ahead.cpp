@@ -2,20 +2,10 @@
 
 #include <stdexcept>
 
-#include "platform/data/database.h"
 #include "platform/data/packed_image.h"
-#include "platform/data/pg/connection.h"
 #include "platform/data/view.h"
 
 namespace tv::data {
-
-namespace {
-// The writes a server connection has sent (0 on an embedded database).
-std::uint64_t WritesOf(const File& f) {
-  const Database* db = f.database();
-  return db && db->server() ? db->server()->Writes() : 0;
-}
-}  // namespace
 
 RecordsAhead::~RecordsAhead() { Clear(); }
 
@@ -51,7 +41,7 @@ bool RecordsAhead::Take(File& file, int key, std::int64_t value, const View* vie
   out.clear();
   if (unserved_) return false;
   file_ = &file;
-  const std::uint64_t writes = WritesOf(file);
+  const std::uint64_t writes = file.ServerWrites();
   if (writes != writes_) held_.clear();
   if (!held_.count(value)) {
     std::vector<File::Fetched> found;

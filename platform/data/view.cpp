@@ -186,8 +186,6 @@ struct View::Compiled {
 
 namespace {
 
-std::uint64_t WritesOf(const File& f);
-
 std::string_view Trim(std::string_view s) {
   std::size_t a = s.find_first_not_of(" \t\r\n");
   if (a == std::string_view::npos) return {};
@@ -1257,7 +1255,7 @@ bool View::StartMember(int k) {
   n.many_rows.reset();
   std::string link_bytes;
   if (n.many_kept) {
-    if (const std::uint64_t writes = WritesOf(*n.file); writes != n.many_writes) {
+    if (const std::uint64_t writes = n.file->ServerWrites(); writes != n.many_writes) {
       n.many.clear();
       n.many_records = 0;
       n.many_writes = writes;
@@ -1464,11 +1462,6 @@ bool View::Collect() {
 }
 
 namespace {
-// The writes a server connection has sent (0 on an embedded database).
-std::uint64_t WritesOf(const File& f) {
-  const Database* db = f.database();
-  return db && db->server() ? db->server()->Writes() : 0;
-}
 // Primary rows of the first batch read ahead, and at most.
 constexpr std::size_t kFirstPrimaryBatch = 64;
 constexpr std::size_t kPrimaryBatch = 1024;
@@ -1491,14 +1484,14 @@ bool View::NextPrimaryAhead() {
     if (c.primary_done || !ReadPrimaryAhead()) return false;
     if (c.primary_rows.empty()) return false;
   }
-  if (WritesOf(pf) != c.primary_writes) {
+  if (pf.ServerWrites() != c.primary_writes) {
     // Records fetched ahead and not yet used are fetched again at their use.
     for (auto& m : members_) {
       for (const auto& key : m->ahead) m->found.erase(key);
       if (!m->ahead.empty()) m->unpacked_from = nullptr;
       m->ahead.clear();
     }
-    c.primary_writes = WritesOf(pf);
+    c.primary_writes = pf.ServerWrites();
   }
   const File::Fetched& row = c.primary_rows[c.primary_next++];
   if (!RecallPrimary(row)) return false;
@@ -1583,7 +1576,7 @@ bool View::ReadManyAhead(Node& n) {
     }
     it->second->push_back(Node::Found{std::move(row.image), row.row});
   }
-  if (const std::uint64_t writes = WritesOf(*n.file); writes != n.many_writes) {
+  if (const std::uint64_t writes = n.file->ServerWrites(); writes != n.many_writes) {
     n.many.clear();
     n.many_records = 0;
     n.many_writes = writes;
@@ -1691,7 +1684,7 @@ bool View::ReadPrimaryAhead() {
     c.primary_rows = std::move(c.next.rows);
     c.primary_done = c.next.done;
     scanned = c.next.status;
-    const bool unwritten = WritesOf(pf) == c.next.writes;
+    const bool unwritten = pf.ServerWrites() == c.next.writes;
     std::vector<File::Fetched> found;
     for (auto& a : c.next.asked) {
       Node& n = *members_[a.member];
@@ -1734,7 +1727,7 @@ bool View::ReadPrimaryAhead() {
   }
   for (std::size_t k = 1; k < members_.size(); ++k)
     if (members_[k]->many_ahead && !ReadManyAhead(*members_[k])) return false;
-  c.primary_writes = WritesOf(pf);
+  c.primary_writes = pf.ServerWrites();
   AskNextBatch();
   return true;
 }
@@ -1756,7 +1749,7 @@ void View::AskNextBatch() {
   next.asked.clear();
   next.held = true;
   next.done = !ReadPrimaryRows(std::min(c.primary_batch * 4, kPrimaryBatch), next.rows, next.status);
-  next.writes = WritesOf(pf);
+  next.writes = pf.ServerWrites();
   if (!next.status.ok()) return;
   // The links of the rows a direct join has not found yet, asked of the
   // server now; a join through another asks when the batch is taken.
@@ -1807,7 +1800,7 @@ bool View::FillSortedBatch() {
     Fail("Cannot sort the rows of " + members_[0]->file->schema().file + ": " + c.rows->Error());
     return false;
   }
-  c.writes = WritesOf(*members_[0]->file);
+  c.writes = members_[0]->file->ServerWrites();
   std::vector<std::vector<Value>> keys;
   std::vector<std::size_t> rows;
   std::vector<File::Fetched> found;
@@ -1846,7 +1839,7 @@ bool View::FillSortedBatch() {
 bool View::NextBatched() {
   auto& c = *compiled_;
   for (;;) {
-    if (c.ahead_next >= c.ahead.size() || WritesOf(*members_[0]->file) != c.writes) {
+    if (c.ahead_next >= c.ahead.size() || members_[0]->file->ServerWrites() != c.writes) {
       if (!FillSortedBatch()) return false;
       if (c.ahead.empty()) return false;
     }
