@@ -657,7 +657,7 @@ void File::Recall(std::span<const std::byte> image, std::int64_t row, std::share
     std::memcpy(buffer_.data(), image.data(), std::min<std::size_t>(image.size(), schema_->size));
   }
   current_row_ = row;
-  partial_ = std::move(read);
+  SetPartial(std::move(read));
   Remember(partial_);
   Done({});
 }
@@ -694,7 +694,7 @@ bool File::RecallKept(std::span<const std::byte> kept, std::int64_t row,
     at += length;
   }
   current_row_ = row;
-  partial_ = read;
+  SetPartial(read);
   Remember(partial_);
   Done({});
   return true;
@@ -837,8 +837,8 @@ Status File::Complete() {
   if (!partial_) return {};
   if (!db_) return Status::Of(Err::NotOpen, schema_->file);
   std::shared_ptr<const ReadSet> read = partial_;
-  if (read->unread.empty() || current_row_ == 0) {
-    partial_.reset();
+  if (read->unread.empty() || current_row_ == 0 || cleared_read_) {
+    SetPartial(nullptr);
     return {};
   }
   std::string sql = "SELECT rowid";
@@ -874,7 +874,7 @@ Status File::Complete() {
         std::memcpy(image_.data() + f.offset, row.data() + f.offset, f.size);
       }
       image_read_.reset();
-      partial_.reset();
+      SetPartial(nullptr);
     }
   } else if (stepped.ok()) {
     result = Status::Of(Err::NotAvailable,
@@ -946,18 +946,32 @@ void File::Close() {
   cache_->Clear();
   db_.reset();
   current_row_ = 0;
-  partial_.reset();
+  SetPartial(nullptr);
 }
-void File::Clear() {
-  partial_.reset();
-  primed_.clear();
+const std::vector<std::byte>& File::Blank() const {
   auto& blank = cache_->blank;
   if (blank.size() != schema_->size) {
     blank.assign(schema_->size, std::byte{0});
     for (const auto& f : schema_->fields)
       if (f.type == FieldType::String) std::memset(blank.data() + f.offset, ' ', f.size);
   }
-  std::memcpy(buffer_.data(), blank.data(), schema_->size);
+  return blank;
+}
+
+void File::Clear() {
+  SetPartial(nullptr);
+  primed_.clear();
+  std::memcpy(buffer_.data(), Blank().data(), schema_->size);
+}
+
+void File::ClearRead() {
+  if (!partial_) return Clear();
+  // The fields the set leaves unread are blank already.
+  primed_.clear();
+  const auto& blank = Blank();
+  for (const auto& [from, length] : partial_->kept)
+    std::memcpy(buffer_.data() + from, blank.data() + from, length);
+  cleared_read_ = true;
 }
 
 Status File::LoadRow(Stmt& st, const std::shared_ptr<const ReadSet>& read) {
@@ -995,7 +1009,7 @@ Status File::LoadRow(Stmt& st, const std::shared_ptr<const ReadSet>& read) {
     }
   }
   current_row_ = row;
-  partial_ = read;
+  SetPartial(read);
   // A row that could not be loaded whole is not the current row: nothing may
   // write it back, and the buffer is left blank rather than half-loaded.
   if (!result.ok()) {
@@ -1070,7 +1084,7 @@ Status File::FetchCached(RowCache& rows, int key, std::size_t n, Binder bind) {
     for (const auto& [from, length] : stored_ranges_)
       std::memcpy(buffer_.data() + from, image + from, length);
     current_row_ = row;
-    partial_.reset();
+    SetPartial(nullptr);
     Remember(nullptr);
   } else {
     if (!cache_->by_id) {
@@ -1150,7 +1164,7 @@ Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
     if (UnpackImage(a->image, image)) {
       TakeImage(image, read);
       current_row_ = a->row;
-      partial_ = read;
+      SetPartial(read);
       Remember(read);
       return {};
     }
@@ -1198,6 +1212,7 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   const std::vector<std::byte> buffer(buffer_.begin(), buffer_.begin() + schema_->size);
   const std::int64_t row = current_row_;
   const std::shared_ptr<const ReadSet> partial = partial_, image_read = image_read_;
+  const bool cleared_read = cleared_read_;
   const std::vector<std::byte> image = image_;
   memo->Sync(db_->server()->RowChanges());
   // Only what the memo does not answer yet is asked (the same client for
@@ -1277,6 +1292,7 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   std::memcpy(buffer_.data(), buffer.data(), buffer.size());
   current_row_ = row;
   partial_ = partial;
+  cleared_read_ = cleared_read;
   image_read_ = image_read;
   image_ = image;
   if (!asked || !status.ok() || out.size() != ask.size()) return false;
@@ -1311,6 +1327,7 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
   const std::vector<std::byte> buffer(buffer_.begin(), buffer_.begin() + schema_->size);
   const std::int64_t row = current_row_;
   const std::shared_ptr<const ReadSet> partial = partial_, image_read = image_read_;
+  const bool cleared_read = cleared_read_;
   const std::vector<std::byte> image = image_;
   // A walk from further values: the position past the first component, as
   // the walk's own from a blank buffer holding them (each value in its
@@ -1371,6 +1388,7 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
   std::memcpy(buffer_.data(), buffer.data(), buffer.size());
   current_row_ = row;
   partial_ = partial;
+  cleared_read_ = cleared_read;
   image_read_ = image_read;
   image_ = image;
   if (!asked || !status.ok() || db_->server()->RowChanges() != memo->Seen()) return false;
@@ -1951,7 +1969,7 @@ std::string LiteralOf(const Cell& c) {
 Status File::SetSql(std::string_view sql, std::vector<SqlParam> params) {
   walk_.reset();
   current_row_ = 0;
-  partial_.reset();
+  SetPartial(nullptr);
   sql_text_.assign(sql);
   sql_params_ = std::move(params);
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
@@ -2308,7 +2326,7 @@ Status File::StepMemo(bool backward) {
       return Done(Status::Of(Err::Driver, schema_->file + ": a kept row is damaged"));
     TakeImage(image, w.read);
     current_row_ = r.row;
-    partial_ = w.read;
+    SetPartial(w.read);
     Remember(w.read);
     ++w.taken;
     w.pos = r.pos;

@@ -236,6 +236,10 @@ class File {
 
   // Blank record: STRING blanks, everything else zero.
   void Clear();
+  // The same blank record, for a row that has none (a join without a match):
+  // a buffer holding a row read through a set blanks only the set's fields,
+  // its others being blank already, and has no row left to complete.
+  void ClearRead();
 
   // The first row, in the key's order, whose leading key components equal
   // `values` (all components when `values` has as many). NotFound leaves the
@@ -596,7 +600,13 @@ class File {
   // Sends the kept updates now, ahead of a write of one of their rows.
   Status SendKeptEarly();
   Status SendKeptUpdates(std::vector<KeptUpdate>& kept, std::vector<std::int64_t>& gone);
-  std::shared_ptr<const ReadSet> partial_;   // the read set of the buffer's row; null when whole
+  std::shared_ptr<const ReadSet> partial_;  // the read set of the buffer's row; null when whole
+  bool cleared_read_ = false;               // ClearRead blanked the buffer since partial_ was set
+  void SetPartial(std::shared_ptr<const ReadSet> read) {
+    partial_ = std::move(read);
+    cleared_read_ = false;
+  }
+  const std::vector<std::byte>& Blank() const;
   std::shared_ptr<const ReadSet> run_read_;  // SetRunRead's
   // Whether the buffer's row, read narrowed, holds every field of `key`: a
   // fetch or walk from its values then needs no completion first.

@@ -1352,7 +1352,7 @@ bool View::StepMember(int k) {
   if (!n.any && !n.inner && !n.null_done) {
     // An outer join without a match still gives its parent's row once.
     n.null_done = true;
-    if (!n.skipped) n.file->Clear();
+    if (!n.skipped) n.file->ClearRead();
     return true;
   }
   return false;
@@ -1848,7 +1848,7 @@ bool View::NextBatched() {
     for (std::size_t i = 0; i < members_.size() && !gone; ++i) {
       File& f = *members_[i]->file;
       if (a.blank[i]) {
-        f.Clear();
+        f.ClearRead();
         continue;
       }
       if (a.fetched[i]) {
@@ -1902,7 +1902,7 @@ bool View::Next() {
       const bool blank = rest.front() == '\0';
       rest.remove_prefix(1);
       if (blank) {
-        f.Clear();
+        f.ClearRead();
         continue;
       }
       if (!DecodeValues(rest, c.values)) {

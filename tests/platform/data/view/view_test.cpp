@@ -657,6 +657,31 @@ TEST_F(ViewTest, NarrowedReadsGiveTheSameRowsAndFieldsTheRunReads) {
   }
 }
 
+// A row whose join finds no record has that member blank, whichever of its
+// fields the run reads; when the view closes on such a row, a member read
+// narrowed is blank whole, not completed from the record of the row before.
+TEST_F(ViewTest, AJoinWithoutARecordLeavesANarrowedMemberBlankWhole) {
+  for (const char* order : {"", "QTE:SellingPrice1 + 0"}) {
+    SCOPED_TRACE(*order ? "ordered after the walk" : "in key order");
+    View v(*d.quotes);
+    ASSERT_EQ(v.Join(*d.clients, "CLI:ClientIDKey"), 1);
+    v.SetFilter("QTE:QuoteID = 3 OR QTE:QuoteID = 4", "1 Ids");  // quote 4's client 9 is missing
+    if (*order) v.AppendOrder(order);
+    v.ReadFields({d.quotes->Field("Code"), d.clients->Field("Town")});
+    ASSERT_TRUE(v.Open());
+    Ids rows;
+    while (v.Next())
+      rows.push_back(d.quotes->Field("QuoteID").Get().ToString() + ":" +
+                     d.clients->Field("Town").Get().ToString() + ":" +
+                     d.clients->Field("Code").Get().ToString());
+    EXPECT_EQ(rows, (Ids{"3:Leeds:", "4::"}));
+    v.Close();
+    EXPECT_FALSE(d.clients->Partial());
+    EXPECT_EQ(d.clients->Field("Code").Get().ToString(), "");
+    EXPECT_EQ(d.clients->Field("ClientID").Get().ToLong(), 0);
+  }
+}
+
 // A narrowed run leaves out an outer join that brings one record at most to
 // a row when nothing reads it: the rows stay the same. Whatever reads the
 // joined file (the caller, a filter, an order, a member joined to it) or
