@@ -201,7 +201,7 @@ data::View* QueryStep::ChildView() {
 }
 
 int QueryStep::ValidateRecord(int verdict, data::View& parent) {
-  if (Text().empty() || !child_query_) return verdict;
+  if (!child_query_ || Trim(text_).empty()) return verdict;
   if (child_failed_) return classlib::record::Filtered;
   data::View* child = ChildView();
   if (!child) {
