@@ -1621,13 +1621,16 @@ bool File::FetchMany(int key, std::span<const std::vector<Value>> keys,
   out.clear();
   ManyAhead plan;
   if (!PlanMany(key, keys, read, plan)) return false;
+  plan.kept = read != nullptr;
   RunPlan(plan, out, status);
   return true;
 }
 
 bool File::FetchManyAhead(int key, std::span<const std::vector<Value>> keys,
                           const std::shared_ptr<const ReadSet>& read, ManyAhead& ahead) {
-  return PlanMany(key, keys, read, ahead) && !ahead.wanted.empty() && RunPlanAhead(ahead);
+  if (!PlanMany(key, keys, read, ahead)) return false;
+  ahead.kept = read != nullptr;
+  return !ahead.wanted.empty() && RunPlanAhead(ahead);
 }
 
 Stmt* File::BoundStatement(const ManyAhead& plan, Status& status) {
@@ -1746,8 +1749,12 @@ void File::ReadMany(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, 
           EncodeElement(schema_->fields[c.field], buffer_.data() + schema_->fields[c.field].offset, true).i);
     auto it = plan.wanted.find(tuple);
     if (it == plan.wanted.end() || !found[it->second].image.empty()) continue;
-    PackImage({buffer_.data(), schema_->size}, found[it->second].image);
-    found[it->second].image.shrink_to_fit();
+    if (plan.kept) {
+      KeepRead(*plan.read, found[it->second].image);
+    } else {
+      PackImage({buffer_.data(), schema_->size}, found[it->second].image);
+      found[it->second].image.shrink_to_fit();
+    }
     found[it->second].row = current_row_;
   }
   st.Reset();

@@ -251,8 +251,9 @@ class File {
   // all of the key's components), in one statement: a run on a server that
   // fetches rows one at a time waits on the server once a row. Each answer
   // is the buffer as that fetch would leave it (schema().size bytes,
-  // packed: packed_image.h) and the row, or no image for a key no record has. The buffer and the
-  // current row are left to the caller to set (Recall). False, with
+  // packed: packed_image.h; with a read set, the bytes it loads, as KeepRead
+  // keeps them) and the row, or no image for a key no record has. The buffer
+  // and the current row are left to the caller to set (Recall, RecallKept). False, with
   // nothing read, where one statement does not serve: an embedded database
   // (its fetches wait on nothing), a key with other than whole numbers, a
   // value that is not one; `status` holds a failed read.
@@ -278,6 +279,7 @@ class File {
     bool all = false;        // FetchAllWithLeading's rows, not FetchMany's answers
     bool following = false;  // FetchAllWithLeading's `following`
     int run = 0;             // the statement's run ahead (Stmt::RunsAhead)
+    bool kept = false;       // images as the read keeps them (KeepRead), not packed
   };
   bool FetchManyAhead(int key, std::span<const std::vector<Value>> keys,
                       const std::shared_ptr<const ReadSet>& read, ManyAhead& ahead);

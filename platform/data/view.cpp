@@ -1202,7 +1202,10 @@ bool View::StartMember(int k) {
     if (auto hit = n.found.find(link_bytes); hit != n.found.end()) {
       if (!n.ahead.empty()) n.ahead.erase(link_bytes);
       n.single_pending = !hit->second.image.empty();
-      if (n.single_pending) {
+      if (n.single_pending && n.read) {
+        if (n.file->RecallKept(hit->second.image, hit->second.row, n.read)) return true;
+        n.found.erase(hit);
+      } else if (n.single_pending) {
         if (n.unpacked_from != &hit->second) {
           n.unpacked.resize(n.file->schema().size);
           n.unpacked_from = UnpackImage(hit->second.image, n.unpacked) ? &hit->second : nullptr;
@@ -1246,8 +1249,7 @@ bool View::StartMember(int k) {
     }
     Node::Found& kept = n.found[std::move(link_bytes)];
     if (st.ok()) {
-      PackImage(n.file->buffer().first(n.file->schema().size), kept.image);
-      kept.image.shrink_to_fit();
+      KeepRow(*n.file, n.read, kept.image);
       kept.row = n.file->CurrentRow();
     }
     return true;
@@ -1467,7 +1469,12 @@ constexpr std::size_t kFirstPrimaryBatch = 64;
 constexpr std::size_t kPrimaryBatch = 1024;
 }  // namespace
 
-bool View::RecallPacked(File& f, const File::Fetched& row, const std::shared_ptr<const ReadSet>& read) {
+bool View::RecallRow(File& f, const File::Fetched& row, const std::shared_ptr<const ReadSet>& read) {
+  if (read) {
+    if (f.RecallKept(row.image, row.row, read)) return true;
+    Fail("Cannot read back the rows of " + f.schema().file + " read ahead");
+    return false;
+  }
   unpacked_.resize(f.schema().size);
   if (!UnpackImage(row.image, unpacked_)) {
     Fail("Cannot read back the rows of " + f.schema().file + " read ahead");
@@ -1509,7 +1516,9 @@ bool View::PlaceAhead(int k) {
   // No record: the members joined to it have none either (StartMember).
   if (hit == m.found.end() || hit->second.image.empty()) return false;
   m.unpacked_from = nullptr;
-  return UnpackImage(hit->second.image, m.file->buffer().first(m.file->schema().size));
+  const auto buffer = m.file->buffer().first(m.file->schema().size);
+  return m.read ? m.file->ImageOfKept(hit->second.image, *m.read, buffer)
+                : UnpackImage(hit->second.image, buffer);
 }
 
 bool View::LinksByWholeNumber(const File& parent, const Node& n) {
@@ -1598,7 +1607,6 @@ bool View::ReadManyAhead(Node& n) {
 bool View::ReadPrimaryRows(std::size_t batch, std::vector<File::Fetched>& rows, Status& status) {
   auto& c = *compiled_;
   File& pf = *members_[0]->file;
-  const std::size_t size = pf.schema().size;
   status = {};
   while (rows.size() < batch) {
     if (!c.primary_scan.Next()) {
@@ -1606,25 +1614,24 @@ bool View::ReadPrimaryRows(std::size_t batch, std::vector<File::Fetched>& rows, 
       return false;
     }
     File::Fetched& kept = rows.emplace_back();
-    // A narrowed row keeps the bytes its read loads, not the whole record.
-    if (const auto& read = members_[0]->read) {
-      pf.KeepRead(*read, kept.image);
-    } else {
-      PackImage(pf.buffer().first(size), kept.image);
-      kept.image.shrink_to_fit();
-    }
+    KeepRow(pf, members_[0]->read, kept.image);
     kept.row = pf.CurrentRow();
   }
   return true;
 }
 
 bool View::RecallPrimary(const File::Fetched& row) {
-  File& pf = *members_[0]->file;
-  const auto& read = members_[0]->read;
-  if (!read) return RecallPacked(pf, row, nullptr);
-  if (pf.RecallKept(row.image, row.row, read)) return true;
-  Fail("Cannot read back the rows of " + pf.schema().file + " read ahead");
-  return false;
+  return RecallRow(*members_[0]->file, row, members_[0]->read);
+}
+
+void View::KeepRow(const File& f, const std::shared_ptr<const ReadSet>& read, std::vector<std::byte>& image) {
+  // A narrowed row keeps the bytes its read loads, not the whole record.
+  if (read) {
+    f.KeepRead(*read, image);
+  } else {
+    PackImage(f.buffer().first(f.schema().size), image);
+    image.shrink_to_fit();
+  }
 }
 
 bool View::PrimaryImage(const File::Fetched& row, std::span<std::byte> image) const {
@@ -1856,7 +1863,7 @@ bool View::NextBatched() {
         // unbatched hand-out does.
         if (a.found[i].image.empty())
           gone = true;
-        else if (!RecallPacked(f, a.found[i], members_[i]->read))
+        else if (!RecallRow(f, a.found[i], members_[i]->read))
           return false;
         continue;
       }
@@ -1866,7 +1873,7 @@ bool View::NextBatched() {
       if (fresh) {
         Status st = f.Fetch(f.schema().PrimaryKeyIndex(), a.keys[i], members_[i]->read);
         if (st.ok()) {
-          PackImage(f.buffer().first(f.schema().size), kept->second.image);
+          KeepRow(f, members_[i]->read, kept->second.image);
           kept->second.row = f.CurrentRow();
         } else if (st.code != Err::NotFound) {
           c.one_found[i].erase(kept);
@@ -1876,7 +1883,7 @@ bool View::NextBatched() {
       }
       if (kept->second.image.empty())
         gone = true;
-      else if (!fresh && !RecallPacked(f, kept->second, members_[i]->read))
+      else if (!fresh && !RecallRow(f, kept->second, members_[i]->read))
         return false;
     }
     if (!gone) return true;

@@ -220,7 +220,11 @@ class View {
   // ahead links to; false on a failed read.
   bool ReadManyAhead(Node& n);
   // Puts back a row kept packed (File::FetchMany's form) into its file.
-  bool RecallPacked(File& f, const File::Fetched& row, const std::shared_ptr<const ReadSet>& read);
+  // A row kept as KeepRow keeps it (the bytes a narrowed read loads, else the
+  // packed record) into its file's buffer, and back.
+  bool RecallRow(File& f, const File::Fetched& row, const std::shared_ptr<const ReadSet>& read);
+  static void KeepRow(const File& f, const std::shared_ptr<const ReadSet>& read,
+                      std::vector<std::byte>& image);
   // A primary row read ahead (ReadPrimaryRows) put back into the primary
   // file's buffer; its whole image into `image`.
   bool RecallPrimary(const File::Fetched& row);
