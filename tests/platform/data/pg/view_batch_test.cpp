@@ -137,6 +137,9 @@ struct Shape {
   // The quote itself again, by its unique number: each row links to a
   // record of its own, which a streamed walk asks for a batch ahead.
   bool self = false;
+  // The quote numbered as the client is: a unique link through a joined
+  // member, its records asked for a batch ahead from the client's.
+  bool through = false;
 };
 
 const Shape kShapes[] = {
@@ -158,6 +161,9 @@ const Shape kShapes[] = {
      false, true},
     {"by date, inner client and the client's quotes, narrowed", "+QTE:Date", true, false, true, false, false,
      true},
+    {"by number, outer client and its town, narrowed (streamed)", "+QTE:Number", false, false, true, true},
+    {"by number, outer client and the quote numbered as it, narrowed (streamed)", "+QTE:Number", false, false,
+     true, false, false, false, false, true},
 };
 
 // Orders neither database sorts: on both the view sorts the rows itself
@@ -178,6 +184,11 @@ const Shape kSortedOnBoth[] = {
      true},
     {"by number, outer client and the quote again (streamed)", "+QTE:Number", false, false, false, false,
      false, false, true},
+    {"by number, outer client and the quote again, narrowed (streamed)", "+QTE:Number", false, false, true,
+     false, false, false, true},
+    {"by code, outer client and its town, narrowed", "+CLIP(QTE:Code)", false, false, true, true},
+    {"by number, outer client and the quote numbered as it, narrowed (streamed)", "+QTE:Number", false, false,
+     true, false, false, false, false, true},
 };
 
 // The bytes of every member's buffer, row by row. At row `write_at` (when
@@ -205,8 +216,17 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
   if (shape.self) {
     EXPECT_GT(v.Join(*s.firsts, "QuoteIDKey", {"QTE:QuoteID"}), 0);
   }
+  if (shape.through) {
+    EXPECT_GT(v.Join(*s.firsts, "QuoteIDKey", {"CLI:ClientID"}, false, cli), 0);
+  }
   v.AppendOrder(shape.order);
-  if (shape.narrow) v.ReadFields({s.quotes->Field("Number"), s.clients->Field("Town")});
+  if (shape.narrow) {
+    std::vector<FieldRef> used{s.quotes->Field("Number"), s.clients->Field("Town")};
+    if (shape.town) used.push_back(s.towns->Field("Pop"));
+    if (shape.first || shape.siblings || shape.self || shape.through)
+      used.push_back(s.firsts->Field("Status"));
+    v.ReadFields(used);
+  }
   Rows rows;
   EXPECT_TRUE(v.Open()) << v.LastError();
   while (v.Next()) {
@@ -214,7 +234,8 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
     row.insert(row.end(), s.cli.begin(), s.cli.end());
     if (shape.specs) row.insert(row.end(), s.spec.begin(), s.spec.end());
     if (shape.town) row.insert(row.end(), s.town.begin(), s.town.end());
-    if (shape.first || shape.siblings || shape.self) row.insert(row.end(), s.first.begin(), s.first.end());
+    if (shape.first || shape.siblings || shape.self || shape.through)
+      row.insert(row.end(), s.first.begin(), s.first.end());
     rows.push_back(std::move(row));
     if (static_cast<int>(rows.size()) == write_at) {
       s.writer->Clear();
