@@ -1201,6 +1201,23 @@ Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
   return result;
 }
 
+File::HeldBuffer::HeldBuffer(const File& f)
+    : buffer(f.buffer_.begin(), f.buffer_.begin() + f.schema_->size),
+      row(f.current_row_),
+      partial(f.partial_),
+      image_read(f.image_read_),
+      image(f.image_),
+      cleared_read(f.cleared_read_) {}
+
+void File::HeldBuffer::Restore(File& f) const {
+  std::memcpy(f.buffer_.data(), buffer.data(), buffer.size());
+  f.current_row_ = row;
+  f.partial_ = partial;
+  f.cleared_read_ = cleared_read;
+  f.image_read_ = image_read;
+  f.image_ = image;
+}
+
 bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
                     const std::shared_ptr<const ReadSet>& asked_read, Status& status) {
   status = {};
@@ -1209,11 +1226,7 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
   const auto& k = schema_->keys[static_cast<std::size_t>(key)];
   // The buffer as the caller left it: FetchMany loads each row into it.
-  const std::vector<std::byte> buffer(buffer_.begin(), buffer_.begin() + schema_->size);
-  const std::int64_t row = current_row_;
-  const std::shared_ptr<const ReadSet> partial = partial_, image_read = image_read_;
-  const bool cleared_read = cleared_read_;
-  const std::vector<std::byte> image = image_;
+  const HeldBuffer held(*this);
   memo->Sync(db_->server()->RowChanges());
   // Only what the memo does not answer yet is asked (the same client for
   // window after window of documents).
@@ -1289,12 +1302,7 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   std::vector<Fetched> out;
   ManyAhead plan;
   const bool asked = PlanMany(key, ask, read, plan) && RunOrSend(plan, out, status);
-  std::memcpy(buffer_.data(), buffer.data(), buffer.size());
-  current_row_ = row;
-  partial_ = partial;
-  cleared_read_ = cleared_read;
-  image_read_ = image_read;
-  image_ = image;
+  held.Restore(*this);
   if (!asked || !status.ok() || out.size() != ask.size()) return false;
   if (db_->server()->RowChanges() != memo->Seen()) return false;
   for (std::size_t i = 0; i < ask.size(); ++i) {
@@ -1324,11 +1332,7 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
       if (!std::binary_search(read->fields.begin(), read->fields.end(), static_cast<std::uint16_t>(c.field)))
         walk_read.reset();
   // The buffer as the caller left it: the statement loads each row into it.
-  const std::vector<std::byte> buffer(buffer_.begin(), buffer_.begin() + schema_->size);
-  const std::int64_t row = current_row_;
-  const std::shared_ptr<const ReadSet> partial = partial_, image_read = image_read_;
-  const bool cleared_read = cleared_read_;
-  const std::vector<std::byte> image = image_;
+  const HeldBuffer held(*this);
   // A walk from further values: the position past the first component, as
   // the walk's own from a blank buffer holding them (each value in its
   // column's form, the rest blank).
@@ -1385,12 +1389,7 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
   const bool asked =
       then.empty() ? PlanAll(key, ask_values, walk_read, true, {}, plan) && RunOrSend(plan, out, status)
                    : !PrefetchAhead::Active() && FetchWalksFrom(key, ask, start, walk_read, out, status);
-  std::memcpy(buffer_.data(), buffer.data(), buffer.size());
-  current_row_ = row;
-  partial_ = partial;
-  cleared_read_ = cleared_read;
-  image_read_ = image_read;
-  image_ = image;
+  held.Restore(*this);
   if (!asked || !status.ok() || db_->server()->RowChanges() != memo->Seen()) return false;
   // Each record's key values, as a walk keeps its position.
   std::vector<std::byte> scratch(schema_->size);

@@ -609,6 +609,17 @@ class File {
     cleared_read_ = false;
   }
   const std::vector<std::byte>& Blank() const;
+  // The buffer, its row and what an update compares it with, as a caller
+  // left them, put back after reads that load rows into the buffer.
+  struct HeldBuffer {
+    explicit HeldBuffer(const File& f);
+    void Restore(File& f) const;
+    std::vector<std::byte> buffer;
+    std::int64_t row;
+    std::shared_ptr<const ReadSet> partial, image_read;
+    std::vector<std::byte> image;
+    bool cleared_read;
+  };
   std::shared_ptr<const ReadSet> run_read_;  // SetRunRead's
   // Whether the buffer's row, read narrowed, holds every field of `key`: a
   // fetch or walk from its values then needs no completion first.
