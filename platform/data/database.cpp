@@ -203,6 +203,13 @@ class SqliteStmt final : public Stmt {
   }
   void BindInt(int i, std::int64_t v) override { sqlite3_bind_int64(st_, i, v); }
   bool Step(Status& status) override {
+    if (peeked_) {
+      // The first row, stepped to by CarriedTotal.
+      peeked_ = false;
+      if (peeked_rc_ == SQLITE_ROW) return true;
+      status = peeked_rc_ == SQLITE_DONE ? Status{} : db_.FromSqlite(peeked_rc_);
+      return false;
+    }
     if (clears_) clears_->Clear();
     int rc = sqlite3_step(st_);
     // A write refused at once while another program writes: the walks this
@@ -215,7 +222,28 @@ class SqliteStmt final : public Stmt {
     status = rc == SQLITE_DONE ? Status{} : db_.FromSqlite(rc);
     return false;
   }
-  void Reset() override { sqlite3_reset(st_); }
+  void Reset() override {
+    peeked_ = false;
+    sqlite3_reset(st_);
+  }
+  // Steps to the first row, which the next Step hands out, and answers its
+  // last column.
+  std::int64_t CarriedTotal(Status& status) override {
+    status = {};
+    if (!peeked_) {
+      if (clears_) clears_->Clear();
+      peeked_rc_ = sqlite3_step(st_);
+      peeked_ = true;
+    }
+    if (peeked_rc_ == SQLITE_DONE) return 0;
+    if (peeked_rc_ != SQLITE_ROW) {
+      status = db_.FromSqlite(peeked_rc_);
+      return -1;
+    }
+    const int col = sqlite3_column_count(st_) - 1;
+    if (col < 0 || sqlite3_column_type(st_, col) != SQLITE_INTEGER) return -1;
+    return sqlite3_column_int64(st_, col);
+  }
   ColumnView Column(int col) const override { return View(sqlite3_column_value(st_, col)); }
   void Row(int first, std::span<ColumnView> out) const override {
     for (std::size_t i = 0; i < out.size(); ++i)
@@ -232,6 +260,8 @@ class SqliteStmt final : public Stmt {
   Database& db_;
   sqlite3_stmt* st_;
   RowCache* clears_;
+  bool peeked_ = false;  // stepped to the first row ahead (CarriedTotal)
+  int peeked_rc_ = SQLITE_OK;
 };
 
 // Whether a statement's text starts with the word ROLLBACK (ROLLBACK TO a

@@ -82,10 +82,10 @@ class Stmt {
   // a server plans the statement for all its rows, not for its first ones.
   virtual void EveryRow(bool every) { (void)every; }
   // Runs the statement if it has not run (as a first step would), staying
-  // before its first row, and answers its last column's whole number in the
-  // first row: the number of rows in all, where each row carries it. 0 when
-  // there is no row; -1 when the driver does not run ahead so (the embedded
-  // database) or on an error, which it answers in `status`.
+  // before its first row (the next step hands it out), and answers its last
+  // column's whole number in the first row: the number of rows in all,
+  // where each row carries it. 0 when there is no row; -1 when the driver
+  // cannot or on an error, which it answers in `status`.
   virtual std::int64_t CarriedTotal(Status& status) {
     status = {};
     return -1;

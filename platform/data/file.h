@@ -121,9 +121,9 @@ struct ScanSpec {
   // hands them over a batch at a time, never all at once. A scan without a
   // range always does.
   bool many = false;
-  // On a server, every row carries the number of rows the scan gives in all
+  // Every row carries the number of rows the scan gives in all
   // (Scan::Total), counted by the statement that reads them rather than by a
-  // count of its own. The embedded database leaves it out.
+  // count of its own.
   bool total = false;
 
   static ScanSpec ByKey(const KeyDef& key);
@@ -169,7 +169,7 @@ class Scan {
   std::string sql_;
   std::uint64_t generation_ = 0;
   std::weak_ptr<ScanStatements> pool_;
-  bool total_ = false;  // its rows carry the total (ScanSpec::total, on a server)
+  bool total_ = false;  // its rows carry the total (ScanSpec::total)
 };
 
 // A value bound to an SQL statement set on a file. With a field (an index
@@ -432,22 +432,21 @@ class File {
   // order, sorts and read set do not matter here).
   std::int64_t Count(const ScanSpec& range, Status* status = nullptr);
   Status DeleteRange(const ScanSpec& range);
-  // On a server, Count(range) estimated from a sample of the table's pages
-  // (about 128; a table that small is counted whole), its rows tested by
-  // the range's own conditions: for a progress total where the count would
-  // read every row of a large table against conditions no index serves. -1
-  // where there is none (an embedded database, a statement the server
-  // refuses).
+  // Count(range) estimated from a sample of the table (a table that small
+  // is counted whole), its rows tested by the range's own conditions: for a
+  // progress total where the count would read every row of a large table
+  // against conditions no index serves. The sample is about 128 of a
+  // server's pages, or on the database file about 8,192 rows in runs of
+  // neighbouring rows spread evenly over the table (FileSample). -1 where
+  // there is none (a statement the database refuses).
   std::int64_t EstimatedCount(const ScanSpec& range);
-  // On a server, for a progress total of a range or bounds that may span
-  // most of a large table (a whole period): the same sample of the table's
-  // pages tested by the range, its range and bounds included, in one
-  // statement. Where the range and bounds alone take a large share of the
-  // sampled rows, its count would read most of the table, so the sample's
-  // estimate is the answer; a table the sample reads whole answers its
-  // exact count. -1 where they take a small share (a count their index
-  // serves is the answer then), on an embedded database, or where the
-  // server refuses it.
+  // For a progress total of a range or bounds that may span most of a large
+  // table (a whole period): the same sample tested by the range, its range
+  // and bounds included, in one statement. Where the range and bounds alone
+  // take a large share of the sampled rows, its count would read most of
+  // the table, so the sample's estimate is the answer; a table the sample
+  // reads whole answers its exact count. -1 where they take a small share
+  // (the walk's own rows are few then) or where the database refuses it.
   std::int64_t WideRangeEstimate(const ScanSpec& range);
 
   // The row last read (its rowid), 0 when none.
@@ -556,6 +555,11 @@ class File {
   Status LoadSqlRow(Stmt& st);
   // The range on the order and the bounds as SQL, " WHERE ..." (empty when
   // none), and their parameters bound from 1 on; RangeParams counts them.
+  // The FROM of a count over a sample of the database file's table, runs
+  // of neighbouring rows by row number, and the share of the table's row
+  // numbers it covers, in per cent (the table itself and 100 for a table
+  // the sample would read whole). False where the table cannot be asked.
+  bool FileSample(std::string& from, double& percent) const;
   std::string RangeWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
   void BindRange(Stmt& st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
   // The range's values, then the conditions' (ScanWhere's `where_values`) after them.

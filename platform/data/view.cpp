@@ -856,7 +856,7 @@ bool View::Open() {
   // walks rows that grow with the data, range or not.
   spec.many = scopes_.empty();
   c->first_rows = spec.first_rows;
-  if (!sorted_here && spec.many && pf.database()->IsServer()) c->walk = spec;
+  if (!sorted_here && spec.many) c->walk = spec;
   c->primary_scan = pf.OpenScan(spec);
   if (!c->primary_scan.status().ok()) {
     Fail("Cannot read " + s.file + ": " + c->primary_scan.status().message);
@@ -1978,16 +1978,20 @@ std::vector<std::vector<Value>> View::PrimaryKeysAhead(std::size_t most) const {
 
 std::int64_t View::ProgressTotal() {
   if (!open_ || failed_) return -1;
+  if (compiled_->sorted) return Selected();
   const ScanSpec& count = compiled_->count;
+  File& pf = *members_[0]->file;
   const bool narrowed = !count.low.empty() || !count.high.empty() || !count.bounds.empty();
-  if (!compiled_->sorted && !count.where.empty() && !narrowed)
-    if (const std::int64_t n = members_[0]->file->EstimatedCount(count); n >= 0) return n;
-  // A range or bounds that take most of a large table (a whole period) are
-  // estimated from the same sample: their count would read most of it.
-  if (!compiled_->sorted && narrowed) {
-    if (const std::int64_t n = members_[0]->file->WideRangeEstimate(count); n >= 0) return n;
-    // A narrower one on a server: its rows counted as the walk reads them,
-    // rather than by a count reading the same rows' pages before it.
+  // Conditions no index serves, over the whole table: estimated from a
+  // sample, as their count would test every record.
+  if (!count.where.empty() && !narrowed)
+    if (const std::int64_t n = pf.EstimatedCount(count); n >= 0) return n;
+  if (narrowed) {
+    // A range or bounds that take most of a large table (a whole period)
+    // are estimated from the same sample: their count would read most of it.
+    if (const std::int64_t n = pf.WideRangeEstimate(count); n >= 0) return n;
+    // A narrower one: its rows counted as the walk reads them, rather than
+    // by a count reading the same rows before it.
     if (const std::int64_t n = TotalFromWalk(); n >= 0) return n;
   }
   return Selected();

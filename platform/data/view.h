@@ -115,12 +115,12 @@ class View {
   // not open or the count fails.
   std::int64_t Selected();
   // The progress bar's total once open, at no full read: the rows sorted
-  // here, counted; where the primary file's read on a server has conditions
-  // and neither a key range nor bounds (an index) to narrow them, the count
-  // estimated from a sample of its pages (File::EstimatedCount), and so a
-  // range or bounds that take most of the table; a narrower one's counted
-  // by the walk's own statement as it reads them, before the first row is
-  // handed out (ScanSpec::total); else Selected(). -1 when there is none.
+  // here, counted; where the primary file's read has conditions and neither
+  // a key range nor bounds (an index) to narrow them, the count estimated
+  // from a sample of the table (File::EstimatedCount), and so a range or
+  // bounds that take most of the table; a narrower one's counted by the
+  // walk's own statement as it reads them, before the first row is handed
+  // out (ScanSpec::total); else Selected(). -1 when there is none.
   std::int64_t ProgressTotal();
   // Whether a key of the primary file leads with the field (a label).
   bool LeadsKey(std::string_view field) const;

@@ -296,10 +296,10 @@ bool Make(TempDb& tmp, Side& file, Side& server, int quotes) {
   return !::testing::Test::HasFatalFailure();
 }
 
-// The server's quotes forty times over (past a sample's pages), each copy's
-// numbers a thousand past the last's.
-Status FortyTimesTheQuotes(Side& server) {
-  const Schema& q = server.quotes->schema();
+// The quotes forty times over (past a sample's pages and rows), each copy's
+// numbers a thousand past the last's: in one statement both databases take.
+Status FortyTimesTheQuotes(Side& side) {
+  const Schema& q = side.quotes->schema();
   // Unquoted: the server keeps the dictionary's names in lower case.
   std::string columns, values;
   for (const auto& f : q.fields)
@@ -307,8 +307,10 @@ Status FortyTimesTheQuotes(Side& server) {
       columns += (columns.empty() ? "" : ", ") + col;
       values += (values.empty() ? "" : ", ") + col + (f.name == "QuoteID" ? " + 1000 * k" : "");
     }
-  return server.db->Exec("INSERT INTO " + q.table + " (" + columns + ") SELECT " + values + " FROM " +
-                         q.table + ", generate_series(1, 39) k");
+  return side.db->Exec(
+      "WITH RECURSIVE copies(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM copies WHERE k < 39) "
+      "INSERT INTO " +
+      q.table + " (" + columns + ") SELECT " + values + " FROM " + q.table + ", copies");
 }
 
 TEST(ViewBatch, SortedRowsAreTheDatabaseFilesAcrossBatches) {
@@ -653,9 +655,9 @@ TEST(ViewBatch, ManyRecordsARowComeOnlyAsTheirConditionsKeepThem) {
 }
 
 // The progress total of a walk whose conditions no key range or bound
-// narrows: on the file and on a small table of the server, the rows the walk
-// takes; on a large table of the server, an estimate from a sample of its
-// pages tested by the same conditions, close to them, and the same at every
+// narrows: on a small table, the rows the walk takes; on a large one, an
+// estimate from a sample (of the server's pages, of runs of the file's
+// rows) tested by the same conditions, close to them, and the same at every
 // walk.
 TEST(ViewBatch, TheProgressTotalOfAWholeTableIsCountedOrEstimatedFromASample) {
   TV_NEED_CLUSTER();
@@ -677,22 +679,25 @@ TEST(ViewBatch, TheProgressTotalOfAWholeTableIsCountedOrEstimatedFromASample) {
   EXPECT_EQ(total, rows);
   EXPECT_EQ(walk(server, total), rows);
   EXPECT_EQ(total, rows);
-  // Forty times the quotes: past the sample's pages.
-  const Status made = FortyTimesTheQuotes(server);
-  ASSERT_TRUE(made.ok()) << made.message;
-  const std::int64_t all = walk(server, total);
-  EXPECT_EQ(all, rows * 40);
-  EXPECT_NEAR(static_cast<double>(total), static_cast<double>(all), all * 0.25);
-  std::int64_t again = 0;
-  walk(server, again);
-  EXPECT_EQ(again, total);
+  // Forty times the quotes: past the sample's pages and rows.
+  for (Side* side : {&server, &file}) {
+    SCOPED_TRACE(side == &file ? "file" : "server");
+    const Status made = FortyTimesTheQuotes(*side);
+    ASSERT_TRUE(made.ok()) << made.message;
+    const std::int64_t all = walk(*side, total);
+    EXPECT_EQ(all, rows * 40);
+    EXPECT_NE(total, all);
+    EXPECT_NEAR(static_cast<double>(total), static_cast<double>(all), all * 0.25);
+    std::int64_t again = 0;
+    walk(*side, again);
+    EXPECT_EQ(again, total);
+  }
 }
 
 // The progress total of a walk over a key range: a range that takes most
-// of a large table of the server (a whole period) is estimated from a sample
-// of its pages, close to the rows and the same at every walk, rather than
-// counted by reading the table; a narrow range, and any range on the file
-// or on a small table, is counted exactly.
+// of a large table (a whole period) is estimated from a sample, close to the
+// rows and the same at every walk, rather than counted by reading the table;
+// a narrow range, and any range on a small table, is counted exactly.
 TEST(ViewBatch, TheProgressTotalOfARangeOverMostOfALargeTableIsEstimatedFromASample) {
   TV_NEED_CLUSTER();
   TempDb tmp;
@@ -721,21 +726,30 @@ TEST(ViewBatch, TheProgressTotalOfARangeOverMostOfALargeTableIsEstimatedFromASam
     EXPECT_EQ(walk(server, c.low, c.high, total), rows) << c.range;
     EXPECT_EQ(total, rows) << c.range;
   }
-  // Forty times the quotes: past the sample's pages.
-  const Status made = FortyTimesTheQuotes(server);
-  ASSERT_TRUE(made.ok()) << made.message;
+  // Forty times the quotes: past the sample's pages and rows.
+  for (Side* side : {&server, &file}) {
+    const Status made = FortyTimesTheQuotes(*side);
+    ASSERT_TRUE(made.ok()) << made.message;
+  }
   const Schema& q = server.quotes->schema();
   for (const auto& c : cases) {
     std::int64_t total = 0, again = 0;
     const std::int64_t rows = walk(server, c.low, c.high, total);
+    std::int64_t file_total = 0;
+    EXPECT_EQ(walk(file, c.low, c.high, file_total), rows) << c.range;
     if (!c.estimated) {
       EXPECT_EQ(total, rows) << c.range;
+      EXPECT_EQ(file_total, rows) << c.range;
       continue;
     }
     EXPECT_GT(rows, 1000) << c.range;
     EXPECT_NEAR(static_cast<double>(total), static_cast<double>(rows), rows * 0.25) << c.range;
+    EXPECT_NE(file_total, rows) << c.range;
+    EXPECT_NEAR(static_cast<double>(file_total), static_cast<double>(rows), rows * 0.25) << c.range;
     walk(server, c.low, c.high, again);
     EXPECT_EQ(again, total) << c.range;
+    walk(file, c.low, c.high, again);
+    EXPECT_EQ(again, file_total) << c.range;
     // The total reads a sample, not the table: the rows the server read of
     // it and its indexes for the total, inside a transaction, which its
     // statistics show (a count read them all, twice over).
@@ -768,9 +782,9 @@ TEST(ViewBatch, TheProgressTotalOfARangeOverMostOfALargeTableIsEstimatedFromASam
   }
 }
 
-// A narrow range's total on a large table of the server is counted by the
-// walk's own statement, each row carrying it: the walk hands out every row
-// from the first, and asks the server nothing more than the same walk
+// A narrow range's total on a large table is counted by the walk's own
+// statement, each row carrying it: the walk hands out every row from the
+// first, and on the server asks nothing more than the same walk
 // without a total but the sample that finds the range narrow (no count of
 // its own), in the connection's own transaction and in one the caller holds.
 TEST(ViewBatch, ANarrowRangesTotalIsCountedByTheWalkItself) {
@@ -806,8 +820,17 @@ TEST(ViewBatch, ANarrowRangesTotalIsCountedByTheWalkItself) {
   }
   // Forty times the quotes (past the sample's pages), the copies' numbers
   // beyond the ranges.
-  const Status made = FortyTimesTheQuotes(server);
-  ASSERT_TRUE(made.ok()) << made.message;
+  for (Side* side : {&server, &file}) {
+    const Status made = FortyTimesTheQuotes(*side);
+    ASSERT_TRUE(made.ok()) << made.message;
+  }
+  // On the file too the walk carries the total and hands out every row
+  // from the first.
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::int64_t counted = -1, unused = 0;
+    EXPECT_EQ(walk(file, cases[i].low, cases[i].high, true, counted, unused), expected[i]) << cases[i].range;
+    EXPECT_EQ(counted, static_cast<std::int64_t>(expected[i].size())) << cases[i].range;
+  }
   // The sample's statement prepared once, as at the first of a run's walks.
   std::int64_t counted = 0, unused = 0;
   walk(server, cases[0].low, cases[0].high, true, counted, unused);
