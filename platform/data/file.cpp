@@ -2603,16 +2603,26 @@ std::int64_t File::Count(const ScanSpec& range, Status* status) {
   return n;
 }
 
-bool File::FileSample(std::string& from, double& percent) const {
+bool File::Sample(std::string& from, std::string& share) const {
+  const std::string t = Ident(schema_->table);
+  if (db_->IsServer()) {
+    // About 128 pages (all of a smaller table), the share taken from the
+    // table's size as the statement runs: no row is read beyond the sample.
+    share = fmt::format(
+        "LEAST(100, 12800.0 / GREATEST(1, pg_relation_size('{}'::regclass) / "
+        "current_setting('block_size')::bigint))::float8",
+        t);
+    from = fmt::format("{} TABLESAMPLE SYSTEM ({}) REPEATABLE (0)", t, share);
+    return true;
+  }
   Status st;
   // Each by itself, which the table's own order answers at once (asked
   // together, they would be looked for in every row).
-  auto span = db_->Prepare(
-      fmt::format("SELECT (SELECT min(rowid) FROM {0}), (SELECT max(rowid) FROM {0})", Ident(schema_->table)),
-      st);
+  auto span =
+      db_->Prepare(fmt::format("SELECT (SELECT min(rowid) FROM {0}), (SELECT max(rowid) FROM {0})", t), st);
   if (!span || !span->Step(st)) return false;
-  from = Ident(schema_->table);
-  percent = 100.0;
+  from = t;
+  share = "100.0";
   if (span->Column(0).kind != ColumnKind::Int || span->Column(1).kind != ColumnKind::Int) return true;
   const std::int64_t first = span->Int(0), last = span->Int(1);
   // Runs of kRun neighbouring rows, spread evenly over the row numbers,
@@ -2621,48 +2631,31 @@ bool File::FileSample(std::string& from, double& percent) const {
   if (last - first + 1 <= kRuns * kRun) return true;
   const std::int64_t step = (last - first + 1) / kRuns;
   const std::int64_t runs = (last - first) / step + 1;
-  const std::string t = Ident(schema_->table);
   from = fmt::format(
       "(WITH RECURSIVE tv_runs(tv_first) AS (SELECT {0} UNION ALL SELECT tv_first + {1} FROM tv_runs WHERE "
       "tv_first + {1} <= {2}) SELECT tv_first FROM tv_runs) AS tv_runs CROSS JOIN {3} ON {3}.rowid >= "
       "tv_runs.tv_first AND {3}.rowid < tv_runs.tv_first + {4}",
       first, step, last, t, kRun);
-  percent = std::min(100.0, 100.0 * static_cast<double>(runs * kRun) / static_cast<double>(last - first + 1));
+  share = fmt::format("{:.9f}", std::min(100.0, 100.0 * static_cast<double>(runs * kRun) /
+                                                    static_cast<double>(last - first + 1)));
   return true;
 }
 
 std::int64_t File::EstimatedCount(const ScanSpec& range) {
-  if (!db_) return -1;
-  std::string sql;
-  double percent = 100.0;
-  Status st;
-  if (db_->IsServer()) {
-    // The table's pages, from the size of its file (no row read).
-    std::int64_t pages = -1;
-    if (auto size = db_->Prepare(fmt::format("SELECT pg_relation_size('{}'::regclass) / "
-                                             "current_setting('block_size')::bigint",
-                                             Ident(schema_->table)),
-                                 st);
-        size && size->Step(st))
-      pages = size->Int(0);
-    if (pages < 0) return -1;
-    // A sample of about kPages pages (all of a smaller table), its rows tested
-    // by the count's own conditions, scaled to the whole.
-    constexpr std::int64_t kPages = 128;
-    percent = pages <= kPages ? 100.0 : 100.0 * kPages / static_cast<double>(pages);
-    sql = fmt::format("SELECT count(*) FROM {} TABLESAMPLE SYSTEM ({:.6f}) REPEATABLE (0)",
-                      Ident(schema_->table), percent);
-  } else {
-    std::string from;
-    if (!FileSample(from, percent)) return -1;
-    sql = "SELECT count(*) FROM " + from;
-  }
+  std::string from, share;
+  if (!db_ || !Sample(from, share)) return -1;
+  // The sample's rows tested by the count's own conditions, scaled to the
+  // whole.
+  std::string sql = fmt::format("SELECT count(*), {} FROM {}", share, from);
   std::vector<const Cell*> where_values;
   if (!ScanWhere(range.order, range, sql, where_values)) return -1;
+  Status st;
   std::unique_ptr<Stmt> stmt = db_->Prepare(sql, st);
   if (!stmt) return -1;
   BindScan(*stmt, range.order, range, where_values);
   if (!stmt->Step(st)) return -1;
+  const double percent = stmt->Column(1).d;
+  if (percent <= 0.0) return -1;
   return static_cast<std::int64_t>(static_cast<double>(stmt->Int(0)) * 100.0 / percent + 0.5);
 }
 
@@ -2677,36 +2670,22 @@ std::int64_t File::WideRangeEstimate(const ScanSpec& range) {
   // their parameters numbered as in the whole condition.
   const std::string ranged = RangeWhere(range.order, range);
   if (ranged.compare(0, kWhere.size(), kWhere) != 0) return -1;
-  std::string sql;
-  double file_percent = 100.0;
-  if (db_->IsServer()) {
-    // About 128 pages (all of a smaller table), the share taken from the
-    // table's size as the statement runs: no row is read beyond the sample.
-    const std::string percent = fmt::format(
-        "LEAST(100, 12800.0 / GREATEST(1, pg_relation_size('{}'::regclass) / "
-        "current_setting('block_size')::bigint))::float8",
-        Ident(schema_->table));
-    sql = fmt::format(
-        "SELECT count(*) FILTER (WHERE {}), count(*) FILTER (WHERE {}), count(*), {} FROM {} TABLESAMPLE "
-        "SYSTEM ({}) REPEATABLE (0)",
-        where.substr(kWhere.size()), ranged.substr(kWhere.size()), percent, Ident(schema_->table), percent);
-  } else {
-    std::string from;
-    if (!FileSample(from, file_percent)) return -1;
-    sql = fmt::format("SELECT count(*) FILTER (WHERE {}), count(*) FILTER (WHERE {}), count(*), 0.0 FROM {}",
-                      where.substr(kWhere.size()), ranged.substr(kWhere.size()), from);
-  }
+  std::string from, share;
+  if (!Sample(from, share)) return -1;
+  const std::string sql =
+      fmt::format("SELECT count(*) FILTER (WHERE {}), count(*) FILTER (WHERE {}), count(*), {} FROM {}",
+                  where.substr(kWhere.size()), ranged.substr(kWhere.size()), share, from);
   Status st;
   std::unique_ptr<Stmt> stmt = db_->Prepare(sql, st);
   if (!stmt) return -1;
   BindScan(*stmt, range.order, range, where_values);
   if (!stmt->Step(st)) return -1;
   const std::int64_t taken = stmt->Int(0), in_range = stmt->Int(1), sampled = stmt->Int(2);
-  const double share = db_->IsServer() ? stmt->Column(3).d : file_percent;
-  if (share >= 100.0) return taken;
-  // A range of less than an eighth of the rows: its index serves its count.
-  if (share <= 0.0 || in_range * 8 < sampled) return -1;
-  return static_cast<std::int64_t>(static_cast<double>(taken) * 100.0 / share + 0.5);
+  const double share_of = stmt->Column(3).d;
+  if (share_of >= 100.0) return taken;
+  // A range of less than an eighth of the rows: the walk's rows are few.
+  if (share_of <= 0.0 || in_range * 8 < sampled) return -1;
+  return static_cast<std::int64_t>(static_cast<double>(taken) * 100.0 / share_of + 0.5);
 }
 
 Status File::DeleteRange(const ScanSpec& range) {

@@ -435,9 +435,7 @@ class File {
   // Count(range) estimated from a sample of the table (a table that small
   // is counted whole), its rows tested by the range's own conditions: for a
   // progress total where the count would read every row of a large table
-  // against conditions no index serves. The sample is about 128 of a
-  // server's pages, or on the database file about 8,192 rows in runs of
-  // neighbouring rows spread evenly over the table (FileSample). -1 where
+  // against conditions no index serves (the sample: Sample). -1 where
   // there is none (a statement the database refuses).
   std::int64_t EstimatedCount(const ScanSpec& range);
   // For a progress total of a range or bounds that may span most of a large
@@ -553,13 +551,15 @@ class File {
   Status StepMemo(bool backward);
   Status StepSql();
   Status LoadSqlRow(Stmt& st);
+  // A sample of the table for an estimated count: `from` the FROM of the
+  // count (the table itself where the sample would read it whole) and
+  // `share` the per cent of the table it reads, as SQL the count answers.
+  // On a server about 128 pages (TABLESAMPLE); on the database file about
+  // a thousand rows, in runs of neighbours by row number spread evenly over
+  // the table. False where the table cannot be asked.
+  bool Sample(std::string& from, std::string& share) const;
   // The range on the order and the bounds as SQL, " WHERE ..." (empty when
   // none), and their parameters bound from 1 on; RangeParams counts them.
-  // The FROM of a count over a sample of the database file's table, runs
-  // of neighbouring rows by row number, and the share of the table's row
-  // numbers it covers, in per cent (the table itself and 100 for a table
-  // the sample would read whole). False where the table cannot be asked.
-  bool FileSample(std::string& from, double& percent) const;
   std::string RangeWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
   void BindRange(Stmt& st, const std::vector<KeyComponent>& order, const ScanSpec& spec) const;
   // The range's values, then the conditions' (ScanWhere's `where_values`) after them.
