@@ -12,6 +12,7 @@
 
 #include "platform/core/decimal.h"
 #include "platform/data/file.h"
+#include "platform/data/pg/connection.h"
 #include "platform/data/view.h"
 #include "platform/expr/bind.h"
 #include "tests/platform/data/fixture.h"
@@ -402,6 +403,79 @@ TEST(FilterPushdown, ARangeAfterAFieldFixedByEqualityReadsOnlyItsRows) {
   }
   expr::UNBIND("LOC:Starting");
   expr::UNBIND("LOC:Ending");
+  if (!no_server.empty()) GTEST_SKIP() << "embedded database only: " << no_server;
+}
+
+// Jobs by state and date: StateDateKey leads with a whole number, then the date.
+constexpr const char* kJobJson = R"({"file": "JOB", "prefix": "JOB", "size": 9,
+  "fields": [{"name": "Id", "type": "LONG", "offset": 0, "size": 4},
+             {"name": "State", "type": "BYTE", "offset": 4, "size": 1},
+             {"name": "Date", "type": "DATE", "offset": 5, "size": 4}],
+  "keys": [{"name": "IdKey", "components": [{"field": "Id"}], "unique": true, "primary": true},
+           {"name": "StateDateKey", "components": [{"field": "State"}, {"field": "Date"}]}]})";
+
+// A whole number a filter fixes by equality bounds the read through the key
+// it leads, and a server's statement states it once: the bound keeps exactly
+// the rows the filter's equality keeps, and said twice the server would
+// expect the square of their share of the table and plan for a few rows
+// where the walk reads many. The rows are the filter's on both drivers, a
+// state one tenth of the rows and most of them within the dates.
+TEST(FilterPushdown, AWholeNumberFixedByEqualityIsStatedOnce) {
+  std::string err;
+  auto schema = LoadSchemaJson(kJobJson, err);
+  ASSERT_TRUE(schema) << err;
+  TempDb tmp;
+  std::string no_server;
+  std::vector<Driver> drivers = Drivers(tmp, "t_filter_fixed_once", no_server);
+  if (drivers.empty()) return;
+  for (auto& d : drivers) {
+    const bool server = d.db->IsServer();
+    SCOPED_TRACE(server ? "server" : "embedded");
+    d.buf.assign(schema->size, std::byte{0});
+    d.file = std::make_unique<File>(schema, d.buf);
+    ASSERT_TRUE(d.file->Open(d.db).ok()) << d.file->LastStatus().message;
+    std::vector<std::int64_t> expected;
+    for (int i = 1; i <= 600; ++i) {
+      const int state = i % 10 == 3 ? 1 : 2 + i % 7;
+      const int date = 80000 + i % 50;
+      d.file->Clear();
+      d.file->Field("Id").Set(Value(i));
+      d.file->Field("State").Set(Value(state));
+      d.file->Field("Date").Set(Value(std::int64_t{date}));
+      ASSERT_TRUE(d.file->Insert().ok()) << d.file->LastStatus().message;
+      if (state == 1 && date >= 80005) expected.push_back(i);
+    }
+    View v(*d.file);
+    ASSERT_TRUE(v.SetOrderKey("IdKey"));
+    v.SetFilter("JOB:State = 1 AND JOB:Date >= 80005 AND JOB:Date <= 80049");
+    ASSERT_TRUE(v.Open()) << v.LastError();
+    std::vector<std::int64_t> got;
+    while (v.Next()) got.push_back(d.file->Field("Id").Get().ToLong());
+    EXPECT_FALSE(v.Failed()) << v.LastError();
+    EXPECT_EQ(got, expected);
+    if (server) {
+      pg::Result r;
+      ASSERT_TRUE(
+          d.db->server()
+              ->Query("SELECT statement FROM pg_prepared_statements WHERE statement LIKE '%FROM \"job\"%'",
+                      {}, r)
+              .ok());
+      int walks = 0;
+      for (int i = 0; i < r.Rows(); ++i) {
+        const std::string sql(r.Text(i, 0));
+        const auto where = sql.find(" WHERE ");
+        if (where == std::string::npos || sql.find("\"date\"", where) == std::string::npos) continue;
+        ++walks;
+        std::size_t states = 0;
+        for (auto at = sql.find("\"state\"", where); at != std::string::npos;
+             at = sql.find("\"state\"", at + 1))
+          ++states;
+        EXPECT_EQ(states, 1u) << sql;
+      }
+      EXPECT_GT(walks, 0);
+    }
+    d.file.reset();
+  }
   if (!no_server.empty()) GTEST_SKIP() << "embedded database only: " << no_server;
 }
 
