@@ -141,7 +141,10 @@ class Server:
             os.setuid(pw.pw_uid)
         return drop, pw
 
-    def start(self):
+    def start(self, away_from=None):
+        """Makes and starts the cluster; with `away_from` (the timing cores, as taskset takes them), its processes
+        run on the machine's other cores, as a shop's server runs on a machine of its own, so that no work of the
+        server's meets the client's on the cores being timed (unpinned where no other core is left)."""
         owner = self._as_owner()
         if owner:
             # The cluster's owner passes through the scratch folder to its own.
@@ -161,8 +164,17 @@ class Server:
             conf.write(f"\nlisten_addresses = ''\nunix_socket_directories = '{self.root}'\nfsync = off\n"
                        'synchronous_commit = off\nfull_page_writes = off\nshared_buffers = 32MB\n'
                        'max_locks_per_transaction = 512\n')
-        r = subprocess.run([os.path.join(self.bin, 'pg_ctl'), '-D', data, '-l', os.path.join(self.root, 'log'), '-w',
-                            'start'], **run)
+        pin = []
+        if away_from:
+            timing = set()
+            for part in away_from.split(','):
+                lo, _, hi = part.partition('-')
+                timing.update(range(int(lo), int(hi or lo) + 1))
+            others = sorted(set(os.sched_getaffinity(0)) - timing)
+            if others:
+                pin = ['taskset', '-c', ','.join(map(str, others))]
+        r = subprocess.run([*pin, os.path.join(self.bin, 'pg_ctl'), '-D', data, '-l', os.path.join(self.root, 'log'),
+                            '-w', 'start'], **run)
         if r.returncode != 0:
             self.why = 'the server did not start'
             return False
@@ -278,7 +290,7 @@ def main():
         if want('server'):
             if a.no_server:
                 server_note = 'server: skipped (--no-server)'
-            elif server.bin is None or not server.start():
+            elif server.bin is None or not server.start(a.cpus):
                 server_note = f'server: skipped ({server.why})'
             else:
                 rows = 20000

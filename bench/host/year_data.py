@@ -219,7 +219,9 @@ def main():
         con.close()
     else:
         sql = script(Dialect(True), server_columns(a.database), a.factor)
-        text = 'SET client_min_messages = warning;\nBEGIN;\n' + ';\n'.join(sql) + ';\nCOMMIT;\nANALYZE;\n'
+        # Vacuumed as well as analysed: a shop's tables have long been (the server's own cleaning would otherwise
+        # go through the loaded rows while the benchmark runs, and the first reads of each row mark it as settled).
+        text = 'SET client_min_messages = warning;\nBEGIN;\n' + ';\n'.join(sql) + ';\nCOMMIT;\nVACUUM ANALYZE;\n'
         subprocess.run([psql_program(), '-q', '-v', 'ON_ERROR_STOP=1', '-d', a.database], input=text, text=True,
                        check=True, capture_output=True)
     print(f'year_data: factor {a.factor:g} in {time.perf_counter() - start:.1f} s', file=sys.stderr)

@@ -12,7 +12,8 @@ documents per second, the ratio to the labour list's rows per second, the wall t
 CPU time and the ratio by CPU time (which a busy machine disturbs less), and at the last factor the growth from the
 first. The documents' own yardstick, 1,000 detailed
 quotations (../shared/bench/quote_copies.sh), is a case of its own. With --server the same cases run against a
-PostgreSQL cluster of the benchmark's own (whole_process.py's), each beside the database file's figure.
+PostgreSQL cluster of the benchmark's own (whole_process.py's, its processes kept off the timing cores, its
+tables vacuumed once loaded), each beside the database file's figure.
 --keep DIR keeps the generated data there and takes it again on the next run (generation takes minutes at 10).
 The load average is printed at the start and the end of each factor.
 
@@ -237,7 +238,7 @@ def main():
         results = {}  # (case, period, driver) -> factor -> (count, wall, peak, ratio)
         factors = [float(f) for f in a.factors.split(',')]
         if a.server:
-            if server.bin is None or not server.start():
+            if server.bin is None or not server.start(a.cpus):
                 sys.exit(f'year_process: no server ({server.why})')
             os.environ['TOLVAN_SERVER_STATS'] = '1'  # each server run's exchanges, rows and bytes on stderr
         for factor in factors:
