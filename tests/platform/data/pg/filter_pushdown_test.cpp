@@ -445,14 +445,16 @@ TEST(FilterPushdown, AWholeNumberFixedByEqualityIsStatedOnce) {
       ASSERT_TRUE(d.file->Insert().ok()) << d.file->LastStatus().message;
       if (state == 1 && date >= 80005) expected.push_back(i);
     }
-    View v(*d.file);
-    ASSERT_TRUE(v.SetOrderKey("IdKey"));
-    v.SetFilter("JOB:State = 1 AND JOB:Date >= 80005 AND JOB:Date <= 80049");
-    ASSERT_TRUE(v.Open()) << v.LastError();
-    std::vector<std::int64_t> got;
-    while (v.Next()) got.push_back(d.file->Field("Id").Get().ToLong());
-    EXPECT_FALSE(v.Failed()) << v.LastError();
-    EXPECT_EQ(got, expected);
+    {
+      View v(*d.file);
+      ASSERT_TRUE(v.SetOrderKey("IdKey"));
+      v.SetFilter("JOB:State = 1 AND JOB:Date >= 80005 AND JOB:Date <= 80049");
+      ASSERT_TRUE(v.Open()) << v.LastError();
+      std::vector<std::int64_t> got;
+      while (v.Next()) got.push_back(d.file->Field("Id").Get().ToLong());
+      EXPECT_FALSE(v.Failed()) << v.LastError();
+      EXPECT_EQ(got, expected);
+    }
     if (server) {
       pg::Result r;
       ASSERT_TRUE(
