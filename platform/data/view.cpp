@@ -247,8 +247,6 @@ class Pushdown {
       if (ScanSpec::ComparesInSql(s.fields[static_cast<std::size_t>(i)], server_)) fields_.push_back(i);
   }
 
-  bool Server() const { return server_; }
-
   std::optional<Condition> Map(const expr::Node& n) const {
     using expr::Op;
     switch (n.op) {
@@ -410,6 +408,28 @@ class Pushdown {
     return c;
   }
 
+  // Whether the conjunct is left out of the statement as the bound says it.
+  bool FixedByBound(const expr::Node& conjunct, const ScanSpec& spec) const {
+    // A whole number a bound fixes to the conjunct's one value: the bound
+    // keeps exactly the rows the conjunct keeps of those it reads (a stored
+    // value the field cannot hold among them, which the bound leaves out
+    // already). Said twice, a server would take the two as independent and
+    // expect the square of their share of the table's rows, and plan the run
+    // for a few where it reads many (a nested loop of look-ups rather than
+    // one hash of the joined table). The embedded database chooses its index
+    // by the two together (without the second, a slower one), so it is told
+    // both.
+    auto leaf = LeafOf(conjunct);
+    if (!server_ || !leaf || leaf->op != ScanSpec::Condition::Op::Eq ||
+        file_.schema().fields[static_cast<std::size_t>(leaf->field)].storage != Storage::Integer)
+      return false;
+    for (const auto& b : spec.bounds)
+      if (static_cast<int>(b.component.field) == leaf->field && b.any_of.size() == 1 &&
+          b.any_of[0].type() == leaf->value.type() && b.any_of[0].ToString() == leaf->value.ToString())
+        return true;
+    return false;
+  }
+
  private:
   static Condition::Op Cmp(expr::Op op) {
     switch (op) {
@@ -507,28 +527,6 @@ class Pushdown {
   bool server_ = false;
   std::vector<int> fields_;
 };
-
-bool FixedByBound(const Pushdown& push, const Schema& schema, const expr::Node& conjunct,
-                  const ScanSpec& spec) {
-  // A whole number a bound fixes to the conjunct's one value: the bound
-  // keeps exactly the rows the conjunct keeps of those it reads (a stored
-  // value the field cannot hold among them, which the bound leaves out
-  // already). Said twice, a server would take the two as independent and
-  // expect the square of their share of the table's rows, and plan the run
-  // for a few where it reads many (a nested loop of look-ups rather than
-  // one hash of the joined table). The embedded database chooses its index
-  // by the two together (without the second, a slower one), so it is told
-  // both.
-  auto leaf = push.LeafOf(conjunct);
-  if (!push.Server() || !leaf || leaf->op != ScanSpec::Condition::Op::Eq ||
-      schema.fields[static_cast<std::size_t>(leaf->field)].storage != Storage::Integer)
-    return false;
-  for (const auto& b : spec.bounds)
-    if (static_cast<int>(b.component.field) == leaf->field && b.any_of.size() == 1 &&
-        b.any_of[0].type() == leaf->value.type() && b.any_of[0].ToString() == leaf->value.ToString())
-      return true;
-  return false;
-}
 
 }  // namespace
 
@@ -816,7 +814,7 @@ bool View::Open() {
           ++pushed_;
           // Still read: a stored value its field cannot hold must fail the read.
           for (const auto& r : part.Fields()) pushed_fields.push_back(r);
-          if (!Pushdown::IsConstant(*cond, true) && !FixedByBound(push, s, part.Root(), spec))
+          if (!Pushdown::IsConstant(*cond, true) && !push.FixedByBound(part.Root(), spec))
             spec.where.push_back(std::move(*cond));
         } else
           kept.push_back(std::move(part));
