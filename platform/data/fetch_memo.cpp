@@ -1,7 +1,7 @@
 #include "platform/data/fetch_memo.h"
 
 #include <algorithm>
-#include <iterator>
+#include <vector>
 
 namespace tv::data {
 
@@ -37,13 +37,13 @@ void FetchMemo::Wrote(const std::string& table, std::uint64_t before, std::uint6
     // The rows written may now answer a question that found none, or another
     // row first: of a write of some rows, only other rows' answers to unique
     // questions stay.
-    std::vector<std::list<Entry>::iterator> gone;
-    for (const auto& [question, it] : t->second) {
-      const Answer& a = it->answer;
+    std::vector<Entry*> gone;
+    for (auto& [question, e] : t->second) {
+      const Answer& a = e.answer;
       if (rows.empty() || !a.unique || !a.found || std::find(rows.begin(), rows.end(), a.row) != rows.end())
-        gone.push_back(it);
+        gone.push_back(&e);
     }
-    for (const auto& it : gone) Drop(it);
+    for (Entry* e : gone) Drop(*e);
     if (!gone.empty()) ++losses_;
   }
   seen_ = after;
@@ -54,13 +54,13 @@ const FetchMemo::Answer* FetchMemo::Find(const std::string& table, const std::st
   if (t == tables_.end()) return nullptr;
   const auto q = t->second.find(question);
   if (q == t->second.end()) return nullptr;
-  lru_.splice(lru_.begin(), lru_, q->second);
+  q->second.used = true;
   ++hits_;
-  return &q->second->answer;
+  return &q->second.answer;
 }
 
 void FetchMemo::Keep(const std::string& table, const std::string& question, Answer answer) {
-  auto& questions = tables_[table];
+  Questions& questions = tables_[table];
   if (const auto q = questions.find(question); q != questions.end()) Drop(q->second);
   std::size_t cost = answer.image.size() + question.size() + kOverhead;
   if (answer.walk)
@@ -69,27 +69,72 @@ void FetchMemo::Keep(const std::string& table, const std::string& question, Answ
       for (const Cell& c : r.pos) cost += c.s.size() + sizeof(Cell);
     }
   answer.cost = cost;
-  if (cost > kBudget) return;
-  lru_.push_front({table, question, std::move(answer)});
-  tables_[table][question] = lru_.begin();
+  if (cost > kBudget) {
+    if (const auto t = tables_.find(table); t != tables_.end() && t->second.empty()) tables_.erase(t);
+    return;
+  }
+  // Drop may have let go of the table's map: asked for again.
+  const auto [q, fresh] = tables_[table].try_emplace(question);
+  Entry& e = q->second;
+  e.answer = std::move(answer);
+  e.table = table;
+  e.question = &q->first;
+  // A new answer has its round before it may go.
+  e.used = true;
+  Link(e);
+  ++count_;
   bytes_ += cost;
-  if (bytes_ > kBudget) ++losses_;
-  while (bytes_ > kBudget && !lru_.empty()) Drop(std::prev(lru_.end()));
+  if (bytes_ > kBudget) {
+    ++losses_;
+    Trim();
+  }
 }
 
-void FetchMemo::Drop(std::list<Entry>::iterator it) {
-  bytes_ -= it->answer.cost;
-  if (const auto t = tables_.find(it->table); t != tables_.end()) {
-    t->second.erase(it->question);
-    if (t->second.empty()) tables_.erase(t);
+void FetchMemo::Trim() {
+  // Each answer is passed over once at most: the loop ends.
+  std::size_t second_chances = count_;
+  while (bytes_ > kBudget && oldest_) {
+    Entry& e = *oldest_;
+    if (e.used && second_chances > 0) {
+      --second_chances;
+      e.used = false;
+      Unlink(e);
+      Link(e);
+      continue;
+    }
+    Drop(e);
   }
-  lru_.erase(it);
+}
+
+void FetchMemo::Link(Entry& e) {
+  e.older = newest_;
+  e.newer = nullptr;
+  if (newest_) newest_->newer = &e;
+  newest_ = &e;
+  if (!oldest_) oldest_ = &e;
+}
+
+void FetchMemo::Unlink(Entry& e) {
+  (e.newer ? e.newer->older : newest_) = e.older;
+  (e.older ? e.older->newer : oldest_) = e.newer;
+  e.newer = e.older = nullptr;
+}
+
+void FetchMemo::Drop(Entry& e) {
+  Unlink(e);
+  bytes_ -= e.answer.cost;
+  --count_;
+  const auto t = tables_.find(e.table);
+  if (t == tables_.end()) return;
+  if (const auto q = t->second.find(*e.question); q != t->second.end()) t->second.erase(q);
+  if (t->second.empty()) tables_.erase(t);
 }
 
 void FetchMemo::Clear() {
-  if (!lru_.empty()) ++losses_;
-  lru_.clear();
+  if (count_ > 0) ++losses_;
   tables_.clear();
+  newest_ = oldest_ = nullptr;
+  count_ = 0;
   bytes_ = 0;
 }
 

@@ -15,10 +15,11 @@
 // those that may name it); any other write the connection sends (raw SQL, a
 // rollback) drops them all. What other clients
 // write meanwhile is read at the next run, as a run reads the rows once.
-// Memory is bounded: the least recently used answers go first, packed.
+// Memory is bounded: the answers used least lately go first (each answer
+// used since the oldest were last looked at is kept for another round),
+// packed.
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <span>
 #include <string>
@@ -86,7 +87,7 @@ class FetchMemo {
   void Keep(const std::string& table, const std::string& question, Answer answer);
   void Clear();
 
-  std::size_t Answers() const { return lru_.size(); }
+  std::size_t Answers() const { return count_; }
   // How many times answers were forgotten (the budget, a write, a change
   // the memo was not told of, the last release) since the connection
   // opened: while it stays the same, every answer kept since is kept still.
@@ -96,21 +97,34 @@ class FetchMemo {
   std::uint64_t Hits() const { return hits_; }
 
  private:
+  // An answer where its table's map keeps it, on the list of answers from
+  // the newest kept to the oldest.
   struct Entry {
-    std::string table;
-    std::string question;
     Answer answer;
+    std::string table;
+    const std::string* question = nullptr;  // the map's own key
+    Entry* newer = nullptr;
+    Entry* older = nullptr;
+    bool used = false;  // kept or found since the oldest answers were last looked at
   };
-  void Drop(std::list<Entry>::iterator it);
+  using Questions = std::unordered_map<std::string, Entry>;
+  void Link(Entry& e);
+  void Unlink(Entry& e);
+  void Drop(Entry& e);
+  // Over the budget: the oldest answers go, each one found since it was
+  // last looked at moved to the newest end once instead.
+  void Trim();
 
   int holders_ = 0;
   std::uint64_t seen_ = 0;  // the count of changes the answers are up to date with
   std::size_t bytes_ = 0;
   std::uint64_t hits_ = 0;
   std::uint64_t losses_ = 0;
-  std::list<Entry> lru_;  // most recently used first
+  std::size_t count_ = 0;
+  Entry* newest_ = nullptr;
+  Entry* oldest_ = nullptr;
   // By table, its answers by question.
-  std::unordered_map<std::string, std::unordered_map<std::string, std::list<Entry>::iterator>> tables_;
+  std::unordered_map<std::string, Questions> tables_;
 };
 
 }  // namespace tv::data

@@ -210,6 +210,34 @@ TEST(FetchMemoLosses, CountEveryForgettingAndNoReplacement) {
   EXPECT_EQ(memo.Losses(), 4u);
 }
 
+// Over its budget the memo lets its oldest answers go, but an answer found
+// since the last ones went outlives the unused ones kept with it.
+TEST(FetchMemoBudget, AnAnswerFoundLatelyOutlivesTheUnusedOnesOfItsAge) {
+  FetchMemo memo;
+  memo.Hold();
+  const auto keep = [&](const char* question) {
+    FetchMemo::Answer a;
+    a.found = true;
+    a.row = 1;
+    a.image.resize(FetchMemo::kBudget / 4);
+    memo.Keep("town", question, std::move(a));
+  };
+  keep("a");
+  keep("b");
+  keep("c");
+  keep("d");  // over the budget: the oldest goes
+  EXPECT_EQ(memo.Find("town", "a"), nullptr);
+  EXPECT_EQ(memo.Answers(), 3u);
+  EXPECT_NE(memo.Find("town", "b"), nullptr);
+  keep("e");
+  EXPECT_NE(memo.Find("town", "b"), nullptr);
+  EXPECT_EQ(memo.Find("town", "c"), nullptr);
+  EXPECT_NE(memo.Find("town", "d"), nullptr);
+  EXPECT_NE(memo.Find("town", "e"), nullptr);
+  memo.Release();
+  EXPECT_EQ(memo.Answers(), 0u);
+}
+
 TEST_F(FetchMemoTest, AWindowAskedAtOnceAnswersEachFetchAndLeavesTheBuffer) {
   Fetch("York");
   const auto held = read_buf_;
