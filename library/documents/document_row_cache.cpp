@@ -91,9 +91,21 @@ void DocumentsAhead::Set(std::vector<std::int32_t> ids) {
   in_order_ = true;
   from_ = to_ = 0;
   reads_from_ = reads_to_ = 0;
+  asked_next_ = taken_next_ = 0;
   read_ = nullptr;
   held_.reset();
   read_windows_.clear();
+}
+
+bool DocumentsAhead::Walked(classlib::FileManager& fm, int key) {
+  if (!t_asking_ahead) return true;
+  if (!t_reading) return false;
+  const auto& walked = t_reading->walked_;
+  return std::find(walked.begin(), walked.end(), std::pair(&fm.Schema(), key)) != walked.end();
+}
+
+void DocumentsAhead::WalkAnswered(classlib::FileManager& fm, int key) {
+  if (t_asking_ahead && t_reading) t_reading->walked_.emplace_back(&fm.Schema(), key);
 }
 
 void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
@@ -104,7 +116,10 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   const auto i = static_cast<std::size_t>(at - ids_.begin());
   if (i < last_) in_order_ = false;
   last_ = i;
-  if (i >= from_ && i < to_ && read.get() == read_ && read == held_) return;
+  if (i >= from_ && i < to_ && read.get() == read_ && read == held_) {
+    Ahead(fm, key, read, i);
+    return;
+  }
   const data::FetchMemo* memo = fm.File().database() ? fm.File().database()->fetch_memo() : nullptr;
   if (!memo || !memo->Enabled()) return;
   // A window read before in this run (for its pages, then for its sending
@@ -116,6 +131,8 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
     if (i >= w.from && i < w.to && w.read == read) {
       from_ = reads_from_ = w.from;
       to_ = reads_to_ = w.to;
+      // Nor the window after it: it was read too, or is the run's last.
+      asked_next_ = taken_next_ = to_;
       read_ = read.get();
       held_ = read;
       return;
@@ -125,6 +142,7 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   const bool follows = to_ != 0 && i == to_;
   from_ = i;
   to_ = std::min(ids_.size(), i + kWindow);
+  asked_next_ = taken_next_ = 0;
   read_ = read.get();
   held_ = read;
   const auto done = [&] {
@@ -141,6 +159,8 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   // A window that could not be asked leaves each fetch to ask for itself.
   data::Status status;
   const bool asked = fm.File().Prefetch(key, keys, read, status);
+  // Nothing is asked ahead of a window not asked itself.
+  if (!asked) asked_next_ = taken_next_ = to_;
   if (!window_reads_) {
     if (asked) {
       done();
@@ -153,22 +173,11 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   reads_to_ = to_;
   WindowDocuments window(std::span<const std::int32_t>(ids_).subspan(from_, to_ - from_),
                          fm.File().schema_ptr());
-  // Each document as the window's statement brought it, from the memo.
-  const std::shared_ptr<data::Database>& db = fm.File().shared_database();
-  if (scratch_ && scratch_->database() != db.get()) scratch_.reset();
-  if (!scratch_) {
-    scratch_buffer_.assign(fm.File().schema().size, std::byte{0});
-    scratch_ = std::make_unique<data::File>(fm.File().schema_ptr(), scratch_buffer_);
-    if (!scratch_->Open(db).ok()) scratch_.reset();
-  }
-  // Read only where the memo holds them: else each would be a round trip.
-  if (scratch_ && asked)
-    for (const std::int32_t id : window.ids()) {
-      const Value value{std::int64_t{id}};
-      if (scratch_->Fetch(key, {&value, 1}, read).ok()) window.Add(scratch_buffer_);
-    }
+  // Each document as the window's statement brought it, from the memo:
+  // read only where the memo holds them, else each would be a round trip.
+  window_db_ = fm.File().shared_database();
+  if (asked) WindowImages(fm, key, read, window);
   // The reads walk and look up through files of the run's own.
-  window_db_ = db;
   DocumentsAhead* const outer = t_reading;
   t_reading = this;
   window_reads_(window);
@@ -179,9 +188,39 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   }
 }
 
+bool DocumentsAhead::WindowImages(classlib::FileManager& fm, int key,
+                                  const std::shared_ptr<const data::ReadSet>& read, WindowDocuments& window) {
+  const std::shared_ptr<data::Database>& db = fm.File().shared_database();
+  if (scratch_ && scratch_->database() != db.get()) scratch_.reset();
+  if (!scratch_) {
+    scratch_buffer_.assign(fm.File().schema().size, std::byte{0});
+    scratch_ = std::make_unique<data::File>(fm.File().schema_ptr(), scratch_buffer_);
+    if (!scratch_->Open(db).ok()) scratch_.reset();
+  }
+  window_db_ = db;
+  if (!scratch_) return false;
+  for (const std::int32_t id : window.ids()) {
+    const Value value{std::int64_t{id}};
+    if (scratch_->Fetch(key, {&value, 1}, read).ok()) window.Add(scratch_buffer_);
+  }
+  return true;
+}
+
+void DocumentsAhead::Ahead(classlib::FileManager& fm, int key,
+                           const std::shared_ptr<const data::ReadSet>& read, std::size_t i) {
+  if (!in_order_ || to_ >= ids_.size() || t_asking_ahead || i < from_) return;
+  const std::size_t into = i - from_, size = to_ - from_;
+  if (asked_next_ != to_) {
+    if (into >= size / 4) AskNext(fm, key, read);
+  } else if (taken_next_ != to_ && into >= size * 5 / 8) {
+    TakeNext(fm, key, read);
+  }
+}
+
 void DocumentsAhead::AskNext(classlib::FileManager& fm, int key,
                              const std::shared_ptr<const data::ReadSet>& read) {
   if (!in_order_ || to_ >= ids_.size() || t_asking_ahead) return;
+  asked_next_ = to_;
   const std::size_t from = to_, to = std::min(ids_.size(), to_ + kWindow);
   std::vector<std::vector<Value>> keys;
   keys.reserve(to - from);
@@ -192,14 +231,42 @@ void DocumentsAhead::AskNext(classlib::FileManager& fm, int key,
   fm.File().Prefetch(key, keys, read, status);
   if (window_reads_) {
     // Without the documents' records: what they name is asked when they
-    // are read, with the window.
+    // are taken (TakeNext), or read with the window.
     const WindowDocuments next(std::span<const std::int32_t>(ids_).subspan(from, to - from),
                                fm.File().schema_ptr());
     DocumentsAhead* const outer = t_reading;
     t_reading = this;
+    walked_.clear();
     window_reads_(next);
+    walked_.clear();
     t_reading = outer;
   }
+  t_asking_ahead = false;
+}
+
+void DocumentsAhead::TakeNext(classlib::FileManager& fm, int key,
+                              const std::shared_ptr<const data::ReadSet>& read) {
+  taken_next_ = to_;
+  if (!window_reads_) return;
+  const std::size_t from = to_, to = std::min(ids_.size(), to_ + kWindow);
+  std::vector<std::vector<Value>> keys;
+  keys.reserve(to - from);
+  for (std::size_t k = from; k < to; ++k) keys.push_back({Value(std::int64_t{ids_[k]})});
+  // The documents' answers, sent when the window was asked.
+  data::Status status;
+  if (!fm.File().Prefetch(key, keys, read, status)) return;
+  WindowDocuments next(std::span<const std::int32_t>(ids_).subspan(from, to - from), fm.File().schema_ptr());
+  if (!WindowImages(fm, key, read, next)) return;
+  // The reads by ids take their answers; what the documents and the walks
+  // taken name is sent, as the window's own reads will ask it.
+  data::PrefetchAhead ahead;
+  t_asking_ahead = true;
+  DocumentsAhead* const outer = t_reading;
+  t_reading = this;
+  walked_.clear();
+  window_reads_(next);
+  walked_.clear();
+  t_reading = outer;
   t_asking_ahead = false;
 }
 
@@ -233,7 +300,8 @@ void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t
   for (const std::int32_t id : ids) leading.push_back(Value(std::int64_t{id}));
   // A window that could not be asked leaves each walk to ask for itself.
   data::Status status;
-  file->PrefetchWalks(key, leading, nullptr, status, unique_key, then);
+  if (file->PrefetchWalks(key, leading, nullptr, status, unique_key, then) && then.empty())
+    DocumentsAhead::WalkAnswered(fm, key);
 }
 
 }  // namespace tv::lib
@@ -254,7 +322,7 @@ void EachWalked(classlib::FileManager& fm, int key, std::span<const std::int32_t
                 const std::function<void(data::File&)>& each) {
   data::File* const kept = DocumentsAhead::WindowFile(fm);
   data::Database* const db = kept ? kept->database() : fm.File().database();
-  if (key < 0 || ids.empty() || !db || DocumentsAhead::AskingAhead()) return;
+  if (key < 0 || ids.empty() || !db || !DocumentsAhead::Walked(fm, key)) return;
   const data::FetchMemo* memo = db->fetch_memo();
   if (!memo || !memo->Enabled()) return;
   const auto& schema = fm.File().schema_ptr();

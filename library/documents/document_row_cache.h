@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/classlib/file_manager.h"
@@ -90,12 +91,19 @@ class DocumentsAhead {
   // While the next window is asked ahead: a read that would wait on the
   // server for what that window's documents name reads nothing.
   static bool AskingAhead();
+  // While the next window is asked ahead, its walks along `key` of `fm`'s
+  // records are in the fetch memo (their answers taken in this pass), so
+  // that walking them waits on nothing: what they name is asked too.
+  static bool Walked(classlib::FileManager& fm, int key);
+  // A walk of the window being asked is answered (WalksAhead).
+  static void WalkAnswered(classlib::FileManager& fm, int key);
 
   // The window's other reads are asked again before the next document
   // (the fields they read changed).
   void AskWindowAgain() {
     reads_from_ = reads_to_ = 0;
     from_ = to_ = 0;
+    asked_next_ = taken_next_ = 0;
     read_windows_.clear();
   }
 
@@ -108,6 +116,22 @@ class DocumentsAhead {
   // window, and the next window's reads take the answers. Only while the
   // run goes through its documents in order.
   void AskNext(classlib::FileManager& fm, int key, const std::shared_ptr<const data::ReadSet>& read);
+  // Further into this window, the next window's documents' answers are
+  // taken and what they name (their parties, their lines' materials) is
+  // sent to the server in turn: the next window then starts with all it
+  // reads asked, and waits on none of it.
+  void TakeNext(classlib::FileManager& fm, int key, const std::shared_ptr<const data::ReadSet>& read);
+  // Before the `i`th document of the window being printed: the next window
+  // asked (a quarter through the run's first window, once its designs have
+  // widened its reads; at once for the windows after it) and then taken
+  // (five eighths through).
+  void Ahead(classlib::FileManager& fm, int key, const std::shared_ptr<const data::ReadSet>& read,
+             std::size_t i);
+  // The documents of `window` from the memo, each through `read`, as their
+  // window's statement brought them; false where the scratch file cannot be
+  // opened.
+  bool WindowImages(classlib::FileManager& fm, int key, const std::shared_ptr<const data::ReadSet>& read,
+                    WindowDocuments& window);
   std::size_t last_ = 0;                       // the index of the document fetched last
   bool in_order_ = true;                       // the run's documents came in their order so far
   std::shared_ptr<data::Database> window_db_;  // the connection of the window being read
@@ -122,6 +146,12 @@ class DocumentsAhead {
   std::vector<std::byte> scratch_buffer_;
   std::unique_ptr<data::File> scratch_;
   std::size_t reads_from_ = 0, reads_to_ = 0;  // the window whose other reads were asked
+  // The window after this one asked, then taken: this window's end (to_)
+  // when it was, else 0.
+  std::size_t asked_next_ = 0, taken_next_ = 0;
+  // While the next window is taken: the walks of its reads answered so far,
+  // by their records' schema and key.
+  std::vector<std::pair<const data::Schema*, int>> walked_;
   // The windows asked whole in this run, through their reads, while the memo
   // of `read_memo_` had forgotten nothing since its count of `read_losses_`.
   struct ReadWindow {
