@@ -153,12 +153,9 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
     else
       read_windows_.push_back({from_, to_, read});
   };
-  std::vector<std::vector<Value>> keys;
-  keys.reserve(to_ - from_);
-  for (std::size_t k = from_; k < to_; ++k) keys.push_back({Value(std::int64_t{ids_[k]})});
   // A window that could not be asked leaves each fetch to ask for itself.
   data::Status status;
-  const bool asked = fm.File().Prefetch(key, keys, read, status);
+  const bool asked = fm.File().Prefetch(key, Keys(from_, to_), read, status);
   // Nothing is asked ahead of a window not asked itself.
   if (!asked) asked_next_ = taken_next_ = to_;
   if (!window_reads_) {
@@ -217,31 +214,40 @@ void DocumentsAhead::Ahead(classlib::FileManager& fm, int key,
   }
 }
 
+std::vector<std::vector<Value>> DocumentsAhead::Keys(std::size_t from, std::size_t to) const {
+  std::vector<std::vector<Value>> keys;
+  keys.reserve(to - from);
+  for (std::size_t k = from; k < to; ++k) keys.push_back({Value(std::int64_t{ids_[k]})});
+  return keys;
+}
+
+void DocumentsAhead::ReadsAhead(const WindowDocuments& window) {
+  data::PrefetchAhead ahead;
+  t_asking_ahead = true;
+  DocumentsAhead* const outer = t_reading;
+  t_reading = this;
+  walked_.clear();
+  window_reads_(window);
+  walked_.clear();
+  t_reading = outer;
+  t_asking_ahead = false;
+}
+
 void DocumentsAhead::AskNext(classlib::FileManager& fm, int key,
                              const std::shared_ptr<const data::ReadSet>& read) {
   if (!in_order_ || to_ >= ids_.size() || t_asking_ahead) return;
   asked_next_ = to_;
   const std::size_t from = to_, to = std::min(ids_.size(), to_ + kWindow);
-  std::vector<std::vector<Value>> keys;
-  keys.reserve(to - from);
-  for (std::size_t k = from; k < to; ++k) keys.push_back({Value(std::int64_t{ids_[k]})});
-  data::PrefetchAhead ahead;
-  t_asking_ahead = true;
-  data::Status status;
-  fm.File().Prefetch(key, keys, read, status);
-  if (window_reads_) {
-    // Without the documents' records: what they name is asked when they
-    // are taken (TakeNext), or read with the window.
-    const WindowDocuments next(std::span<const std::int32_t>(ids_).subspan(from, to - from),
-                               fm.File().schema_ptr());
-    DocumentsAhead* const outer = t_reading;
-    t_reading = this;
-    walked_.clear();
-    window_reads_(next);
-    walked_.clear();
-    t_reading = outer;
+  {
+    data::PrefetchAhead ahead;
+    data::Status status;
+    fm.File().Prefetch(key, Keys(from, to), read, status);
   }
-  t_asking_ahead = false;
+  // Without the documents' records: what they name is asked when they are
+  // taken (TakeNext), or read with the window.
+  if (window_reads_)
+    ReadsAhead(WindowDocuments(std::span<const std::int32_t>(ids_).subspan(from, to - from),
+                               fm.File().schema_ptr()));
 }
 
 void DocumentsAhead::TakeNext(classlib::FileManager& fm, int key,
@@ -249,25 +255,13 @@ void DocumentsAhead::TakeNext(classlib::FileManager& fm, int key,
   taken_next_ = to_;
   if (!window_reads_) return;
   const std::size_t from = to_, to = std::min(ids_.size(), to_ + kWindow);
-  std::vector<std::vector<Value>> keys;
-  keys.reserve(to - from);
-  for (std::size_t k = from; k < to; ++k) keys.push_back({Value(std::int64_t{ids_[k]})});
   // The documents' answers, sent when the window was asked.
   data::Status status;
-  if (!fm.File().Prefetch(key, keys, read, status)) return;
+  if (!fm.File().Prefetch(key, Keys(from, to), read, status)) return;
   WindowDocuments next(std::span<const std::int32_t>(ids_).subspan(from, to - from), fm.File().schema_ptr());
-  if (!WindowImages(fm, key, read, next)) return;
   // The reads by ids take their answers; what the documents and the walks
   // taken name is sent, as the window's own reads will ask it.
-  data::PrefetchAhead ahead;
-  t_asking_ahead = true;
-  DocumentsAhead* const outer = t_reading;
-  t_reading = this;
-  walked_.clear();
-  window_reads_(next);
-  walked_.clear();
-  t_reading = outer;
-  t_asking_ahead = false;
+  if (WindowImages(fm, key, read, next)) ReadsAhead(next);
 }
 
 std::vector<std::int32_t> WindowDocuments::Numbers(std::string_view label) const {
