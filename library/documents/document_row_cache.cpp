@@ -168,8 +168,7 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   if (from_ == reads_from_ && to_ == reads_to_) return;
   reads_from_ = from_;
   reads_to_ = to_;
-  WindowDocuments window(std::span<const std::int32_t>(ids_).subspan(from_, to_ - from_),
-                         fm.File().schema_ptr());
+  WindowDocuments window = Window(fm, from_, to_);
   // Each document as the window's statement brought it, from the memo:
   // read only where the memo holds them, else each would be a round trip.
   window_db_ = fm.File().shared_database();
@@ -221,6 +220,11 @@ std::vector<std::vector<Value>> DocumentsAhead::Keys(std::size_t from, std::size
   return keys;
 }
 
+WindowDocuments DocumentsAhead::Window(classlib::FileManager& fm, std::size_t from, std::size_t to) const {
+  return WindowDocuments(std::span<const std::int32_t>(ids_).subspan(from, to - from),
+                         fm.File().schema_ptr());
+}
+
 void DocumentsAhead::ReadsAhead(const WindowDocuments& window) {
   data::PrefetchAhead ahead;
   t_asking_ahead = true;
@@ -245,9 +249,7 @@ void DocumentsAhead::AskNext(classlib::FileManager& fm, int key,
   }
   // Without the documents' records: what they name is asked when they are
   // taken (TakeNext), or read with the window.
-  if (window_reads_)
-    ReadsAhead(WindowDocuments(std::span<const std::int32_t>(ids_).subspan(from, to - from),
-                               fm.File().schema_ptr()));
+  if (window_reads_) ReadsAhead(Window(fm, from, to));
 }
 
 void DocumentsAhead::TakeNext(classlib::FileManager& fm, int key,
@@ -258,7 +260,7 @@ void DocumentsAhead::TakeNext(classlib::FileManager& fm, int key,
   // The documents' answers, sent when the window was asked.
   data::Status status;
   if (!fm.File().Prefetch(key, Keys(from, to), read, status)) return;
-  WindowDocuments next(std::span<const std::int32_t>(ids_).subspan(from, to - from), fm.File().schema_ptr());
+  WindowDocuments next = Window(fm, from, to);
   // The reads by ids take their answers; what the documents and the walks
   // taken name is sent, as the window's own reads will ask it.
   if (WindowImages(fm, key, read, next)) ReadsAhead(next);

@@ -132,8 +132,10 @@ class DocumentsAhead {
   // opened.
   bool WindowImages(classlib::FileManager& fm, int key, const std::shared_ptr<const data::ReadSet>& read,
                     WindowDocuments& window);
-  // The keys of the run's documents [from, to).
+  // The keys of the run's documents [from, to), and those documents as a
+  // window of `fm`'s records (none read yet).
   std::vector<std::vector<Value>> Keys(std::size_t from, std::size_t to) const;
+  WindowDocuments Window(classlib::FileManager& fm, std::size_t from, std::size_t to) const;
   // The kind's reads of `window` sent to the server at once (AskingAhead).
   void ReadsAhead(const WindowDocuments& window);
   std::size_t last_ = 0;                       // the index of the document fetched last

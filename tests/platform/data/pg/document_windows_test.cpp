@@ -51,25 +51,19 @@ constexpr const char* kLineJson = R"({
   ]
 })";
 
-// Towns the documents name, and places their lines name (a table of its
-// own: one statement holds one answer sent ahead at a time).
-constexpr const char* kTownJson = R"({
-  "file": "TOWN", "prefix": "TWN", "alias_of": null, "layout": "given", "size": 25,
+// Towns the documents name, and places their lines name: two tables of the
+// same shape (one statement holds one answer sent ahead at a time, so the
+// two sets come from tables of their own).
+std::string NamesJson(const char* file, const char* prefix) {
+  return std::string(R"({"file": ")") + file + R"(", "prefix": ")" + prefix + R"(", "alias_of": null,
+  "layout": "given", "size": 25,
   "fields": [
     {"name": "Id", "type": "LONG", "offset": 0, "size": 4},
     {"name": "Name", "type": "CSTRING", "offset": 4, "size": 21}
   ],
   "keys": [{"name": "IdKey", "components": [{"field": "Id"}], "unique": true, "primary": true}]
 })";
-
-constexpr const char* kPlaceJson = R"({
-  "file": "PLACE", "prefix": "PLC", "alias_of": null, "layout": "given", "size": 25,
-  "fields": [
-    {"name": "Id", "type": "LONG", "offset": 0, "size": 4},
-    {"name": "Name", "type": "CSTRING", "offset": 4, "size": 21}
-  ],
-  "keys": [{"name": "IdKey", "components": [{"field": "Id"}], "unique": true, "primary": true}]
-})";
+}
 
 // The run's connection, as the thread's database is to a file manager.
 std::shared_ptr<Database> g_db;
@@ -83,7 +77,7 @@ int LineTown(int i, int seq) { return 5000 + 2 * i + seq; }
 std::string TownName(int id) { return "town " + std::to_string(id); }
 
 struct Managed {
-  explicit Managed(const char* json) {
+  explicit Managed(const std::string& json) {
     std::string error;
     schema = LoadSchemaJson(json, error);
     EXPECT_TRUE(schema) << error;
@@ -100,7 +94,8 @@ TEST(DocumentWindows, TheNextWindowIsAskedWhileThisOnePrintsAndReadsWhatTheServe
   Status st;
   g_db = Database::Connect(Cluster::FreshDatabase("document_windows"), Database::Mode::Create, st);
   ASSERT_TRUE(g_db) << st.message;
-  Managed docs(kDocJson), lines(kLineJson), towns(kTownJson), places(kPlaceJson);
+  Managed docs(kDocJson), lines(kLineJson), towns(NamesJson("TOWN", "TWN")),
+      places(NamesJson("PLACE", "PLC"));
   for (Managed* m : {&docs, &lines, &towns, &places}) ASSERT_EQ(m->fm->Open(), 0);
   File& doc = docs.fm->File();
   File& line = lines.fm->File();
