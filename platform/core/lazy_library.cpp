@@ -106,13 +106,18 @@ void LazyLibrary::Open() const {
       why_ = e ? e : std::string(soname_) + " cannot be loaded";
       return;
     }
-    for (const char* name : needs_)
-      if (!::dlsym(handle_, name)) {
+    found_.reserve(needs_.size());
+    for (const char* name : needs_) {
+      void* fn = ::dlsym(handle_, name);
+      if (!fn) {
         why_ = std::string(soname_) + " has no function " + name;
+        found_.clear();
         ::dlclose(handle_);
         handle_ = nullptr;
         return;
       }
+      found_.push_back(fn);
+    }
   });
 }
 
@@ -125,7 +130,14 @@ bool LazyLibrary::Load(std::string& why) const {
 
 void* LazyLibrary::Function(const char* name) const {
   Open();
-  void* fn = handle_ ? ::dlsym(handle_, name) : nullptr;
+  void* fn = nullptr;
+  if (handle_) {
+    // The connection is made on a thread of its own while the program
+    // loads its report library; the loader's own look-up would wait for that.
+    for (std::size_t i = 0; i < found_.size() && !fn; ++i)
+      if (std::strcmp(needs_[i], name) == 0) fn = found_[i];
+    if (!fn) fn = ::dlsym(handle_, name);
+  }
   if (!fn)
     throw std::runtime_error(std::string(soname_) + " has no function " + name + (why_.empty() ? "" : ": ") +
                              why_);

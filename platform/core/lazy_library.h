@@ -41,6 +41,8 @@ class LazyLibrary {
   bool Needs(const char* name) const;
   // A function of the library. Reached before a successful Load, or for a
   // function the library lacks, it throws std::runtime_error saying which.
+  // A function named by Needs is the one Load found: no look-up of the
+  // loader's, which waits while another thread loads a library.
   void* Function(const char* name) const;
 
  private:
@@ -52,6 +54,8 @@ class LazyLibrary {
   mutable void* handle_ = nullptr;
   mutable std::string why_;
   mutable std::vector<const char*> needs_;
+  // Where each function of needs_ is, found as the library is loaded.
+  mutable std::vector<void*> found_;
 };
 
 }  // namespace tv

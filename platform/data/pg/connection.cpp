@@ -354,12 +354,13 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
   // it and a walk may stop early; a list page of two hundred rows waited
   // 35 ms for its compilation, a report of ten years' sales about 100 ms, and no
   // report ran quicker for one. A server without the setting is asked
-  // nothing.
+  // nothing (asked by its name: the settings' view, which makes every
+  // setting's row, took a new connection's server 2 ms).
   const std::string settings = fmt::format(
       "SET plan_cache_mode TO force_generic_plan;SET lock_timeout TO {};SELECT set_config('lc_messages', "
       "'C', "
-      "false) WHERE current_setting('is_superuser') = 'on';SELECT set_config(name, 'off', false) FROM "
-      "pg_catalog.pg_settings WHERE name = 'jit'",
+      "false) WHERE current_setting('is_superuser') = 'on';SELECT set_config('jit', 'off', false) WHERE "
+      "current_setting('jit', true) IS NOT NULL",
       kLockTimeout);
   const std::string setup = fmt::format("PREPARE {} AS {};PREPARE {} AS {};{};{}", kCatalogueName, kCatalogue,
                                         kCataloguesName, kCatalogues, settings, OrderFunctionsAsk());

@@ -4,17 +4,21 @@
 // is a reason, not a crash.
 #include "platform/core/lazy_library.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace tv {
 namespace {
@@ -67,6 +71,37 @@ TEST(LazyLibrary, AMissingFunctionIsAReasonNotAnAbort) {
   EXPECT_FALSE(zlib.Load(why));
   EXPECT_NE(why.find("has no function tolvan_no_such_function"), std::string::npos) << why;
   EXPECT_THROW(zlib.Function("zlibVersion"), std::runtime_error);
+}
+
+// A function the library was loaded with is at hand while another thread
+// loads a library (the program loads its report library while a thread of
+// its own reaches the server): the loader, whose look-ups wait for the
+// other's loading, is not asked again.
+TEST(LazyLibrary, ItsFunctionsAreAtHandWhileAnotherThreadLoadsALibrary) {
+  const LazyLibrary zlib("libz.so.1", LazyLibrary::Place::kSearchPath, {"zlibVersion"});
+  std::string why;
+  ASSERT_TRUE(zlib.Load(why)) << why;
+  int holding[2], release[2];
+  ASSERT_EQ(::pipe(holding), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  ::setenv("TOLVAN_TEST_HOLDING", std::to_string(holding[1]).c_str(), 1);
+  ::setenv("TOLVAN_TEST_RELEASE", std::to_string(release[0]).c_str(), 1);
+  const std::string holder =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libtolvan_loader_holder.so").string();
+  std::thread loading([&] {
+    if (void* h = ::dlopen(holder.c_str(), RTLD_NOW | RTLD_LOCAL)) ::dlclose(h);
+  });
+  char byte = 0;
+  ASSERT_EQ(::read(holding[0], &byte, 1), 1) << "the holding library was not loaded: " << holder;
+  auto found = std::async(std::launch::async, [&] { return zlib.Function("zlibVersion"); });
+  const bool at_hand = found.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  ASSERT_EQ(::write(release[1], &byte, 1), 1);
+  loading.join();
+  EXPECT_TRUE(at_hand);
+  EXPECT_NE(found.get(), nullptr);
+  ::unsetenv("TOLVAN_TEST_HOLDING");
+  ::unsetenv("TOLVAN_TEST_RELEASE");
+  for (int fd : {holding[0], holding[1], release[0], release[1]}) ::close(fd);
 }
 
 // A plugin beside the runtime that is not a whole shared object (cut short,
