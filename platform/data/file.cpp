@@ -2903,6 +2903,47 @@ Status File::Insert() {
   return Done({});
 }
 
+namespace {
+// One value as an element of an array literal the server reads: a text
+// quoted, with its quotes and backslashes escaped (a text column holds no
+// NUL: a record's NUL goes as a blank, as a bound value's does).
+void AppendArrayElement(std::string& array, const Cell& value, bool first) {
+  if (!first) array += ',';
+  switch (value.kind) {
+    case ColumnKind::Null:
+      array += "NULL";
+      return;
+    case ColumnKind::Int:
+      fmt::format_to(std::back_inserter(array), "{}", value.i);
+      return;
+    case ColumnKind::Real:
+      if (std::isnan(value.d))
+        array += "NaN";
+      else if (std::isinf(value.d))
+        array += value.d > 0 ? "Infinity" : "-Infinity";
+      else
+        fmt::format_to(std::back_inserter(array), "{}", value.d);
+      return;
+    case ColumnKind::Blob:
+      // The bytes in the server's hexadecimal form, its backslash escaped.
+      array += "\"\\\\x";
+      for (const char c : value.s)
+        fmt::format_to(std::back_inserter(array), "{:02x}", static_cast<unsigned char>(c));
+      array += '"';
+      return;
+    case ColumnKind::Text:
+    case ColumnKind::Numeric:
+      break;
+  }
+  array += '"';
+  for (const char c : value.s) {
+    if (c == '"' || c == '\\') array += '\\';
+    array += c == '\0' ? ' ' : c;
+  }
+  array += '"';
+}
+}  // namespace
+
 Status File::InsertMany(std::size_t count, const std::function<void(std::size_t)>& fill) {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
   if (count == 0) return Done({});
@@ -2967,22 +3008,29 @@ Status File::InsertMany(std::size_t count, const std::function<void(std::size_t)
       ++per_row;
     }
   if (per_row == 0) return fail(Status::Of(Err::Driver, schema_->file + ": no columns to insert"));
-  // The server takes at most 65,535 parameters a statement.
-  const std::size_t rows_each = std::clamp<std::size_t>(60000 / static_cast<std::size_t>(per_row), 1, 500);
-  std::int64_t biggest = next - 1;
-  for (std::size_t first = 0; first < count; first += rows_each) {
-    const std::size_t rows = std::min(rows_each, count - first);
-    std::string sql = fmt::format("INSERT INTO {} ({}) VALUES ", Ident(schema_->table), cols);
-    int n = 0;
-    for (std::size_t r = 0; r < rows; ++r) {
-      sql += r ? ", (" : "(";
-      for (int c = 0; c < per_row; ++c) sql += fmt::format("{}?{}", c ? ", " : "", ++n);
-      sql += ")";
+  // Each column's values of many rows in one array, the rows made by the
+  // server (unnest): the statement's text is the same for any number of
+  // rows, parsed and planned once, and the server reads an array a column
+  // where a list of rows would bind a parameter a value (and no more than
+  // 65,535 of them a statement).
+  std::string unnest;
+  int arrays_bound = 0;
+  for (const auto& f : schema_->fields)
+    for (std::size_t e = 0; e < f.columns.size(); ++e) {
+      if (arrays_bound++) unnest += ", ";
+      unnest += fmt::format("?{}::{}", arrays_bound, pg::ArrayType(f));
     }
+  const std::string sql =
+      fmt::format("INSERT INTO {} ({}) SELECT * FROM unnest({})", Ident(schema_->table), cols, unnest);
+  constexpr std::size_t kRowsEach = 10000;
+  std::int64_t biggest = next - 1;
+  std::vector<std::string> arrays;
+  for (std::size_t first = 0; first < count; first += kRowsEach) {
+    const std::size_t rows = std::min(kRowsEach, count - first);
     Status st;
     auto stmt = db_->Prepare(sql, st);
     if (!stmt) return fail(In(*schema_, st));
-    int at = 1;
+    arrays.assign(static_cast<std::size_t>(per_row), "{");
     for (std::size_t r = 0; r < rows; ++r) {
       Clear();
       fill(first + r);
@@ -2994,12 +3042,16 @@ Status File::InsertMany(std::size_t count, const std::function<void(std::size_t)
         }
         biggest = std::max(biggest, number);
       }
+      std::size_t column = 0;
       for (const auto& f : schema_->fields) {
         if (f.storage == Storage::None) continue;
         for (int e = 0; e < f.Elements(); ++e)
-          stmt->Bind(at++, EncodeElement(f, buffer_.data() + f.offset + f.ElementSize() * e, true));
+          AppendArrayElement(arrays[column++],
+                             EncodeElement(f, buffer_.data() + f.offset + f.ElementSize() * e, true), r == 0);
       }
     }
+    for (std::size_t c = 0; c < arrays.size(); ++c)
+      stmt->Bind(static_cast<int>(c) + 1, Cell{ColumnKind::Text, 0, 0, std::move(arrays[c]) + "}"});
     stmt->Step(st);
     stmt->Reset();
     if (!st.ok()) return fail(In(*schema_, st));

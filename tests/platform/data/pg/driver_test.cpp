@@ -1313,5 +1313,56 @@ TEST_F(PgOrderTest, ALostConnectionEndsAWalkAsAFailure) {
   EXPECT_FALSE(conn_->Alive());
 }
 
+// Many rows inserted at once on the server (a run's tag set, its web tasks)
+// are stored as the database file stores them, row for row and byte for
+// byte: texts with quotes, backslashes, commas, braces, a tab and the code
+// page's own characters, negative and wide decimals, reals, no date and
+// times, every element of an array field, the bytes no field names, their
+// numbers given in order; and more rows than one statement carries.
+TEST_F(PgTest, ManyRowsInsertedAtOnceAreStoredAsTheFileStoresThem) {
+  const auto schema = PartSchema();
+  const std::vector<std::string> texts = {
+      "plain", "with \"quotes\"", "back\\slash", "a,b",       "{braces}", "NULL",    "  lead",
+      "",      "\x80uro",         "\xE9t\xE9",   "tab\there", "'single'", "\\\"both"};
+  constexpr std::size_t kRows = 10050;
+  const auto fill = [&](File& f, std::size_t i) {
+    const auto put = [&](const char* label, const Value& v, int element = 0) {
+      f.Field(label, element).Set(v);
+    };
+    const std::string& text = texts[i % texts.size()];
+    put("Code", Value(text + std::to_string(i % 7)));
+    put("Name", Value(texts[(i / 3) % texts.size()]));
+    put("Price", Value(Decimal::Parse(i % 2 ? "-1234.56" : "0.01")));
+    put("Big", Value(Decimal::Parse(i % 3 ? "-123456789012345678901.2345" : "98765432109876543210.0001")));
+    put("When", Value(static_cast<std::int64_t>(i % 5 ? 80000 + i : 0)));
+    put("At", Value(static_cast<std::int64_t>(i % 4 ? 360000 * (i % 24) + 101 : 0)));
+    put("Qty", Value(static_cast<std::int64_t>(i % 300) - 150));
+    put("Flag", Value(static_cast<std::int64_t>(i % 256)));
+    put("Ratio", Value(static_cast<double>(i) / 7.0));
+    for (int e = 0; e < 3; ++e) put("Tags", Value(static_cast<std::int64_t>(i * 3 + e)), e);
+    put("Grp", Value(static_cast<std::int64_t>(i % 65536)));
+    put("Count", Value(static_cast<std::int64_t>(i * 1000)));
+    put("Weight", Value(0.5 * static_cast<double>(i)));
+    for (int b = 0; b < 6; ++b) f.buffer()[72 + b] = static_cast<std::byte>((i * 37 + b) & 0xFF);
+  };
+  const auto all = [&](const std::shared_ptr<Database>& db) {
+    std::vector<std::byte> buf(schema->size);
+    File f(schema, buf);
+    EXPECT_TRUE(f.Open(db).ok()) << f.LastStatus().message;
+    const Status st = f.InsertMany(kRows, [&](std::size_t i) { fill(f, i); });
+    EXPECT_TRUE(st.ok()) << st.message;
+    std::vector<std::vector<std::byte>> rows;
+    EXPECT_TRUE(f.Set(schema->PrimaryKeyIndex()).ok());
+    while (f.Next().ok()) rows.push_back(buf);
+    return rows;
+  };
+  TempDb tmp;
+  const auto on_file = all(tmp.Open());
+  Status st;
+  const auto on_server = all(Database::Connect(url_, Database::Mode::Create, st));
+  ASSERT_EQ(on_file.size(), kRows);
+  ASSERT_EQ(on_server.size(), kRows);
+  for (std::size_t i = 0; i < kRows; ++i) ASSERT_EQ(on_server[i], on_file[i]) << "row " << i;
+}
 }  // namespace
 }  // namespace tv::data::pg
