@@ -61,24 +61,11 @@ std::string ColumnType(const FieldDef& f) {
 }
 
 std::string ArrayType(const FieldDef& f) {
-  switch (f.storage) {
-    case Storage::Integer:
-      return "bigint[]";
-    case Storage::RealNum:
-      return "float8[]";
-    case Storage::ScaledInt:
-    case Storage::DecimalText:
-      return "numeric[]";
-    case Storage::DateText:
-    case Storage::TimeText:
-    case Storage::Text:
-      return "text[]";
-    case Storage::Blob:
-      return "bytea[]";
-    case Storage::None:
-      break;
-  }
-  return "";
+  // The column's own type, without its collation, nullness and default.
+  std::string type = ColumnType(f);
+  for (const char* tail : {" COLLATE", " NOT NULL"})
+    if (const auto at = type.find(tail); at != std::string::npos) type.erase(at);
+  return type.empty() ? type : type + "[]";
 }
 
 std::string TableDdl(const Schema& s) {

@@ -27,7 +27,7 @@ std::string Ident(std::string_view name);         // Name(), quoted
 std::string TableName(const Schema& s);           // Name(s.table)
 std::string IndexName(const Schema& s, int key);  // at most 63 bytes
 std::string ColumnType(const FieldDef& f);
-// The type of an array of the field's column values ("bigint[]" ...), as a
+// The type of an array of the field's column values ("BIGINT[]" ...), as a
 // statement binds many rows' values of the column in one parameter.
 std::string ArrayType(const FieldDef& f);
 // A text literal of our own constants (never a value: values are bound).
