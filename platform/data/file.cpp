@@ -21,6 +21,7 @@
 #include "platform/data/packed_image.h"
 #include "platform/data/pg/connection.h"
 #include "platform/data/pg/ddl.h"
+#include "platform/data/pg/statement.h"
 #include "platform/data/row_cache.h"
 #include "platform/expr/text.h"
 
@@ -2904,41 +2905,19 @@ Status File::Insert() {
 }
 
 namespace {
-// One value as an element of an array literal the server reads: a text
-// quoted, with its quotes and backslashes escaped (a text column holds no
-// NUL: a record's NUL goes as a blank, as a bound value's does).
+// One value as an element of an array literal the server reads: its text
+// (the form a statement binds it in) quoted, its quotes and backslashes
+// escaped.
 void AppendArrayElement(std::string& array, const Cell& value, bool first) {
   if (!first) array += ',';
-  switch (value.kind) {
-    case ColumnKind::Null:
-      array += "NULL";
-      return;
-    case ColumnKind::Int:
-      fmt::format_to(std::back_inserter(array), "{}", value.i);
-      return;
-    case ColumnKind::Real:
-      if (std::isnan(value.d))
-        array += "NaN";
-      else if (std::isinf(value.d))
-        array += value.d > 0 ? "Infinity" : "-Infinity";
-      else
-        fmt::format_to(std::back_inserter(array), "{}", value.d);
-      return;
-    case ColumnKind::Blob:
-      // The bytes in the server's hexadecimal form, its backslash escaped.
-      array += "\"\\\\x";
-      for (const char c : value.s)
-        fmt::format_to(std::back_inserter(array), "{:02x}", static_cast<unsigned char>(c));
-      array += '"';
-      return;
-    case ColumnKind::Text:
-    case ColumnKind::Numeric:
-      break;
+  if (value.kind == ColumnKind::Null) {
+    array += "NULL";
+    return;
   }
   array += '"';
-  for (const char c : value.s) {
+  for (const char c : pg::ValueText(value)) {
     if (c == '"' || c == '\\') array += '\\';
-    array += c == '\0' ? ' ' : c;
+    array += c;
   }
   array += '"';
 }
@@ -3266,19 +3245,9 @@ void AppendJsonValue(std::string& out, const Cell& c) {
       out += fmt::format("{}", c.i);
       return;
     case ColumnKind::Real:
-      if (std::isnan(c.d))
-        out += "\"NaN\"";
-      else if (std::isinf(c.d))
-        out += c.d > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-      else
-        out += fmt::format("\"{}\"", c.d);
+    case ColumnKind::Blob:
+      AppendJsonString(out, pg::ValueText(c));
       return;
-    case ColumnKind::Blob: {
-      std::string hex = "\\x";
-      for (const char ch : c.s) hex += fmt::format("{:02x}", static_cast<unsigned char>(ch));
-      AppendJsonString(out, hex);
-      return;
-    }
     case ColumnKind::Text:
     case ColumnKind::Numeric:
       AppendJsonString(out, c.s);

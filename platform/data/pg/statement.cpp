@@ -13,6 +13,33 @@
 
 namespace tv::data::pg {
 
+std::string ValueText(const Cell& c) {
+  switch (c.kind) {
+    case ColumnKind::Null:
+      return {};
+    case ColumnKind::Int:
+      return fmt::format("{}", c.i);
+    case ColumnKind::Real:
+      if (std::isnan(c.d)) return "NaN";
+      if (std::isinf(c.d)) return c.d > 0 ? "Infinity" : "-Infinity";
+      return fmt::format("{}", c.d);
+    case ColumnKind::Text:
+    case ColumnKind::Numeric: {
+      std::string v = c.s;
+      for (auto& ch : v)
+        if (ch == '\0') ch = ' ';
+      return v;
+    }
+    case ColumnKind::Blob: {
+      std::string hex = "\\x";
+      for (const char ch : c.s)
+        fmt::format_to(std::back_inserter(hex), "{:02x}", static_cast<unsigned char>(ch));
+      return hex;
+    }
+  }
+  return {};
+}
+
 std::string ServerParams(std::string_view sql, int& params) {
   std::string out;
   out.reserve(sql.size());
@@ -103,22 +130,10 @@ class ServerStmt final : public Stmt {
         null_[i - 1] = 1;
         break;
       case ColumnKind::Int:
-        v = fmt::format("{}", c.i);
-        break;
       case ColumnKind::Real:
-        if (std::isnan(c.d))
-          v = "NaN";
-        else if (std::isinf(c.d))
-          v = c.d > 0 ? "Infinity" : "-Infinity";
-        else
-          v = fmt::format("{}", c.d);
-        break;
       case ColumnKind::Text:
       case ColumnKind::Numeric:
-        v = c.s;
-        // A text column holds no NUL; a record's NUL goes as a blank.
-        for (auto& ch : v)
-          if (ch == '\0') ch = ' ';
+        v = ValueText(c);
         break;
       case ColumnKind::Blob:
         v = c.s;

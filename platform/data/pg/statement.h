@@ -18,5 +18,10 @@ std::unique_ptr<Stmt> PrepareStatement(Connection& conn, const std::string& sql,
 // ?N parameters as the server writes them ($N), outside quoted texts and
 // names; the highest N in `params`.
 std::string ServerParams(std::string_view sql, int& params);
+// A value as the server reads it in text, the form a statement binds it in:
+// a number as its digits (a real's NaN and infinities by their names), a text
+// as itself (a NUL, which no text column holds, as a blank), a blob's bytes
+// in hexadecimal ("\x..."). A null has no text.
+std::string ValueText(const Cell& c);
 
 }  // namespace tv::data::pg
