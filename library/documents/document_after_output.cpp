@@ -60,6 +60,7 @@ void DocumentFrame::AfterOutput(bool output_completed) {
   steps.own_step_writes_document = [this](const DocumentRow& row) {
     return AfterDocumentWritesDocument(row);
   };
+  steps.after_stamp_writes_kept = AfterStampWritesAreKept();
   DocumentAfterOutput after(doc_, Spec().procedure, *DocumentFile(), Errors());
   after.Run(rows_,
             {.stamps = Stamps(),
@@ -186,12 +187,19 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
     }
     // A step that writes the record after its stamp finds the stamp there,
     // and one left unstamped so takes no step, as a stamp that failed at once.
+    // A payment link kept with the stamps goes in after its stamp by itself
+    // (data::File::UpdateLater keeps a row's writes in their order) and
+    // writes nothing to a record gone meanwhile: where the kind keeps every
+    // write that follows the stamp, the stamp need not go in first.
     const bool link = row.send && settled.payment_links;
-    if ((link || (steps.own_step_writes_document && steps.own_step_writes_document(row))) &&
-        !StampedBeforeItsRecordIsWritten(row))
-      continue;
+    const bool own_writes = steps.own_step_writes_document && steps.own_step_writes_document(row);
+    const bool links_here = keep_stamps_ && &file_ == &dict::Access::HEADER;
+    const bool links_kept = links_here && steps.after_stamp_writes_kept;
+    if ((link || own_writes) && !links_kept && !StampedBeforeItsRecordIsWritten(row)) continue;
+    if ((link || own_writes) && links_here) kept_links_.emplace_back(file_.File().CurrentRow(), &row);
     if (link)
-      if (const std::string why = StorePaymentLink(*row.send); !why.empty()) errors_.Throw(lvl::Program, why);
+      if (const std::string why = StorePaymentLink(*row.send, links_here); !why.empty())
+        errors_.Throw(lvl::Program, why);
     if (std::string why; !LogWebTask(row, steps, why)) {
       if (task_cause_.empty()) task_cause_ = why;
       untasked_.push_back(&row);
@@ -290,7 +298,24 @@ bool DocumentAfterOutput::WriteKeptStamps() {
   std::vector<std::pair<std::int64_t, const DocumentRow*>> kept;
   kept.swap(kept_stamps_);
   std::vector<std::int64_t> gone;
-  const data::Status st = file_.File().WriteKeptUpdates(gone);
+  std::vector<std::pair<std::int64_t, const DocumentRow*>> links;
+  links.swap(kept_links_);
+  data::Status st = file_.File().WriteKeptUpdates(gone);
+  // The payment links (StorePaymentLink) are kept on the invoices' file:
+  // for a document of another file they go in here all the same.
+  if (classlib::FileManager& header = dict::Access::HEADER; st.ok() && &header != &file_) {
+    std::vector<std::int64_t> links_gone;
+    st = header.File().WriteKeptUpdates(links_gone);
+  }
+  // A link whose record was deleted meanwhile is not stored: said, unless
+  // its document is said unstamped for the same cause below.
+  if (st.ok())
+    for (const auto& [id, row] : links)
+      if (std::find(gone.begin(), gone.end(), id) != gone.end() &&
+          std::none_of(kept.begin(), kept.end(), [&](const auto& k) { return k.second == row; }))
+        errors_.Throw(lvl::Program, procedure_ + ": " + row->file_name +
+                                        ": its payment link is not stored (" + file_.Name() +
+                                        ": the record was deleted by another user)");
   std::vector<const DocumentRow*> unstamped;
   if (!st.ok()) {
     // The transaction is lost with the statement: none of its documents is

@@ -41,6 +41,10 @@ class DocumentAfterOutput {
     std::function<void(const DocumentRow&)> own_step;
     // Whether the kind's own step writes the document's record.
     std::function<bool(const DocumentRow&)> own_step_writes_document;
+    // Whether every write after a document's stamp (its payment link, the
+    // kind's own step, its customer-relations link) is kept to go in with the
+    // stamps (StorePaymentLink), none written at once.
+    bool after_stamp_writes_kept = false;
   };
   // What the run settled before its steps.
   struct Settled {
@@ -99,6 +103,9 @@ class DocumentAfterOutput {
   // the fields they change: each stamped document's row.
   bool keep_stamps_ = false;
   std::vector<std::pair<std::int64_t, const DocumentRow*>> kept_stamps_;
+  // The payment links kept likewise, after their documents' stamps: one
+  // whose record another user deleted meanwhile is said when they go in.
+  std::vector<std::pair<std::int64_t, const DocumentRow*>> kept_links_;
 };
 
 }  // namespace tv::lib

@@ -289,6 +289,10 @@ class DocumentFrame : public ReportFrame {
   // Whether that step writes the document's own record (its stamp is then
   // written before it, and a document left unstamped takes no such step).
   virtual bool AfterDocumentWritesDocument(const DocumentRow&) const { return false; }
+  // Whether every write after a document's stamp (its payment link, that
+  // step's, its customer-relations link) is kept to go in with the stamps,
+  // after them (StorePaymentLink): the stamp then need not go in first.
+  virtual bool AfterStampWritesAreKept() const { return false; }
   // The files a document's mail carries besides its PDF, when the request
   // asks for attachments: by default the document's and the kind's standing
   // ones.

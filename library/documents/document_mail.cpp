@@ -609,18 +609,19 @@ std::string InvoicePaymentLink(std::string_view to, std::string_view description
   return std::string(Clip(send->PAYMENTURL.view()));
 }
 
-std::string StorePaymentLink(const EMAILPARAMTYPE& send) {
-  return StorePaymentLink(Clip(send.PAYMENTURL.view()));
+std::string StorePaymentLink(const EMAILPARAMTYPE& send, bool kept) {
+  return StorePaymentLink(Clip(send.PAYMENTURL.view()), kept);
 }
 
-std::string StorePaymentLink(std::string_view payment_link) {
+std::string StorePaymentLink(std::string_view payment_link, bool kept) {
   const std::string link(Clip(payment_link));
   if (link.empty()) return {};
   auto& header = dict::Access::HEADER;
   const std::string_view field = "HDR:ExternalURL";
   if (auto st = header.File().PutText(header.File().FindField(field), link); !st.ok()) return st.message;
   const std::array<std::string_view, 1> fields{field};
-  if (header.TryUpdateFields(fields) != 0) return std::string(field) + ": " + header.LastErrorText();
+  if ((kept ? header.TryUpdateFieldsLater(fields) : header.TryUpdateFields(fields)) != 0)
+    return std::string(field) + ": " + header.LastErrorText();
   return {};
 }
 

@@ -147,9 +147,12 @@ void PrepareEmail(DocumentMail& doc);
 // An invoice's payment link (SEND:PAYMENTURL), once the invoice's PDF is
 // written, into its header's HDR:ExternalURL alone, whole: a link longer than
 // the field is refused. The header is the current record of HEADER. Empty
-// when stored or when there is no link; else the one-line reason.
-std::string StorePaymentLink(const dictionary::EMAILPARAMTYPE& send);
-std::string StorePaymentLink(std::string_view link);
+// when stored or when there is no link; else the one-line reason. With
+// `kept`, inside a transaction on a server, the write is kept to go in with
+// the others kept of HEADER (data::File::UpdateLater): the caller sends them
+// before the transaction ends (a run's steps after its output do).
+std::string StorePaymentLink(const dictionary::EMAILPARAMTYPE& send, bool kept = false);
+std::string StorePaymentLink(std::string_view link, bool kept = false);
 // The payment link of the invoice in the HEADER buffer for the payer at
 // `to`, paying for `description`; blank when the invoice asks for no payment
 // (paid, nothing or less due, no provider that makes links) or no link came.

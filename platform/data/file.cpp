@@ -3144,10 +3144,6 @@ Status File::UpdateLater(std::span<const int> fields) {
       StillConfirmed() && std::binary_search(confirmed_.rows.begin(), confirmed_.rows.end(), current_row_);
   if (changed.empty() && !confirmed) return WriteFields(fields);
   if (changed.empty()) return Done({});
-  // A row kept again: what was kept of it goes in first, so that its writes
-  // keep their order and each group names a row once.
-  if (KeptRow(current_row_))
-    if (auto st = SendKeptEarly(); !st.ok()) return Done(st);
   KeptUpdate kept{server->Transactions(), {}, {}, {current_row_}, {{}}};
   for (int i : changed) {
     const auto& f = schema_->fields[static_cast<std::size_t>(i)];
@@ -3161,7 +3157,17 @@ Status File::UpdateLater(std::span<const int> fields) {
   const auto same = [&](const KeptUpdate& k) {
     return k.transaction == kept.transaction && k.set == kept.set;
   };
-  if (auto it = std::find_if(kept_updates_.begin(), kept_updates_.end(), same); it != kept_updates_.end()) {
+  // The groups go in in the order they were begun. A row kept again joins
+  // its group's rows where that keeps its writes in their order (a group
+  // begun after each one holding the row: a stored payment link after the
+  // run's stamps); else what was kept goes in first, so that a group never
+  // names a row twice nor goes in before an earlier write of one of its rows.
+  auto it = std::find_if(kept_updates_.begin(), kept_updates_.end(), same);
+  if (KeptRow(current_row_, it)) {
+    if (auto st = SendKeptEarly(); !st.ok()) return Done(st);
+    it = kept_updates_.end();
+  }
+  if (it != kept_updates_.end()) {
     it->rows.push_back(current_row_);
     it->values.push_back(std::move(kept.values.front()));
   } else {
@@ -3175,13 +3181,13 @@ Status File::UpdateLater(std::span<const int> fields) {
   return Done({});
 }
 
-bool File::KeptRow(std::int64_t row) const {
+bool File::KeptRow(std::int64_t row, std::vector<KeptUpdate>::const_iterator from) const {
   // Only the open transaction's: what an ended one kept is no write to come.
   const pg::Connection* server = db_ ? db_->server() : nullptr;
   if (row == 0 || kept_updates_.empty() || !server || !server->InTransaction()) return false;
-  for (const KeptUpdate& k : kept_updates_)
-    if (k.transaction == server->Transactions() &&
-        std::find(k.rows.begin(), k.rows.end(), row) != k.rows.end())
+  for (auto k = from; k != kept_updates_.end(); ++k)
+    if (k->transaction == server->Transactions() &&
+        std::find(k->rows.begin(), k->rows.end(), row) != k->rows.end())
       return true;
   return false;
 }

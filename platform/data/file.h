@@ -415,8 +415,9 @@ class File {
   // whose existence ConfirmRows did not find, with nothing to change, is
   // asked at once. Elsewhere, Update(fields) itself. The rows' writes reach
   // the server in the order they were made: an update or delete of a row
-  // whose update is kept (a stored payment link after its stamp) sends the
-  // kept updates first, and so does keeping a row's update again.
+  // whose update is kept sends the kept updates first; a row's update kept
+  // again (a stored payment link after its stamp) joins the rest where its
+  // group goes in after the row's earlier writes, and else sends them first.
   Status UpdateLater(std::span<const int> fields);
   // Sends the kept updates, before the transaction ends: the rows kept that
   // another user deleted meanwhile are added to `gone`. After a failed
@@ -602,7 +603,10 @@ class File {
   // and the first failure, which it answers.
   std::vector<std::int64_t> kept_gone_;
   Status kept_failed_;
-  bool KeptRow(std::int64_t row) const;
+  // Whether the open transaction's kept updates hold `row`, in the group
+  // `from` or one begun after it (from the first group when not given).
+  bool KeptRow(std::int64_t row) const { return KeptRow(row, kept_updates_.begin()); }
+  bool KeptRow(std::int64_t row, std::vector<KeptUpdate>::const_iterator from) const;
   // Sends the kept updates now, ahead of a write of one of their rows.
   Status SendKeptEarly();
   Status SendKeptUpdates(std::vector<KeptUpdate>& kept, std::vector<std::int64_t>& gone);

@@ -237,11 +237,15 @@ class Invoice final : public DocumentFrame {
   bool AfterDocumentWritesDocument(const DocumentRow& row) const override {
     return links_.count(row.record_id) > 0;
   }
+  // Its own step stores the payment link, and it links nothing for
+  // customer relations.
+  bool AfterStampWritesAreKept() const override { return true; }
 
   void AfterDocument(const DocumentRow& row) override {
     const auto link = links_.find(row.record_id);
     if (link == links_.end()) return;
-    if (const std::string why = StorePaymentLink(link->second); !why.empty())
+    // Kept with the run's stamps: its steps after the output send them.
+    if (const std::string why = StorePaymentLink(link->second, true); !why.empty())
       Errors().Throw(lvl::Program, Spec().procedure + ": " + InvoiceName() +
                                        ": its payment link is not stored (" + why + ")");
   }

@@ -37,8 +37,8 @@ struct Kind {
   // and the tagged selection goes in together, and so do a transaction's
   // web tasks and its stamps, each with its own time; what is left is
   // mostly the window's reads themselves over the demo's few documents, and
-  // the tag copy's read of the tagged documents (its runs measure 1.95, 1.5
-  // and 0.57).
+  // the tag copy's read of the tagged documents; an invoice's payment link
+  // goes in with the stamps (its runs measure 1.62, 1.5 and 0.57).
   double most_per_document;
   // Most bytes a document may add to what the run receives (0: not held):
   // the records a job ticket reads besides the job come with the fields
@@ -54,7 +54,7 @@ const Kind kKinds[] = {
      "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
      {"PrintInvoices", "@request"},
      false,
-     2.1},
+     1.8},
     {"purchase orders",
      "33",
      "SELECT HeaderID FROM HEADER h WHERE Type = 'PO' AND EXISTS "

@@ -732,5 +732,55 @@ TEST_F(FetchMemoTest, UpdatesKeptInATransactionGoInTogetherEachWithItsOwnValues)
   EXPECT_EQ(reader_->Field("Pop").Get().ToLong(), 80);
 }
 
+// A row's update kept again goes in with the rest where the group it joins
+// goes in after the row's earlier writes (a stored payment link after the
+// run's stamps): the groups go in in the order they were begun. Where it
+// would go in before one of them, or name the row twice, what was kept goes
+// in first; every row ends as its last write left it.
+TEST_F(FetchMemoTest, ARowKeptAgainJoinsTheRestWhereItsWritesKeepTheirOrder) {
+  const int key = schema_->FindKey("IdKey");
+  const int pop[] = {schema_->FindField("Pop")};
+  const int name_and_pop[] = {schema_->FindField("Name"), schema_->FindField("Pop")};
+  const auto keep = [&](int id, const char* name, int to, std::span<const int> fields) {
+    const Value v(id);
+    EXPECT_TRUE(reader_->Fetch(key, {&v, 1}).ok());
+    if (name) reader_->Field("Name").Set(Value(name));
+    reader_->Field("Pop").Set(Value(to));
+    const std::int64_t before = db_->server()->Exchanges();
+    EXPECT_TRUE(reader_->UpdateLater(fields).ok());
+    return db_->server()->Exchanges() - before;
+  };
+  ASSERT_TRUE(db_->Begin(std::chrono::milliseconds(1000)).ok());
+  Status st;
+  const std::int64_t ids[] = {1, 2, 3};
+  ASSERT_TRUE(reader_->ConfirmRows(key, ids, st)) << st.message;
+  // Leeds's name and population, then its population in a group begun after.
+  EXPECT_EQ(keep(1, "Ripon", 11, name_and_pop), 0);
+  EXPECT_EQ(keep(1, nullptr, 12, pop), 0);
+  // York's population, then its name and population: that group goes in
+  // before the population's, so what was kept goes in first (both groups,
+  // a statement each).
+  EXPECT_EQ(keep(2, nullptr, 21, pop), 0);
+  EXPECT_EQ(keep(2, "Selby", 22, name_and_pop), 2);
+  // Hull's population twice: one group names a row once.
+  EXPECT_EQ(keep(3, nullptr, 31, pop), 0);
+  EXPECT_EQ(keep(3, nullptr, 32, pop), 2);
+  std::vector<std::int64_t> gone;
+  const std::int64_t before = db_->server()->Exchanges();
+  ASSERT_TRUE(reader_->WriteKeptUpdates(gone).ok());
+  EXPECT_EQ(db_->server()->Exchanges() - before, 1);
+  EXPECT_TRUE(gone.empty());
+  ASSERT_TRUE(db_->Commit().ok());
+  const auto stored = [&](int id) {
+    const Value v(id);
+    EXPECT_TRUE(reader_->Fetch(key, {&v, 1}).ok());
+    return std::pair{std::string(reader_->Field("Name").Get().ToString()),
+                     static_cast<int>(reader_->Field("Pop").Get().ToLong())};
+  };
+  EXPECT_EQ(stored(1), (std::pair{std::string("Ripon"), 12}));
+  EXPECT_EQ(stored(2), (std::pair{std::string("Selby"), 22}));
+  EXPECT_EQ(stored(3).second, 32);
+}
+
 }  // namespace
 }  // namespace tv::data::pg

@@ -254,5 +254,32 @@ TEST(IssuedWhole, ACommitThatFailsAfterTheMailNamesTheSentDocumentOnTheServer) {
   CommitFailsAfterTheMail(true);
 }
 
+// An invoice's payment link goes in with the run's other writes of its
+// record, after its PDF: one whose record is gone by then (another user's
+// delete; here a rule of the shop's that lets no link be written) is not
+// stored, and the run says so with the invoice's PDF, which stays in place.
+TEST(IssuedWhole, APaymentLinkThatFindsItsRecordGoneIsSaid) {
+  TV_NEED_CLUSTER();
+  Store store(Cluster::FreshDatabase("link_record_gone"));
+  store.Build();
+  store.Exec(
+      "CREATE FUNCTION no_links() RETURNS trigger LANGUAGE plpgsql AS "
+      "$$ BEGIN IF NEW.externalurl <> OLD.externalurl THEN RETURN NULL; END IF; RETURN NEW; END $$");
+  store.Exec("CREATE TRIGGER no_links BEFORE UPDATE ON header FOR EACH ROW EXECUTE FUNCTION no_links()");
+  const auto r = store.Run({"--unattended", "--tag", "8=101", "--request",
+                            "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=0", "run", "PrintInvoices", "@request"});
+  EXPECT_EQ(r.exit_code, 3) << r.err << r.out;
+  EXPECT_NE(r.err.find("PrintInvoices: 1234.pdf: its payment link is not stored (HEADER: the record was "
+                       "deleted by another user)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::exists(store.data() / "documents" / "invoices" / "1234.pdf"));
+  for (const auto& [rowid, row] : store.Dump("HEADER")) {
+    if (row.at("headerid") == "101") {
+      EXPECT_EQ(row.at("externalurl"), "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tv::data::pg
