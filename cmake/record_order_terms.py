@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the table of the fields the reports sort by, for the server's order indexes.
+"""Writes the tables of the server's indexes beyond the keys: the fields the reports sort by, for its order
+indexes, and the keys whose index also holds the fields a walk by batch reads (a key's "server_covers" in the
+dictionary's schema), for its covering indexes.
 
 An order is written in the library's code as a text of terms, each a field's
 label or UPPER() of one, signed: "+UPPER(HDR:Code),+HDR:ReferenceNo"; the
@@ -35,12 +37,21 @@ def main():
     out, sources = sys.argv[1], sys.argv[2:]
     terms = set()
     files = {}  # a prefix's file (an alias's base)
+    covers = set()  # (file, key, its fields joined by commas)
     for path in sources:
         if path.endswith('.json'):
             with open(path, encoding='utf-8') as f:
                 schema = json.load(f)
             if isinstance(schema, dict) and schema.get('prefix') and schema.get('file'):
                 files[schema['prefix'].upper()] = schema.get('alias_of') or schema['file']
+                if not schema.get('alias_of'):
+                    for key in schema.get('keys') or []:
+                        if key.get('server_covers'):
+                            names = {(f.get('name') or '').upper() for f in schema.get('fields') or []}
+                            for name in key['server_covers']:
+                                if name.upper() not in names:
+                                    sys.exit(f'{path}: key {key["name"]}: server_covers names no field {name}')
+                            covers.add((schema['file'], key['name'], ','.join(key['server_covers'])))
     for path in sources:
         if path.endswith('.json'):
             continue
@@ -68,8 +79,14 @@ def main():
             rows.add((files[prefix.upper()], name, upper))
     for file, name, upper in sorted(rows, key=lambda t: (t[0], t[1].upper(), t[2])):
         lines.append(f'    {{"{file}", "{name}", {"true" if upper else "false"}}},')
-    lines += ['};', '}  // namespace', '',
-              'std::span<const OrderTerm> ReportOrderTerms() { return kTerms; }', '',
+    lines.append('};')
+    if covers:
+        lines.append('constexpr CoveredKey kCovers[] = {')
+        lines += [f'    {{"{file}", "{key}", "{fields}"}},' for file, key, fields in sorted(covers)]
+        lines.append('};')
+    lines += ['}  // namespace', '', 'std::span<const OrderTerm> ReportOrderTerms() { return kTerms; }',
+              'std::span<const CoveredKey> ReportCoveredKeys() { return %s; }' % ('kCovers' if covers else '{}'),
+              '',
               '}  // namespace tv::data::pg', '']
     text = '\n'.join(lines)
     try:

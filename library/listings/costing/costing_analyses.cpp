@@ -91,6 +91,13 @@ std::string_view SkipField(EntrySkip skip) {
 
 }  // namespace
 
+std::vector<std::string> EntryWalkFields(const EntryWalk& walk) {
+  std::vector<std::string> labels = walk.reads;
+  labels.push_back("ENT:OrderID");
+  for (const EntrySkip skip : walk.skips) labels.push_back(std::string(SkipField(skip)));
+  return labels;
+}
+
 bool Skipped(const EntryWalk& walk) {
   for (const EntrySkip skip : walk.skips) switch (skip) {
       case EntrySkip::NotDirect:
@@ -129,11 +136,8 @@ namespace {
 void PrepareReads(const EntryWalk& walk) {
   auto& fm = dict::Access::ENTRIES;
   if (walk.reads.empty() || walk.read_set || fm.Connect(false) != 0) return;
-  std::vector<std::string> labels = walk.reads;
-  labels.push_back("ENT:OrderID");
-  for (const EntrySkip skip : walk.skips) labels.push_back(std::string(SkipField(skip)));
   std::vector<FieldRef> used;
-  for (const auto& label : labels)
+  for (const auto& label : EntryWalkFields(walk))
     if (FieldRef r = dict::FindFieldRef(label); r.valid()) used.push_back(r);
   walk.read_set = fm.File().ReadSetFor(used);
 }

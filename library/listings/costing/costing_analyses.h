@@ -77,6 +77,12 @@ struct EntryWalk {
 
 // Whether the entry in the ENTRIES buffer is left out.
 bool Skipped(const EntryWalk& walk);
+// The fields a walk with `reads` loads of each entry (beside the entry's
+// id, which every narrowed read loads): those, the job key's and what each
+// of its skips tests. The server's index of the job key holds those of
+// every walk the listings make (the key's "server_covers" in the
+// dictionary), so that a batch of jobs' entries is read from it alone.
+std::vector<std::string> EntryWalkFields(const EntryWalk& walk);
 
 // The entries of job `order` in ENT:OrderIDKey order, those the walk keeps
 // handed to `take` in the ENTRIES buffer. Answers false when the file could

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <ranges>
+#include <set>
 
 #include "platform/core/cp1252.h"
 #include "platform/expr/text.h"
@@ -257,13 +259,20 @@ std::string DayOrder(std::string_view expr) { return fmt::format("tv_record_day(
 std::string TimeOrder(std::string_view expr) { return fmt::format("tv_record_time({}) COLLATE \"C\"", expr); }
 
 std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s) {
-  return OrderIndexesDdl(s, ReportOrderTerms());
+  return OrderIndexesDdl(s, ReportOrderTerms(), ReportCoveredKeys());
 }
 
 std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s,
-                                                                 std::span<const OrderTerm> terms) {
+                                                                 std::span<const OrderTerm> terms,
+                                                                 std::span<const CoveredKey> covers) {
   std::vector<std::pair<std::string, std::string>> out;
   const std::string& file = s.alias_of.empty() ? s.file : s.alias_of;
+  const auto named = [&](std::string name) {
+    name = Name(name);
+    if (name.size() > 63)
+      name = fmt::format("{}_{:08x}", name.substr(0, 54), std::hash<std::string>{}(name)&0xFFFFFFFFu);
+    return name;
+  };
   for (const auto& x : terms) {
     if (file != x.file) continue;
     const int fi = s.FindField(x.field);
@@ -286,9 +295,7 @@ std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s
       continue;
     }
     const auto add = [&](const char* what, const std::string& terms) {
-      std::string name = Name(fmt::format("{}_{}_{}", s.table, what, f.name));
-      if (name.size() > 63)
-        name = fmt::format("{}_{:08x}", name.substr(0, 54), std::hash<std::string>{}(name)&0xFFFFFFFFu);
+      std::string name = named(fmt::format("{}_{}_{}", s.table, what, f.name));
       if (std::any_of(out.begin(), out.end(), [&](const auto& o) { return o.first == name; })) return;
       out.emplace_back(
           name, fmt::format("CREATE INDEX IF NOT EXISTS {} ON {} ({})", Ident(name), Ident(s.table), terms));
@@ -299,6 +306,31 @@ std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s
     // index begins with the column, one of its own does, so that a month
     // of a long table is read without the table scanned.
     if (f.storage == Storage::DateText && !s.KeyLeadsWith(fi)) add("range", col);
+  }
+  for (const auto& c : covers) {
+    if (file != c.file) continue;
+    const auto key =
+        std::find_if(s.keys.begin(), s.keys.end(), [&](const KeyDef& k) { return k.name == c.key; });
+    if (key == s.keys.end()) continue;
+    std::string terms;
+    std::set<std::string> taken = {"rowid"};
+    for (const auto& kc : key->components) {
+      const std::string term = KeyTerm(s, kc);
+      terms += (term.starts_with("lower(") ? "(" + term + ")" : term) + ", ";
+      taken.insert(term);
+    }
+    // Each field's columns, once, past the key's own.
+    std::string held;
+    for (const auto part : std::views::split(std::string_view(c.fields), ',')) {
+      const int fi = s.FindField(std::string_view(part.begin(), part.end()));
+      if (fi < 0) continue;
+      for (const auto& col : s.fields[static_cast<std::size_t>(fi)].columns)
+        if (taken.insert(Ident(col)).second) held += (held.empty() ? "" : ", ") + Ident(col);
+    }
+    if (held.empty()) continue;
+    const std::string name = named(fmt::format("{}_cover_{}", s.table, key->name));
+    out.emplace_back(name, fmt::format("CREATE INDEX IF NOT EXISTS {} ON {} ({}rowid) INCLUDE ({})",
+                                       Ident(name), Ident(s.table), terms, held));
   }
   return out;
 }

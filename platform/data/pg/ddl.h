@@ -82,6 +82,18 @@ struct OrderTerm {
 // (cmake/record_order_terms.py).
 std::span<const OrderTerm> ReportOrderTerms();
 
+// A key whose index on the server also holds fields a walk reads by batch
+// (a key's "server_covers" in the dictionary's schema): the records of many
+// rows' keys are then read from the index alone, not from the rows of a
+// wide table scattered over its pages. `fields` are the fields' names,
+// joined by commas.
+struct CoveredKey {
+  const char* file;
+  const char* key;
+  const char* fields;
+};
+std::span<const CoveredKey> ReportCoveredKeys();
+
 // Expression indexes on the record orders of the fields the reports sort
 // by (ReportOrderTerms): a text in the record order (upper-cased or not),
 // a date or a time by its day or time, each with the row id after it as
@@ -90,10 +102,12 @@ std::span<const OrderTerm> ReportOrderTerms();
 // besides, for the periods a condition tests on it (file.cpp's ConditionSql
 // compares the stored days). (name, statement) of those of `s` or of the
 // file it is an alias of (one for each expression), each made with IF NOT
-// EXISTS.
+// EXISTS. Then the covering index of each of its keys ReportCoveredKeys
+// names: the key's terms and the row id, holding the fields besides.
 std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s);
-// The same of `terms`.
+// The same of `terms` and `covers`.
 std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s,
-                                                                 std::span<const OrderTerm> terms);
+                                                                 std::span<const OrderTerm> terms,
+                                                                 std::span<const CoveredKey> covers = {});
 
 }  // namespace tv::data::pg

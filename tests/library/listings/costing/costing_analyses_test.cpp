@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/data/pg/ddl.h"
+
 namespace tv::lib::costing {
 namespace {
 
@@ -54,6 +61,39 @@ TEST(RatedGroups, EachGroupItsOwnTotalsAndTheRunAllOfThem) {
   EXPECT_EQ(g.Run().count, 3);
   g.Start();
   EXPECT_EQ(g.Run().count, 0);
+}
+
+// On a server a batch of jobs' entries is read from the index of the job
+// key alone, not from the wide entries scattered over the table: the index
+// holds every field the walk loads, whichever skips it makes. A walk that
+// reads a field more than the index holds fails here, not as a slow run.
+TEST(JobEntriesAhead, TheServersIndexOfTheJobKeyHoldsEveryFieldTheWalkLoads) {
+  const data::pg::CoveredKey* cover = nullptr;
+  for (const auto& c : data::pg::ReportCoveredKeys())
+    if (std::string_view(c.file) == "ENTRIES" && std::string_view(c.key) == "OrderIDKey") cover = &c;
+  ASSERT_NE(cover, nullptr);
+  std::set<std::string> held = {"ORDERID"};  // the key's own field
+  std::string name;
+  for (const char* p = cover->fields;; ++p) {
+    if (*p == ',' || *p == 0) {
+      held.insert(name);
+      name.clear();
+      if (*p == 0) break;
+    } else {
+      name += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    }
+  }
+  EntryWalk walk;
+  walk.reads = EntryCosts::Reads();
+  for (auto s = static_cast<int>(EntrySkip::NotDirect); s <= static_cast<int>(EntrySkip::StartOutside); ++s)
+    walk.skips.push_back(static_cast<EntrySkip>(s));
+  std::vector<std::string> loaded = EntryWalkFields(walk);
+  loaded.push_back("ENT:EntryID");
+  for (const auto& label : loaded) {
+    std::string field = label.substr(label.find(':') + 1);
+    for (auto& ch : field) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(held.count(field)) << label << " is not held by the index of the entries' job key";
+  }
 }
 
 }  // namespace
