@@ -94,8 +94,10 @@ std::string KeyTerm(const Schema& s, const KeyComponent& c) {
   return c.nocase && text ? fmt::format("lower({})", col) : col;
 }
 
-std::string IndexDdl(const Schema& s, int key) {
-  const auto& k = s.keys[key];
+namespace {
+// A key's components as an index lists them: an expression in parentheses,
+// each in its direction.
+std::string KeyIndexColumns(const Schema& s, const KeyDef& k) {
   std::string cols;
   for (const auto& c : k.components) {
     if (!cols.empty()) cols += ", ";
@@ -103,8 +105,14 @@ std::string IndexDdl(const Schema& s, int key) {
     cols += term.starts_with("lower(") ? "(" + term + ")" : term;
     if (c.descending) cols += " DESC";
   }
+  return cols;
+}
+}  // namespace
+
+std::string IndexDdl(const Schema& s, int key) {
+  const auto& k = s.keys[key];
   return fmt::format("CREATE {}INDEX {} ON {} ({})", k.unique ? "UNIQUE " : "", Ident(IndexName(s, key)),
-                     Ident(s.table), cols);
+                     Ident(s.table), KeyIndexColumns(s, k));
 }
 
 std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, bool backward) {
@@ -312,13 +320,8 @@ std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s
     const auto key =
         std::find_if(s.keys.begin(), s.keys.end(), [&](const KeyDef& k) { return k.name == c.key; });
     if (key == s.keys.end()) continue;
-    std::string terms;
     std::set<std::string> taken = {"rowid"};
-    for (const auto& kc : key->components) {
-      const std::string term = KeyTerm(s, kc);
-      terms += (term.starts_with("lower(") ? "(" + term + ")" : term) + ", ";
-      taken.insert(term);
-    }
+    for (const auto& kc : key->components) taken.insert(KeyTerm(s, kc));
     // Each field's columns, once, past the key's own.
     std::string held;
     for (const auto part : std::views::split(std::string_view(c.fields), ',')) {
@@ -329,8 +332,8 @@ std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s
     }
     if (held.empty()) continue;
     const std::string name = named(fmt::format("{}_cover_{}", s.table, key->name));
-    out.emplace_back(name, fmt::format("CREATE INDEX IF NOT EXISTS {} ON {} ({}rowid) INCLUDE ({})",
-                                       Ident(name), Ident(s.table), terms, held));
+    out.emplace_back(name, fmt::format("CREATE INDEX IF NOT EXISTS {} ON {} ({}, rowid) INCLUDE ({})",
+                                       Ident(name), Ident(s.table), KeyIndexColumns(s, *key), held));
   }
   return out;
 }
