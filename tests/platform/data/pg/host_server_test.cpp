@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/core/datetime.h"
 #include "platform/data/database.h"
@@ -672,6 +674,112 @@ TEST(PgHost, TheOrderWizardOnTheServerPrintsAsOnTheFileWithFarFewerStatementsTha
   EXPECT_EQ(out[1], out[0]);
   ASSERT_GE(exchanges, 0) << "no server statistics";
   EXPECT_LT(exchanges, jobs / 4) << exchanges << " exchanges for " << jobs << " jobs";
+}
+
+}  // namespace
+}  // namespace tv::data::pg
+
+namespace tv::data::pg {
+namespace {
+
+// The records a listing joins by their link are read from the link's index
+// alone, where the index holds every field the listing reads of them besides
+// (the dictionary's covered keys): no visit to the wide rows of the joined
+// table. The server is made to take an index wherever one can answer (the
+// demo's tables are small enough to be scanned whole otherwise), and once the
+// demo's writes are on disk and vacuumed a read from the index alone fetches
+// no row of the table: each covering index is used by the run and fetched
+// nothing through.
+TEST(PgHost, AListingsJoinedRecordsAreReadFromTheirLinksIndexAlone) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_covered");
+  TempDir home;
+  auto r = RunHost({"--data", home.path().string(), "--database", url, "demo-data"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  Result name;
+  ASSERT_TRUE(conn->Query("SELECT current_database()", {}, name).ok());
+  const std::string db(name.Text(0, 0));
+  // The cluster commits without waiting for the log: a page whose rows a
+  // commit not yet written made is not marked visible to all.
+  for (const std::string& sql : {"ALTER DATABASE \"" + db + "\" SET enable_seqscan = off",
+                                 "ALTER DATABASE \"" + db + "\" SET enable_bitmapscan = off"}) {
+    Status done = conn->Exec(sql);
+    ASSERT_TRUE(done.ok()) << sql << ": " << done.message;
+  }
+  // A session of another test may hold the vacuum back for a while.
+  bool visible = false;
+  for (int tries = 0; tries < 50 && !visible; ++tries) {
+    if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(conn->Exec("CHECKPOINT").ok());
+    ASSERT_TRUE(conn->Exec("VACUUM").ok());
+    Result all;
+    ASSERT_TRUE(
+        conn->Query("SELECT bool_and(relallvisible = relpages) FROM pg_class WHERE relname IN ('header', "
+                    "'orders', 'client', 'quotes', 'material', 'supplier')",
+                    {}, all)
+            .ok());
+    visible = all.Text(0, 0) == "t";
+  }
+  ASSERT_TRUE(visible) << "the demo's tables are not all visible after a vacuum";
+  // Each covering index's scans and the rows fetched through it so far.
+  const auto counts = [&] {
+    std::map<std::string, std::pair<long, long>> out;
+    Result rows;
+    EXPECT_TRUE(conn->Exec("SELECT pg_stat_clear_snapshot()").ok());
+    EXPECT_TRUE(conn->Query("SELECT indexrelname, idx_scan, idx_tup_fetch FROM pg_stat_user_indexes WHERE "
+                            "indexrelname LIKE '%\\_cover\\_%'",
+                            {}, rows)
+                    .ok());
+    for (int i = 0; i < rows.Rows(); ++i)
+      out[std::string(rows.Text(i, 0))] = {std::stol(std::string(rows.Text(i, 1))),
+                                           std::stol(std::string(rows.Text(i, 2)))};
+    return out;
+  };
+  const struct {
+    const char* procedure;
+    const char* script;
+    std::vector<const char*> covers;
+  } cases[] = {
+      {"PrintSalesReport",
+       "window *\ntype LOC:Starting 01/01/2020\ntype LOC:Ending 31/12/2040\npress \"&Print\"\n",
+       {"header_cover_headeridkey", "orders_cover_orderidkey", "client_cover_clientidkey"}},
+      {"PrintProfitSummary",
+       "window *\npress 11\nchoose SELECTDATE 2020-01-01\npress 13\nchoose SELECTDATE 2040-12-31\npress "
+       "\"&Print\"\n",
+       {"quotes_cover_quoteidkey"}},
+      {"PrintCostingWizard",
+       "window *\nchoose URBROWSE \"columns CST:ORDER,CST:CODE,CST:DESCRIPTION,DPT:NAME,CST:CATEGORY,"
+       "CST:ACTUALCOST\"\n",
+       {"orders_cover_orderidkey", "material_cover_materialidkey"}},
+      {"PrintStockActivity",
+       "window *\ntype LOC:Starting 01/01/2020\ntype LOC:Ending 31/12/2040\npress \"&Print\"\n",
+       {"supplier_cover_supplieridkey"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    const auto before = counts();
+    const auto script = home.path() / "script.txt";
+    std::ofstream(script) << c.script;
+    const auto text = home.path() / "out.txt";
+    r = RunHost({"--data", home.path().string(), "--database", url, "--script", script.string(), "run",
+                 c.procedure, "--to", "text", "--out", text.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // The run's own counts reach the server's statistics as its session ends.
+    auto after = counts();
+    for (int wait = 0; wait < 50 && after == before; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      after = counts();
+    }
+    for (const char* cover : c.covers) {
+      ASSERT_TRUE(after.count(cover)) << cover << " is not on the server";
+      const auto was = before.count(cover) ? before.at(cover) : std::pair<long, long>{0, 0};
+      EXPECT_GT(after[cover].first, was.first) << cover << " answered none of the run's reads";
+      EXPECT_EQ(after[cover].second, was.second) << cover << " was read through to its table's rows";
+    }
+  }
 }
 
 }  // namespace

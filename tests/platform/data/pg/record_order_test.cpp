@@ -386,7 +386,10 @@ TEST(RecordOrder, AReportsFirstSortTermHasAnIndexTheServerWalksItsOrderFrom) {
     const std::string col = Ident(f.columns[0]);
     const std::string order = f.storage == Storage::DateText ? DayOrder(col) : TextOrder(col, c.upper);
     Result plan;
+    // As on a long table: the empty table's whole would be read and sorted
+    // sooner, from the table or any index of it.
     ASSERT_TRUE(db->server()->Exec("SET enable_seqscan TO off").ok());
+    ASSERT_TRUE(db->server()->Exec("SET enable_bitmapscan TO off").ok());
     ASSERT_TRUE(db->server()
                     ->Query(fmt::format("EXPLAIN SELECT rowid FROM {} ORDER BY {}, rowid LIMIT 5",
                                         Ident(s->table), order),
