@@ -27,6 +27,7 @@ TV_PQ(ConnStatusType, PQstatus, (const PGconn* conn), (conn))
 TV_PQ(PGTransactionStatusType, PQtransactionStatus, (const PGconn* conn), (conn))
 TV_PQ(char*, PQerrorMessage, (const PGconn* conn), (conn))
 TV_PQ(const char*, PQparameterStatus, (const PGconn* conn, const char* paramName), (conn, paramName))
+TV_PQ(int, PQserverVersion, (const PGconn* conn), (conn))
 TV_PQ(PQnoticeProcessor, PQsetNoticeProcessor, (PGconn * conn, PQnoticeProcessor proc, void* arg),
       (conn, proc, arg))
 TV_PQ(PGresult*, PQexec, (PGconn * conn, const char* query), (conn, query))

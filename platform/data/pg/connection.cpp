@@ -75,21 +75,27 @@ constexpr const char* kCatalogue =
 constexpr const char* kCatalogueName = "tv_catalogue";
 constexpr const char* kCataloguesName = "tv_catalogues";
 // How many of the six order functions (ddl.h) the current schema holds,
-// whether its day order takes every plain day a month always has by its
-// match (ddl.cpp): one made before that calls a function for the 29th to
-// the 31st, the same keys at many times the cost; and how many of its text
+// whether its day order is of the form the server is given (ddl.cpp: the
+// lists where the server hashes them, else the match; one made before
+// either called a function for the 29th to the 31st), the same keys at
+// other costs; and how many of its text
 // orders take a text of ASCII alone the short way (kAsciiAlone), inlined,
 // the same keys at a fraction of the cost of the older form.
-const std::string& OrderFunctionsAsk() {
-  static const std::string ask = fmt::format(
-      "SELECT count(DISTINCT p.proname), count(*) FILTER (WHERE p.proname = 'tv_record_day' AND "
-      "strpos(p.prosrc, '-(29|30)|') > 0), count(*) FILTER (WHERE p.proname IN ('tv_record_text', "
-      "'tv_record_upper') AND strpos(p.prosrc, {}) > 0 AND NOT p.proisstrict) FROM pg_catalog.pg_proc p JOIN "
-      "pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() AND p.proname "
-      "IN ('tv_record_text', 'tv_record_upper', 'tv_record_day', 'tv_record_time', 'tv_record_day_of', "
-      "'tv_record_time_of')",
-      Literal(kAsciiAlone));
-  return ask;
+const std::string& OrderFunctionsAsk(bool listed_days) {
+  const auto ask = [](std::string_view day_form) {
+    return fmt::format(
+        "SELECT count(DISTINCT p.proname), count(*) FILTER (WHERE p.proname = 'tv_record_day' AND "
+        "strpos(p.prosrc, {}) > 0), count(*) FILTER (WHERE p.proname IN ('tv_record_text', "
+        "'tv_record_upper') AND strpos(p.prosrc, {}) > 0 AND NOT p.proisstrict) FROM pg_catalog.pg_proc p "
+        "JOIN "
+        "pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() AND "
+        "p.proname "
+        "IN ('tv_record_text', 'tv_record_upper', 'tv_record_day', 'tv_record_time', 'tv_record_day_of', "
+        "'tv_record_time_of')",
+        Literal(day_form), Literal(kAsciiAlone));
+  };
+  static const std::string listed = ask(kListedDays), matched = ask("-(29|30)|");
+  return listed_days ? listed : matched;
 }
 
 constexpr const char* kCatalogues =
@@ -362,8 +368,9 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
       "false) WHERE current_setting('is_superuser') = 'on';SELECT set_config('jit', 'off', false) WHERE "
       "current_setting('jit', true) IS NOT NULL",
       kLockTimeout);
-  const std::string setup = fmt::format("PREPARE {} AS {};PREPARE {} AS {};{};{}", kCatalogueName, kCatalogue,
-                                        kCataloguesName, kCatalogues, settings, OrderFunctionsAsk());
+  const std::string setup =
+      fmt::format("PREPARE {} AS {};PREPARE {} AS {};{};{}", kCatalogueName, kCatalogue, kCataloguesName,
+                  kCatalogues, settings, OrderFunctionsAsk(c->ListedDays()));
   if (PQsendQuery(c->conn_, setup.c_str())) {
     for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
       if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
@@ -1235,6 +1242,8 @@ std::optional<Connection::CheckedAhead> Connection::TakeCheckedAhead(const std::
   return out;
 }
 
+bool Connection::ListedDays() const { return conn_ && PQserverVersion(conn_) >= 140000; }
+
 bool Connection::Utf8() const {
   const char* encoding = conn_ ? PQparameterStatus(conn_, "server_encoding") : nullptr;
   return encoding && std::string_view(encoding) == "UTF8";
@@ -1251,7 +1260,7 @@ bool Connection::HasTable(std::string_view table, Status& status) {
 bool Connection::OrderFunctions() {
   if (order_functions_ < 0) {
     Result r;
-    if (!Query(OrderFunctionsAsk(), {}, r).ok() || r.Rows() != 1) return false;
+    if (!Query(OrderFunctionsAsk(ListedDays()), {}, r).ok() || r.Rows() != 1) return false;
     order_functions_ = r.Text(0, 0) == "6" ? 1 : 0;
     TakeOrderForms(r.Text(0, 1), r.Text(0, 2));
   }
@@ -1262,7 +1271,7 @@ bool Connection::OrderFunctions() {
     if (!order_forms_current_ && !optional_refused_ && !streaming_) {
       order_forms_current_ = true;
       std::string forms;
-      for (const auto& sql : OrderFunctionsDdl(Utf8()))
+      for (const auto& sql : OrderFunctionsDdl(Utf8(), ListedDays()))
         for (const char* name : {" tv_record_day(", " tv_record_text(", " tv_record_upper("})
           if (sql.find(name) != std::string::npos) forms += sql + ";";
       ExecOptional(InTransaction() ? forms : "BEGIN;" + forms + "COMMIT");
@@ -1272,7 +1281,7 @@ bool Connection::OrderFunctions() {
   if (optional_refused_ || streaming_) return false;
   // A database made before them: made once, all of them or none.
   std::string all;
-  for (const auto& sql : OrderFunctionsDdl(Utf8())) all += sql + ";";
+  for (const auto& sql : OrderFunctionsDdl(Utf8(), ListedDays())) all += sql + ";";
   const bool in_run = InTransaction();
   if (!in_run) all = "BEGIN;" + all + "COMMIT";
   if (ExecOptional(all).ok()) {

@@ -348,6 +348,9 @@ class Connection {
   }
   // Whether the server keeps its texts in UTF-8 (as it says when the connection opens).
   bool Utf8() const;
+  // Whether the server keeps a list of constants a value is looked up in as a
+  // hash table (version 14 on): the day order's form then (ddl.h).
+  bool ListedDays() const;
   bool order_made_in_run_ = false;  // made inside the run's open transaction
   bool optional_refused_ = false;
   std::int64_t lock_timeout_ = -1;  // as set on the server; -1 not known

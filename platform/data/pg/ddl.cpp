@@ -166,12 +166,43 @@ std::string Utf8Of(char32_t cp) {
   return out;
 }
 
+// A plain day by one match: the four digits of a year of 18xx on, a month
+// and a day every such month has (the 29th of February aside).
+constexpr const char* kMatchedDay =
+    "t ~ '^(1[89]|[2-9][0-9])[0-9][0-9]-((0[1-9]|1[0-2])-(0[1-9]|1[0-9]|2[0-8])|(0[13-9]|1[0-2])-(29|30)|"
+    "(0[13578]|1[02])-31)$'";
+
+// The same days by three look-ups in lists (the first two digits of the
+// year, the last two, and "-MM-DD"), which a server of version 14 on keeps
+// as hash tables: a third of the match's cost, which a sort of many rows by
+// a day pays for every row. Ten bytes whose pieces the lists hold are ASCII
+// alone, as the match's are.
+std::string ListedDay() {
+  const auto list = [](int from, int to) {
+    std::string out;
+    for (int n = from; n <= to; ++n) out += fmt::format("{}{:02d}", out.empty() ? "" : ",", n);
+    return out;
+  };
+  std::string days;
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= 31; ++d) {
+      const bool has = d <= 28 || (d <= 30 && m != 2) ||
+                       (m == 1 || m == 3 || m == 5 || m == 7 || m == 8 || m == 10 || m == 12);
+      if (has) days += fmt::format("{}-{:02d}-{:02d}", days.empty() ? "" : ",", m, d);
+    }
+  return fmt::format(
+      "octet_length(t) = 10 AND left(t COLLATE \"C\", 2) = ANY('{{{}}}'::text[]) AND "
+      "substr(t COLLATE \"C\", 3, 2) = ANY('{{{}}}'::text[]) AND substr(t COLLATE \"C\", 5) = "
+      "ANY('{{{}}}'::text[])",
+      list(18, 99), list(0, 99), days);
+}
+
 // A number the regular expression's group `n` holds ('' and none are 0).
 std::string Group(int n) { return fmt::format("COALESCE(NULLIF(p[{}], ''), '0')::int", n); }
 
 }  // namespace
 
-std::vector<std::string> OrderFunctionsDdl(bool utf8) {
+std::vector<std::string> OrderFunctionsDdl(bool utf8, bool listed_days) {
   const std::string head =
       "CREATE OR REPLACE FUNCTION {}(t text) RETURNS {} LANGUAGE sql IMMUTABLE STRICT "
       "PARALLEL SAFE AS $tv$ {} $tv$";
@@ -230,11 +261,10 @@ std::vector<std::string> OrderFunctionsDdl(bool utf8) {
           "|| '-' || lpad({d}::text, 2, '0') END FROM (SELECT CASE WHEN octet_length(t) >= 10 THEN "
           "regexp_match(t, '^([0-9]{{1,4}})-([0-9]{{1,2}})-([0-9]{{1,2}})') END AS p) AS s",
           fmt::arg("y", y), fmt::arg("m", m), fmt::arg("d", d))));
-  out.push_back(
-      fmt::format(fmt::runtime(inlined), "tv_record_day",
-                  "SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^(1[89]|[2-9][0-9])[0-9][0-9]-((0[1-9]|1[0-2])-"
-                  "(0[1-9]|1[0-9]|2[0-8])|(0[13-9]|1[0-2])-(29|30)|(0[13578]|1[02])-31)$' AND t >= '1801' "
-                  "THEN t ELSE tv_record_day_of(t) END"));
+  out.push_back(fmt::format(fmt::runtime(inlined), "tv_record_day",
+                            fmt::format("SELECT CASE WHEN t = '' THEN '' WHEN {} AND t >= '1801' THEN t ELSE "
+                                        "tv_record_day_of(t) END",
+                                        listed_days ? ListedDay() : std::string(kMatchedDay))));
   // A stored time the same way: "HH:MM:SS.hh" as the driver writes it is its
   // own key; any other is read as a record's field reads it
   // (tv_record_time_of: "HH:MM[:SS[.hh]]", 24:00 is midnight, the earliest

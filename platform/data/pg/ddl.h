@@ -60,8 +60,12 @@ inline constexpr const char* kOrderFunctions[] = {"tv_record_text", "tv_record_u
                                                   "tv_record_time", "tv_record_day_of", "tv_record_time_of"};
 // The statements that make (or replace) the functions; with `utf8` (the
 // server's characters), the first two take a text of ASCII alone the short
-// way, found by kAsciiAlone, which their source then holds.
-std::vector<std::string> OrderFunctionsDdl(bool utf8 = true);
+// way, found by kAsciiAlone, which their source then holds; with
+// `listed_days` (a server that keeps a list of constants as a hash table,
+// version 14 on) the day order takes a plain day by looking it up in lists,
+// and its source holds kListedDays, else by a match.
+std::vector<std::string> OrderFunctionsDdl(bool utf8 = true, bool listed_days = true);
+inline constexpr const char* kListedDays = "= ANY('{-01-01,";
 inline constexpr const char* kAsciiAlone = "octet_length(t) = length(t)";
 // A text column or expression in the record order, as an ORDER BY term or
 // an operand of a comparison ("tv_record_text(x) COLLATE \"C\"").

@@ -43,12 +43,40 @@ std::vector<std::string> Texts() {
 }
 
 std::vector<std::string> Dates() {
-  std::vector<std::string> out{
-      "",           "2024-02-29",  "2023-02-29",       "2023-02-28", "2026-13-01",   "2026-00-10",
-      "2026-04-31", "2026-04-30",  "2026-01-32",       "2026-01-00", "1800-12-28",   "1800-12-29",
-      "1801-01-01", "1801-01-31",  "1800-12-31",       "1700-06-01", "0099-01-01",   "0100-01-01",
-      "9999-12-31", "2026-1-5xxx", "2026-01-05 12:00", "2026-01-0",  "26-01-05xxxx", "12345-01-01",
-      "abcdefghij", "2026/01/05",  " 2026-01-05",      "2000-02-29", "1900-02-29",   "2026-0a-05"};
+  std::vector<std::string> out{"",
+                               "2024-02-29",
+                               "2023-02-29",
+                               "2023-02-28",
+                               "2026-13-01",
+                               "2026-00-10",
+                               "2026-04-31",
+                               "2026-04-30",
+                               "2026-01-32",
+                               "2026-01-00",
+                               "1800-12-28",
+                               "1800-12-29",
+                               "1801-01-01",
+                               "1801-01-31",
+                               "1800-12-31",
+                               "1700-06-01",
+                               "0099-01-01",
+                               "0100-01-01",
+                               "9999-12-31",
+                               "2026-1-5xxx",
+                               "2026-01-05 12:00",
+                               "2026-01-0",
+                               "26-01-05xxxx",
+                               "12345-01-01",
+                               "abcdefghij",
+                               "2026/01/05",
+                               " 2026-01-05",
+                               "2000-02-29",
+                               "1900-02-29",
+                               "2026-0a-05",
+                               "2026-01-\u00e9",
+                               "2\u00e9026-01-0",
+                               "1799-12-31",
+                               "1899-12-31"};
   // A span of ordinary days, both sides of month and year ends.
   for (int y : {1999, 2000, 2025, 2026})
     for (int m = 1; m <= 12; ++m)
@@ -186,6 +214,47 @@ TEST(RecordOrder, TheServersOrderIsTheDatabaseFiles) {
   }
 }
 
+// The day order's two forms (a match, or look-ups in lists where the server
+// hashes them) give every text the same key, so that an index made with
+// either stays true under the other: every day of a spread of years with
+// months and days out of range, each with one character in turn made
+// another.
+TEST(RecordOrder, TheDayOrdersTwoFormsGiveEveryTextTheSameKey) {
+  TV_NEED_CLUSTER();
+  Status st;
+  auto server = Database::Connect(Cluster::FreshDatabase("t_record_day_forms"), Database::Mode::Create, st);
+  ASSERT_TRUE(server) << st.message;
+  ASSERT_TRUE(server->server()->OrderFunctions());
+  for (const bool listed : {false, true})
+    for (std::string sql : OrderFunctionsDdl(true, listed)) {
+      const std::string made = "FUNCTION tv_record_day(";
+      if (sql.find(made) == std::string::npos) continue;
+      sql.replace(sql.find(made), made.size(),
+                  listed ? "FUNCTION tv_day_listed(" : "FUNCTION tv_day_matched(");
+      // Both take any other text to the same reading of it: only which texts
+      // are plain days is compared.
+      const std::string other = "tv_record_day_of(t)";
+      sql.replace(sql.find(other), other.size(), "NULL");
+      ASSERT_TRUE(server->server()->Exec(sql).ok()) << sql;
+    }
+  Result differ;
+  const Status asked = server->server()->Query(
+      "WITH d(t) AS (SELECT lpad(y::text, 4, '0') || '-' || lpad(m::text, 2, '0') || '-' || "
+      "lpad(x::text, 2, '0') FROM (SELECT generate_series(0, 9999, 37) UNION SELECT "
+      "unnest('{99,100,1700,1799,1800,1801,1899,1900,1999,2000,2024,2100,9999}'::int[])) AS "
+      "y(y), generate_series(0, 13) AS m, generate_series(0, 32) AS x), v(t) AS (SELECT t FROM "
+      "d UNION ALL SELECT overlay(t PLACING c FROM p FOR 1) FROM (SELECT t FROM d WHERE "
+      "right(t, 2) IN ('01', '29', '31')) AS e, generate_series(1, 10) AS p, unnest('{a,/,\" "
+      "\",-,0,\u00e9}'::text[]) AS c UNION ALL SELECT t || ' ' FROM d UNION ALL SELECT "
+      "left(t, 9) FROM d) SELECT count(*), count(*) FILTER (WHERE a IS DISTINCT FROM b), min(t) "
+      "FILTER (WHERE a IS DISTINCT FROM b) FROM (SELECT t, tv_day_matched(t), tv_day_listed(t) "
+      "FROM v OFFSET 0) AS k(t, a, b)",
+      {}, differ);
+  ASSERT_TRUE(asked.ok()) << asked.message;
+  EXPECT_GT(std::stol(std::string(differ.Text(0, 0))), 500000);
+  EXPECT_EQ(differ.Text(0, 1), "0") << "first: " << differ.Text(0, 2);
+}
+
 // A database whose orders are of an earlier form: the day order that took
 // every day past the 28th through a function call, the text orders that
 // walked the code page's tables for every text (ASCII alone too), and
@@ -203,6 +272,13 @@ struct EarlierForm {
   std::string (*server_order)();
 };
 
+// The day order of the form the server is given: its look-ups in lists
+// from version 14 on, its match before.
+const std::string kCurrentDays =
+    "SELECT count(*) FROM pg_catalog.pg_proc WHERE proname = 'tv_record_day' AND CASE WHEN "
+    "current_setting('server_version_num')::int >= 140000 THEN strpos(prosrc, $tv$" +
+    std::string(kListedDays) + "$tv$) > 0 ELSE strpos(prosrc, '-(29|30)|') > 0 END";
+
 const EarlierForm kEarlierForms[] = {
     {"day order",
      [] {
@@ -212,9 +288,18 @@ const EarlierForm kEarlierForms[] = {
            "AS $tv$ SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^(1[89]|[2-9][0-9])[0-9][0-9]-(0[1-9]|1[0-2])-"
            "(0[1-9]|1[0-9]|2[0-8])$' AND t >= '1801' THEN t ELSE tv_record_day_of(t) END $tv$"};
      },
-     "SELECT count(*) FROM pg_catalog.pg_proc WHERE proname = 'tv_record_day' AND strpos(prosrc, "
-     "'-(29|30)|') > 0",
-     Dates, "t COLLATE tv_record_date", [] { return DayOrder("t"); }},
+     kCurrentDays, Dates, "t COLLATE tv_record_date", [] { return DayOrder("t"); }},
+    // The form that found a plain day by a match, which a server that keeps
+    // lists of constants as hash tables replaces with its look-ups.
+    {"matched day order",
+     [] {
+       std::vector<std::string> out;
+       for (const std::string& sql : OrderFunctionsDdl(true, false))
+         if (sql.find(" tv_record_day(") != std::string::npos) out.push_back(sql);
+       return out;
+     },
+     kCurrentDays + " AND current_setting('server_version_num')::int >= 140000", Dates,
+     "t COLLATE tv_record_date", [] { return DayOrder("t"); }},
     {"upper-cased text order",
      [] {
        // The form a server of single-byte characters still takes.
