@@ -676,12 +676,6 @@ TEST(PgHost, TheOrderWizardOnTheServerPrintsAsOnTheFileWithFarFewerStatementsTha
   EXPECT_LT(exchanges, jobs / 4) << exchanges << " exchanges for " << jobs << " jobs";
 }
 
-}  // namespace
-}  // namespace tv::data::pg
-
-namespace tv::data::pg {
-namespace {
-
 // The records a listing joins by their link are read from the link's index
 // alone, where the index holds every field the listing reads of them besides
 // (the dictionary's covered keys): no visit to the wide rows of the joined
