@@ -389,6 +389,11 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode
     if (rc == SQLITE_OK && mode == Mode::Create)
       rc = sqlite3_exec(d->db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(d->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // The engine keeps 1 MB of the file's pages (its sorter takes as much
+    // before it writes a run out), not its 2 MB: a page it let go comes back
+    // from the system's own cache at a small cost, and a run over ten years
+    // of data holds about what a run over one does.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(d->db_, "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
     // Scans that sort in SQL compare texts as records do (see collation.h).
     if (rc == SQLITE_OK) rc = RegisterRecordCollations(d->db_);
     return d;
