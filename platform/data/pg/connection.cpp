@@ -78,20 +78,18 @@ constexpr const char* kCataloguesName = "tv_catalogues";
 // whether its day order is of the form the server is given (ddl.cpp: the
 // lists where the server hashes them, else the match; one made before
 // either called a function for the 29th to the 31st), the same keys at
-// other costs; and how many of its text
-// orders take a text of ASCII alone the short way (kAsciiAlone), inlined,
-// the same keys at a fraction of the cost of the older form.
+// other costs; and how many of its text orders take a text of ASCII alone
+// the short way (kAsciiAlone), inlined, the same keys at a fraction of the
+// cost of the older form.
 const std::string& OrderFunctionsAsk(bool listed_days) {
   const auto ask = [](std::string_view day_form) {
     return fmt::format(
         "SELECT count(DISTINCT p.proname), count(*) FILTER (WHERE p.proname = 'tv_record_day' AND "
         "strpos(p.prosrc, {}) > 0), count(*) FILTER (WHERE p.proname IN ('tv_record_text', "
         "'tv_record_upper') AND strpos(p.prosrc, {}) > 0 AND NOT p.proisstrict) FROM pg_catalog.pg_proc p "
-        "JOIN "
-        "pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() AND "
-        "p.proname "
-        "IN ('tv_record_text', 'tv_record_upper', 'tv_record_day', 'tv_record_time', 'tv_record_day_of', "
-        "'tv_record_time_of')",
+        "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() AND "
+        "p.proname IN ('tv_record_text', 'tv_record_upper', 'tv_record_day', 'tv_record_time', "
+        "'tv_record_day_of', 'tv_record_time_of')",
         Literal(day_form), Literal(kAsciiAlone));
   };
   static const std::string listed = ask(kListedDays), matched = ask("-(29|30)|");

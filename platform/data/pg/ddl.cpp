@@ -186,8 +186,8 @@ std::string ListedDay() {
   std::string days;
   for (int m = 1; m <= 12; ++m)
     for (int d = 1; d <= 31; ++d) {
-      const bool has = d <= 28 || (d <= 30 && m != 2) ||
-                       (m == 1 || m == 3 || m == 5 || m == 7 || m == 8 || m == 10 || m == 12);
+      const bool long_month = m == 1 || m == 3 || m == 5 || m == 7 || m == 8 || m == 10 || m == 12;
+      const bool has = d <= 28 || (d <= 30 && m != 2) || long_month;
       if (has) days += fmt::format("{}-{:02d}-{:02d}", days.empty() ? "" : ",", m, d);
     }
   return fmt::format(
