@@ -92,7 +92,7 @@ const std::string& OrderFunctionsAsk(bool listed_days) {
         "'tv_record_day_of', 'tv_record_time_of')",
         Literal(day_form), Literal(kAsciiAlone));
   };
-  static const std::string listed = ask(kListedDays), matched = ask("-(29|30)|");
+  static const std::string listed = ask(kListedDays), matched = ask(kMatchedDays);
   return listed_days ? listed : matched;
 }
 

@@ -63,9 +63,11 @@ inline constexpr const char* kOrderFunctions[] = {"tv_record_text", "tv_record_u
 // way, found by kAsciiAlone, which their source then holds; with
 // `listed_days` (a server that keeps a list of constants as a hash table,
 // version 14 on) the day order takes a plain day by looking it up in lists,
-// and its source holds kListedDays, else by a match.
+// and its source holds kListedDays, else by a match, and its source holds
+// kMatchedDays.
 std::vector<std::string> OrderFunctionsDdl(bool utf8 = true, bool listed_days = true);
 inline constexpr const char* kListedDays = "= ANY('{-01-01,";
+inline constexpr const char* kMatchedDays = "-(29|30)|";
 inline constexpr const char* kAsciiAlone = "octet_length(t) = length(t)";
 // A text column or expression in the record order, as an ORDER BY term or
 // an operand of a comparison ("tv_record_text(x) COLLATE \"C\"").

@@ -277,7 +277,7 @@ struct EarlierForm {
 const std::string kCurrentDays =
     "SELECT count(*) FROM pg_catalog.pg_proc WHERE proname = 'tv_record_day' AND CASE WHEN "
     "current_setting('server_version_num')::int >= 140000 THEN strpos(prosrc, $tv$" +
-    std::string(kListedDays) + "$tv$) > 0 ELSE strpos(prosrc, '-(29|30)|') > 0 END";
+    std::string(kListedDays) + "$tv$) > 0 ELSE strpos(prosrc, $tv$" + kMatchedDays + "$tv$) > 0 END";
 
 const EarlierForm kEarlierForms[] = {
     {"day order",
