@@ -58,14 +58,21 @@ std::string KeyParam(const Database& db, const Schema& s, const KeyComponent& c,
   return fmt::format("?{}", n);
 }
 
+// A key's components and the row id after them, each with whether it
+// descends.
+std::vector<std::pair<std::string, bool>> OrderTerms(const Database& db, const Schema& s,
+                                                     const std::vector<KeyComponent>& comps, bool backward) {
+  std::vector<std::pair<std::string, bool>> terms;
+  for (const auto& c : comps) terms.emplace_back(KeyExpr(db, s, c), c.descending != backward);
+  terms.emplace_back("rowid", backward);
+  return terms;
+}
+
 std::string OrderBy(const Database& db, const Schema& s, const std::vector<KeyComponent>& comps,
                     bool backward) {
   std::string o;
-  for (const auto& c : comps) {
-    o += KeyExpr(db, s, c);
-    o += (c.descending != backward) ? " DESC, " : ", ";
-  }
-  o += backward ? "rowid DESC" : "rowid";
+  for (const auto& [term, descending] : OrderTerms(db, s, comps, backward))
+    o += fmt::format("{}{}{}", o.empty() ? "" : ", ", term, descending ? " DESC" : "");
   return o;
 }
 
@@ -2403,10 +2410,8 @@ Scan File::OpenScan(const ScanSpec& spec) {
       return scan;
     }
   }
-  // The total, where asked for, follows the record's columns: a row loads
-  // as it would without it.
-  std::string sql = fmt::format("SELECT {}{} FROM {}", spec.read ? spec.read->select : select_list_,
-                                total ? ", count(*) OVER ()" : "", Ident(schema_->table));
+  const std::string& select = spec.read ? spec.read->select : select_list_;
+  std::string sql = " FROM " + Ident(schema_->table);
   // A server sorting by the record orders' functions joins the sorted
   // files' records once (the database file keeps its sub-selects).
   const std::string joined = !spec.joins.empty() && SortsOnServer(*db_)
@@ -2419,7 +2424,8 @@ Scan File::OpenScan(const ScanSpec& spec) {
         Done(Status::Of(Err::BadSchema, fmt::format("{}: a condition SQL cannot test", schema_->file)));
     return scan;
   }
-  sql += " ORDER BY ";
+  // The order's terms, each with whether it descends.
+  std::vector<std::pair<std::string, bool>> terms;
   for (const auto& t : spec.sort) {
     // Column names come from the schema, never from the caller's text.
     std::string column;
@@ -2438,6 +2444,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
       return scan;
     }
     const FieldDef& f = *fd;
+    std::string term;
     if (db_->IsServer()) {
       // The server sorts by the record orders' functions; without them, its
       // own table's texts and numbers alone (the view sorts the rest).
@@ -2448,30 +2455,56 @@ Scan File::OpenScan(const ScanSpec& spec) {
         return scan;
       }
       if (f.storage == Storage::Text)
-        sql += TextSortExpr(*db_, column, t.upper);
+        term = TextSortExpr(*db_, column, t.upper);
       else if (f.storage == Storage::DateText)
-        sql += pg::DayOrder(column);
+        term = pg::DayOrder(column);
       else if (f.storage == Storage::TimeText)
-        sql += pg::TimeOrder(column);
+        term = pg::TimeOrder(column);
       else
-        sql += column;
+        term = column;
     } else {
       // The first term as an expression, which no index gives in order:
       // the table is read as stored and its rows sorted, rather than each
       // row fetched by a seek in an index's order (a page read per row once
       // the table outgrows the page cache). The order is the same.
-      if (&t == &spec.sort.front()) sql += '+';
-      sql += column;
+      if (&t == &spec.sort.front()) term += '+';
+      term += column;
       if (f.storage == Storage::Text)
-        sql += fmt::format(" COLLATE {}", t.upper ? kRecordUpperCollation : kRecordTextCollation);
+        term += fmt::format(" COLLATE {}", t.upper ? kRecordUpperCollation : kRecordTextCollation);
       else if (f.storage == Storage::DateText)
-        sql += fmt::format(" COLLATE {}", kRecordDateCollation);
+        term += fmt::format(" COLLATE {}", kRecordDateCollation);
       else if (f.storage == Storage::TimeText)
-        sql += fmt::format(" COLLATE {}", kRecordTimeCollation);
+        term += fmt::format(" COLLATE {}", kRecordTimeCollation);
     }
-    sql += t.descending ? " DESC, " : ", ";
+    terms.emplace_back(std::move(term), t.descending);
   }
-  sql += OrderBy(*db_, *schema_, order, spec.reverse);
+  for (auto& term : OrderTerms(*db_, *schema_, order, spec.reverse)) terms.push_back(std::move(term));
+  const auto order_by = [&](std::string_view prefix) {
+    std::string o = " ORDER BY ";
+    for (std::size_t i = 0; i < terms.size(); ++i)
+      o += fmt::format("{}{}{}", i ? ", " : "",
+                       prefix.empty() ? terms[i].first : fmt::format("{}{}", prefix, i),
+                       terms[i].second ? " DESC" : "");
+    return o;
+  };
+  // The total, where asked for, follows the record's columns: a row loads
+  // as it would without it.
+  if (db_->IsServer() && !spec.sort.empty() && spec.first_rows == 0 &&
+      (spec.many || spec.sort.front().join >= 0)) {
+    // A walk the server sorts whole (of every row, or first by a joined
+    // record's field, which no index orders): the terms lead the rows it
+    // sorts, so that comparing two finds them at the rows' start, not by
+    // stepping over every column before them (a third of a sort's time
+    // where the first term ties often). The order is the same, planned for
+    // every row, which a whole sort reads before it hands out its first.
+    std::string keyed = "SELECT ";
+    for (std::size_t i = 0; i < terms.size(); ++i) keyed += fmt::format("{} AS tv_k{}, ", terms[i].first, i);
+    sql = fmt::format("SELECT {}{} FROM ({}{}{}{}{}) AS tv_s{}", select, total ? ", tv_total" : "", keyed,
+                      select, total ? ", count(*) OVER () AS tv_total" : "", sql, order_by("tv_k"),
+                      order_by("tv_s.tv_k"));
+  } else {
+    sql = fmt::format("SELECT {}{}{}{}", select, total ? ", count(*) OVER ()" : "", sql, order_by(""));
+  }
   std::unique_ptr<Stmt> st;
   auto& pool = *cache_->scans;
   if (auto it = pool.idle.find(shape.empty() ? sql : shape); it != pool.idle.end() && !it->second.empty()) {

@@ -408,7 +408,8 @@ TEST(RecordOrder, ADatabaseMadeBeforeTheFunctionsGetsThemAndSortsAsTheFile) {
   made.reset();
   std::shared_ptr<Database> old(Database::Connect(url, Database::Mode::OpenExisting, st).release());
   ASSERT_TRUE(old) << st.message;
-  auto walk = [&](std::shared_ptr<Database> db) {
+  // Every row, and a period of them with its total counted by the walk.
+  auto walk = [&](std::shared_ptr<Database> db, const char* filter) {
     std::vector<std::byte> obuf(schema("ORDERS")->size), cbuf(schema("CLIENT")->size);
     File orders(schema("ORDERS"), obuf), clients(schema("CLIENT"), cbuf);
     EXPECT_TRUE(orders.Open(db).ok());
@@ -416,15 +417,24 @@ TEST(RecordOrder, ADatabaseMadeBeforeTheFunctionsGetsThemAndSortsAsTheFile) {
     View v(orders);
     EXPECT_GT(v.Join(clients, "ClientIDKey", {"ORD:ClientID"}), 0);
     v.AppendOrder("+UPPER(CLI:Name),-ORD:Required,+ORD:Code");
+    v.SetFilter(filter);
     std::vector<std::int64_t> ids;
     EXPECT_TRUE(v.Open()) << v.LastError();
+    ids.push_back(v.ProgressTotal());
     while (v.Next()) ids.push_back(orders.Field("ORD:OrderID").Get().ToLong());
     EXPECT_FALSE(v.Failed()) << v.LastError();
     return ids;
   };
-  const auto expected = walk(file);
-  ASSERT_EQ(expected.size(), 40u);
-  EXPECT_EQ(walk(old), expected);
+  const auto expected = walk(file, "");
+  ASSERT_EQ(expected.size(), 41u);
+  EXPECT_EQ(expected[0], 40);
+  EXPECT_EQ(walk(old, ""), expected);
+  const char* period = "ORD:Required >= 80005 AND ORD:Required <= 80020";
+  const auto some = walk(file, period);
+  ASSERT_GT(some.size(), 2u);
+  EXPECT_LT(some.size(), expected.size());
+  EXPECT_EQ(some[0], static_cast<std::int64_t>(some.size()) - 1);
+  EXPECT_EQ(walk(old, period), some);
   EXPECT_TRUE(old->server()->OrderFunctions());
   for (const auto& [name, sql] : OrderIndexesDdl(*schema("ORDERS")))
     EXPECT_TRUE(old->server()->HasIndex(name, st)) << name;
