@@ -609,12 +609,38 @@ std::string DamageSql(const Database& db, const Schema& s, const ScanSpec::Condi
 // False when a condition cannot be written.
 bool WhereSql(const Database& db, const Schema& s, std::span<const ScanSpec::Condition> where,
               const char* first, int& param, std::string& sql, std::vector<const Cell*>& values) {
-  for (const auto& c : where) {
-    sql += &c == where.data() ? first : " AND ";
+  // A test on a server that a text field differs from a value.
+  const auto text_differs = [&](const ScanSpec::Condition& c) {
+    return db.IsServer() && c.op == ScanSpec::Condition::Op::Ne && c.kids.empty() &&
+           c.field < s.fields.size() && s.fields[c.field].storage == Storage::Text &&
+           ScanSpec::ComparesInSql(s.fields[c.field], true);
+  };
+  for (std::size_t i = 0; i < where.size();) {
+    const auto& c = where[i];
+    sql += i == 0 ? first : " AND ";
     const std::string damage = DamageSql(db, s, c);
     if (!damage.empty()) sql += '(';
-    if (!ConditionSql(db, s, c, param, sql, values)) return false;
+    std::size_t run = 1;
+    if (text_differs(c))
+      while (i + run < where.size() && text_differs(where[i + run]) && where[i + run].field == c.field) ++run;
+    if (run > 1) {
+      // Texts one after another that a field differs from (a report's kinds
+      // left out, each in every spelling): the field trimmed once a row and
+      // looked for among the texts, trimmed once a statement, as each test
+      // alone compares them (its own trims, a row at a time, took a scan of
+      // ten years' stock movements a third again as long).
+      sql += fmt::format("rtrim({}, ' ') COLLATE \"C\" <> ALL ((SELECT ARRAY[",
+                         Ident(s.fields[c.field].columns[0]));
+      for (std::size_t k = 0; k < run; ++k) {
+        values.push_back(&where[i + k].value);
+        sql += fmt::format("{}rtrim(?{}::text, ' ')", k ? ", " : "", ++param);
+      }
+      sql += "])::text[])";
+    } else if (!ConditionSql(db, s, c, param, sql, values)) {
+      return false;
+    }
     if (!damage.empty()) sql += " OR " + damage + ')';
+    i += run;
   }
   return true;
 }
