@@ -408,7 +408,7 @@ TEST(RecordOrder, ADatabaseMadeBeforeTheFunctionsGetsThemAndSortsAsTheFile) {
   made.reset();
   std::shared_ptr<Database> old(Database::Connect(url, Database::Mode::OpenExisting, st).release());
   ASSERT_TRUE(old) << st.message;
-  // Every row, and a period of them with its total counted by the walk.
+  // Every row, and a period of them, each with its progress total first.
   auto walk = [&](std::shared_ptr<Database> db, const char* filter) {
     std::vector<std::byte> obuf(schema("ORDERS")->size), cbuf(schema("CLIENT")->size);
     File orders(schema("ORDERS"), obuf), clients(schema("CLIENT"), cbuf);
