@@ -335,7 +335,7 @@ DeclaredReads::DeclaredReads(std::string_view procedure, std::vector<std::string
 
 std::string UnknownReadFault(std::string_view procedure, std::span<const std::string> labels) {
   for (const auto& label : labels)
-    if (!dict::FindFieldRef(label).valid())
+    if (!dict::IsFieldLabel(label))
       return "The procedure " + std::string(procedure) + " declares a read of \"" + label +
              "\", which is no field of the dictionary.";
   return {};

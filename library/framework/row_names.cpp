@@ -10,17 +10,7 @@ namespace tv::lib {
 
 namespace dict = tv::dictionary;
 
-namespace {
-
-const data::Schema* SchemaOfFile(std::string_view file) {
-  const int i = dict::FindFile(file);
-  if (i < 0) return nullptr;
-  return dict::SchemaOf(static_cast<std::size_t>(i)).get();
-}
-
-}  // namespace
-
-bool KnownField(std::string_view label) { return !label.empty() && dict::FindFieldRef(label).valid(); }
+bool KnownField(std::string_view label) { return !label.empty() && dict::IsFieldLabel(label); }
 
 bool KnownFile(std::string_view file) { return !file.empty() && dict::FindFile(file) >= 0; }
 
@@ -42,9 +32,10 @@ RowNames& RowNames::File(std::string_view role, std::string_view file) {
 
 RowNames& RowNames::Key(std::string_view role, std::string_view file, std::string_view key) {
   if (key.empty()) return *this;
-  const data::Schema* s = SchemaOfFile(file);
-  if (!s) return File(role, file);
-  if (s->FindKey(key) < 0) Refuse(role, key, "no key of the file " + std::string(file));
+  const int i = dict::FindFile(file);
+  if (i < 0) return File(role, file);
+  if (!dict::FileHasKey(static_cast<std::size_t>(i), key))
+    Refuse(role, key, "no key of the file " + std::string(file));
   return *this;
 }
 
@@ -56,10 +47,10 @@ RowNames& RowNames::View(std::string_view role, const ViewSpec& view) {
   std::vector<std::string_view> members{view.primary};
   const auto link = [&](int member, const std::vector<std::string>& fields) {
     if (member < 0 || static_cast<std::size_t>(member) >= members.size()) return;
-    const data::Schema* s = SchemaOfFile(members[static_cast<std::size_t>(member)]);
-    if (!s) return;
+    const int i = dict::FindFile(members[static_cast<std::size_t>(member)]);
+    if (i < 0) return;
     for (const auto& f : fields)
-      if (s->FindField(f) < 0)
+      if (!dict::FileHasField(static_cast<std::size_t>(i), f))
         Refuse(of + "join link", f,
                "no field of the file " + std::string(members[static_cast<std::size_t>(member)]));
   };

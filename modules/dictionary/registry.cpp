@@ -1,5 +1,6 @@
 #include "modules/dictionary/registry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
@@ -66,6 +67,100 @@ const std::shared_ptr<const data::Schema>& SchemaOf(std::size_t index) {
         if (const auto& base = SchemaOf(b)) slot.schema = data::MakeAlias(*base, f.file, f.prefix);
   });
   return slot.schema;
+}
+
+namespace {
+
+// Case ignored, as the schema's look-ups ignore it (the dictionary's names
+// are ASCII).
+constexpr unsigned char UpperAscii(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
+}
+
+bool LessText(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (const unsigned char x = UpperAscii(a[i]), y = UpperAscii(b[i]); x != y) return x < y;
+  return a.size() < b.size();
+}
+
+// The names of a file's fields and keys as its schema holds them, sorted:
+// read from its constant tables (an alias's from the file it names, the
+// last of that name, as SchemaOf builds it), the first time they are asked for.
+struct Names {
+  std::string_view prefix;
+  std::vector<std::string_view> fields, keys;
+};
+
+struct NamesSlot {
+  std::once_flag once;
+  Names names;
+};
+
+const Names& NamesOf(std::size_t index) {
+  const auto files = Files();
+  static const std::unique_ptr<NamesSlot[]> slots(new NamesSlot[files.size()]);
+  NamesSlot& slot = slots[index];
+  std::call_once(slot.once, [&] {
+    const FileInfo& f = files[index];
+    const data::SchemaSpec* spec = f.schema;
+    if (f.alias_of.empty()) {
+      slot.names.prefix = spec->pool + spec->prefix;
+    } else {
+      spec = nullptr;
+      for (std::size_t b = 0; b < files.size(); ++b)
+        if (b != index && files[b].alias_of.empty() && SameText(files[b].file, f.alias_of))
+          spec = files[b].schema;
+      slot.names.prefix = f.prefix;
+    }
+    if (!spec) return;
+    slot.names.fields.reserve(spec->fields.size());
+    for (const auto& field : spec->fields)
+      if (const std::string_view name(spec->pool + field.name); !name.empty())
+        slot.names.fields.push_back(name);
+    for (const auto& key : spec->keys) slot.names.keys.emplace_back(spec->pool + key.name);
+    std::sort(slot.names.fields.begin(), slot.names.fields.end(), LessText);
+    std::sort(slot.names.keys.begin(), slot.names.keys.end(), LessText);
+  });
+  return slot.names;
+}
+
+// As the schema reads a label: a prefix, when it has one, must be the file's.
+bool WithoutPrefix(std::string_view prefix, std::string_view& label) {
+  const auto colon = label.rfind(':');
+  if (colon == std::string_view::npos) return true;
+  if (!SameText(label.substr(0, colon), prefix)) return false;
+  label = label.substr(colon + 1);
+  return true;
+}
+
+bool Holds(const std::vector<std::string_view>& sorted, std::string_view name) {
+  const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, LessText);
+  return at != sorted.end() && !LessText(name, *at);
+}
+
+}  // namespace
+
+bool FileHasField(std::size_t index, std::string_view label) {
+  if (index >= Files().size()) return false;
+  const Names& names = NamesOf(index);
+  return WithoutPrefix(names.prefix, label) && Holds(names.fields, label);
+}
+
+bool FileHasKey(std::size_t index, std::string_view name) {
+  if (index >= Files().size()) return false;
+  const Names& names = NamesOf(index);
+  return WithoutPrefix(names.prefix, name) && Holds(names.keys, name);
+}
+
+bool IsFieldLabel(std::string_view label) {
+  // The file by what comes before the first colon, as FindFieldRef finds it.
+  const auto colon = label.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  const int index = FindFile(label.substr(0, colon));
+  if (index < 0) return false;
+  return FileHasField(static_cast<std::size_t>(index), label) || SameText(label.substr(colon + 1), "RECORD");
 }
 
 int FindFile(std::string_view name) {

@@ -40,6 +40,17 @@ classlib::RelationManager* FindRelationManager(std::string_view file_or_prefix);
 // "SUP:RECORD" is the whole record (its fixed layout) as one block.
 FieldRef FindFieldRef(std::string_view label);
 
+// Names held to the dictionary without building a schema or a buffer: the
+// library holds every name its rows give to the dictionary as it loads, and
+// building every file's schema and buffer for that took most of a run's
+// start. Each answers as its counterpart does:
+// whether SchemaOf(index)->FindField(label) finds a field ("LBR:Code", "Code"),
+bool FileHasField(std::size_t index, std::string_view label);
+// whether SchemaOf(index)->FindKey(name) finds a key,
+bool FileHasKey(std::size_t index, std::string_view name);
+// and whether FindFieldRef(label) names a field.
+bool IsFieldLabel(std::string_view label);
+
 // The database: a file in the data folder. Setting the path closes nothing;
 // threads that have a connection keep it until CloseThreadDatabase.
 void SetDatabasePath(const std::filesystem::path& path);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
@@ -71,6 +73,45 @@ TEST(Dictionary, LabelsFindFieldsInTheThreadsBuffers) {
   GLO::NONTHREADED.CompanyNo = 2;
   EXPECT_EQ(company.Get().ToLong(), 2);
   GLO::NONTHREADED.CompanyNo = 0;
+}
+
+// The names the library's rows give are held to the dictionary as it loads
+// without a schema or a buffer made: each look-up answers as the schema's
+// and the label's do, for every field and key of every file, in each
+// spelling a row may use, and for names that are none.
+TEST(Dictionary, NamesAreKnownWithoutASchemaAsTheSchemaKnowsThem) {
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const auto ascii = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  for (std::size_t i = 0; i < Files().size(); ++i) {
+    const data::Schema& s = *SchemaOf(i);
+    std::vector<std::string> tries{
+        s.prefix + ":RECORD",     lower(s.prefix) + ":record", s.prefix + ":", ":", "",
+        s.prefix + ":NoSuchField"};
+    for (const auto& f : s.fields) {
+      if (!f.Named()) continue;
+      EXPECT_TRUE(ascii(f.name)) << s.file << " " << f.name;
+      const std::string label = s.prefix + ":" + f.name;
+      for (std::string t : {f.name, label, lower(label), s.file + ":" + f.name, f.name + "X", "X" + label,
+                            "NOPE:" + f.name, f.name.substr(1)})
+        tries.push_back(std::move(t));
+    }
+    for (const auto& t : tries) {
+      EXPECT_EQ(FileHasField(i, t), s.FindField(t) >= 0) << s.file << " " << t;
+      EXPECT_EQ(IsFieldLabel(t), FindFieldRef(t).valid()) << t;
+    }
+    for (const auto& k : s.keys) {
+      EXPECT_TRUE(ascii(k.name)) << s.file << " " << k.name;
+      for (std::string t : {k.name, lower(k.name), s.prefix + ":" + k.name, "NOPE:" + k.name, k.name + "X"})
+        EXPECT_EQ(FileHasKey(i, t), s.FindKey(t) >= 0) << s.file << " " << t;
+    }
+  }
+  EXPECT_FALSE(FileHasField(Files().size(), "Code"));
+  EXPECT_FALSE(FileHasKey(Files().size(), "CodeKey"));
 }
 
 TEST_F(DemoDb, LabourItemsOfBothCompaniesInSequenceOrder) {
