@@ -126,18 +126,25 @@ const Names& NamesOf(std::size_t index) {
   return slot.names;
 }
 
+bool SameAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
 // As the schema reads a label: a prefix, when it has one, must be the file's.
 bool WithoutPrefix(std::string_view prefix, std::string_view& label) {
   const auto colon = label.rfind(':');
   if (colon == std::string_view::npos) return true;
-  if (!SameText(label.substr(0, colon), prefix)) return false;
+  if (!SameAscii(label.substr(0, colon), prefix)) return false;
   label = label.substr(colon + 1);
   return true;
 }
 
 bool Holds(const std::vector<std::string_view>& sorted, std::string_view name) {
   const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, LessText);
-  return at != sorted.end() && !LessText(name, *at);
+  return at != sorted.end() && SameAscii(*at, name);
 }
 
 }  // namespace
@@ -158,9 +165,17 @@ bool IsFieldLabel(std::string_view label) {
   // The file by what comes before the first colon, as FindFieldRef finds it.
   const auto colon = label.find(':');
   if (colon == std::string_view::npos || colon == 0) return false;
-  const int index = FindFile(label.substr(0, colon));
-  if (index < 0) return false;
-  return FileHasField(static_cast<std::size_t>(index), label) || SameText(label.substr(colon + 1), "RECORD");
+  // Labels asked one after another mostly name one file (a table's column).
+  thread_local std::string last_file;
+  thread_local int last_index = -1;
+  const std::string_view file = label.substr(0, colon);
+  if (last_index < 0 || file != last_file) {
+    last_index = FindFile(file);
+    last_file = file;
+  }
+  if (last_index < 0) return false;
+  return FileHasField(static_cast<std::size_t>(last_index), label) ||
+         SameAscii(label.substr(colon + 1), "RECORD");
 }
 
 int FindFile(std::string_view name) {
