@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -2663,16 +2664,16 @@ std::int64_t File::Count(const ScanSpec& range, Status* status) {
   return n;
 }
 
-bool File::Sample(std::string& from, std::string& share) const {
+bool File::Sample(std::string& from, std::string& share, int pages, int seed) const {
   const std::string t = Ident(schema_->table);
   if (db_->IsServer()) {
-    // About 128 pages (all of a smaller table), the share taken from the
+    // About `pages` pages (all of a smaller table), the share taken from the
     // table's size as the statement runs: no row is read beyond the sample.
     share = fmt::format(
-        "LEAST(100, 12800.0 / GREATEST(1, pg_relation_size('{}'::regclass) / "
+        "LEAST(100, {}.0 / GREATEST(1, pg_relation_size('{}'::regclass) / "
         "current_setting('block_size')::bigint))::float8",
-        t);
-    from = fmt::format("{} TABLESAMPLE SYSTEM ({}) REPEATABLE (0)", t, share);
+        pages * 100, t);
+    from = fmt::format("{} TABLESAMPLE SYSTEM ({}) REPEATABLE ({})", t, share, seed);
     return true;
   }
   Status st;
@@ -2703,7 +2704,7 @@ bool File::Sample(std::string& from, std::string& share) const {
 
 std::int64_t File::EstimatedCount(const ScanSpec& range) {
   std::string from, share;
-  if (!db_ || !Sample(from, share)) return -1;
+  if (!db_ || !Sample(from, share, kSamplePages, 0)) return -1;
   // The sample's rows tested by the count's own conditions, scaled to the
   // whole.
   std::string sql = fmt::format("SELECT count(*), {} FROM {}", share, from);
@@ -2730,21 +2731,38 @@ std::int64_t File::WideRangeEstimate(const ScanSpec& range) {
   // their parameters numbered as in the whole condition.
   const std::string ranged = RangeWhere(range.order, range);
   if (ranged.compare(0, kWhere.size(), kWhere) != 0) return -1;
-  std::string from, share;
-  if (!Sample(from, share)) return -1;
-  const std::string sql =
-      fmt::format("SELECT count(*) FILTER (WHERE {}), count(*) FILTER (WHERE {}), count(*), {} FROM {}",
-                  where.substr(kWhere.size()), ranged.substr(kWhere.size()), share, from);
-  Status st;
-  std::unique_ptr<Stmt> stmt = db_->Prepare(sql, st);
-  if (!stmt) return -1;
-  BindScan(*stmt, range.order, range, where_values);
-  if (!stmt->Step(st)) return -1;
-  const std::int64_t taken = stmt->Int(0), in_range = stmt->Int(1), sampled = stmt->Int(2);
-  const double share_of = stmt->Column(3).d;
-  if (share_of >= 100.0) return taken;
-  // A range of less than an eighth of the rows: the walk's rows are few.
-  if (share_of <= 0.0 || in_range * 8 < sampled) return -1;
+  // On a server a quarter of the sample tells a narrow range (a month of
+  // years) first; a range found wide has the rest of the sample read, the
+  // two parts (of seeds of their own) taken together for its estimate.
+  struct Part {
+    int pages, seed;
+  };
+  static constexpr Part kServer[] = {{kSamplePages / 4, 0}, {kSamplePages - kSamplePages / 4, 1}};
+  static constexpr Part kFile[] = {{kSamplePages, 0}};
+  const std::span<const Part> parts =
+      db_->IsServer() ? std::span<const Part>(kServer) : std::span<const Part>(kFile);
+  std::int64_t taken = 0, in_range = 0, sampled = 0;
+  double share_of = 0.0;
+  for (const Part& part : parts) {
+    std::string from, share;
+    if (!Sample(from, share, part.pages, part.seed)) return -1;
+    const std::string sql =
+        fmt::format("SELECT count(*) FILTER (WHERE {}), count(*) FILTER (WHERE {}), count(*), {} FROM {}",
+                    where.substr(kWhere.size()), ranged.substr(kWhere.size()), share, from);
+    Status st;
+    std::unique_ptr<Stmt> stmt = db_->Prepare(sql, st);
+    if (!stmt) return -1;
+    BindScan(*stmt, range.order, range, where_values);
+    if (!stmt->Step(st)) return -1;
+    // A part that reads the whole table counts it.
+    if (stmt->Column(3).d >= 100.0) return stmt->Int(0);
+    taken += stmt->Int(0);
+    in_range += stmt->Int(1);
+    sampled += stmt->Int(2);
+    share_of += stmt->Column(3).d;
+    // A range of less than an eighth of the rows: the walk's rows are few.
+    if (share_of <= 0.0 || in_range * 8 < sampled) return -1;
+  }
   return static_cast<std::int64_t>(static_cast<double>(taken) * 100.0 / share_of + 0.5);
 }
 

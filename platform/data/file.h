@@ -555,10 +555,12 @@ class File {
   // A sample of the table for an estimated count: `from` the FROM of the
   // count (the table itself where the sample would read it whole) and
   // `share` the per cent of the table it reads, as SQL the count answers.
-  // On a server about 128 pages (TABLESAMPLE); on the database file about
+  // On a server about `pages` pages (TABLESAMPLE), the pages chosen by
+  // `seed`, the same each time; on the database file about
   // a thousand rows, in runs of neighbours by row number spread evenly over
   // the table. False where the table cannot be asked.
-  bool Sample(std::string& from, std::string& share) const;
+  static constexpr int kSamplePages = 128;
+  bool Sample(std::string& from, std::string& share, int pages, int seed) const;
   // The range on the order and the bounds as SQL, " WHERE ..." (empty when
   // none), and their parameters bound from 1 on; RangeParams counts them.
   std::string RangeWhere(const std::vector<KeyComponent>& order, const ScanSpec& spec) const;

@@ -732,6 +732,38 @@ TEST(ViewBatch, TheProgressTotalOfARangeOverMostOfALargeTableIsEstimatedFromASam
     ASSERT_TRUE(made.ok()) << made.message;
   }
   const Schema& q = server.quotes->schema();
+  pg::Connection& sc = *server.db->server();
+  // Tuples the server read of the table and of its indexes in the
+  // transaction, which its statistics show.
+  const auto read = [&] {
+    pg::Result r;
+    const Status asked = sc.Query(
+        "SELECT coalesce(sum(pg_stat_get_xact_tuples_returned(c.oid) + "
+        "pg_stat_get_xact_tuples_fetched(c.oid)), -1) FROM pg_class c WHERE c.relname = lower('" +
+            q.table +
+            "') OR c.oid IN (SELECT x.indexrelid FROM pg_index x JOIN pg_class t ON t.oid = "
+            "x.indrelid WHERE t.relname = lower('" +
+            q.table + "'))",
+        {}, r);
+    EXPECT_TRUE(asked.ok()) << asked.message;
+    return r.Rows() ? std::stoll(std::string(r.Text(0, 0))) : -1;
+  };
+  // What the total alone reads, its walk not yet begun.
+  const auto read_by_total = [&](const Case& c, std::int64_t total) {
+    EXPECT_TRUE(sc.Begin().ok());
+    View v(*server.quotes);
+    EXPECT_TRUE(v.SetOrderKey("QuoteIDKey"));
+    EXPECT_TRUE(v.AddRange("QTE:QuoteID", Value(c.low), Value(c.high)));
+    v.SetFilter("QTE:Status = 'Lost'");
+    EXPECT_TRUE(v.Open()) << v.LastError();
+    const std::int64_t before = read();
+    EXPECT_EQ(v.ProgressTotal(), total) << c.range;
+    const std::int64_t tuples = read() - before;
+    v.Close();
+    EXPECT_TRUE(sc.Rollback().ok());
+    return tuples;
+  };
+  std::int64_t read_wide = 0, read_narrow = 0;
   for (const auto& c : cases) {
     std::int64_t total = 0, again = 0;
     const std::int64_t rows = walk(server, c.low, c.high, total);
@@ -740,6 +772,7 @@ TEST(ViewBatch, TheProgressTotalOfARangeOverMostOfALargeTableIsEstimatedFromASam
     if (!c.estimated) {
       EXPECT_EQ(total, rows) << c.range;
       EXPECT_EQ(file_total, rows) << c.range;
+      read_narrow = read_by_total(c, total);
       continue;
     }
     EXPECT_GT(rows, 1000) << c.range;
@@ -750,36 +783,14 @@ TEST(ViewBatch, TheProgressTotalOfARangeOverMostOfALargeTableIsEstimatedFromASam
     EXPECT_EQ(again, total) << c.range;
     walk(file, c.low, c.high, again);
     EXPECT_EQ(again, file_total) << c.range;
-    // The total reads a sample, not the table: the rows the server read of
-    // it and its indexes for the total, inside a transaction, which its
-    // statistics show (a count read them all, twice over).
-    pg::Connection& sc = *server.db->server();
-    const auto read = [&] {
-      pg::Result r;
-      // Tuples read of the table and of its indexes.
-      const Status asked = sc.Query(
-          "SELECT coalesce(sum(pg_stat_get_xact_tuples_returned(c.oid) + "
-          "pg_stat_get_xact_tuples_fetched(c.oid)), -1) FROM pg_class c WHERE c.relname = lower('" +
-              q.table +
-              "') OR c.oid IN (SELECT x.indexrelid FROM pg_index x JOIN pg_class t ON t.oid = "
-              "x.indrelid WHERE t.relname = lower('" +
-              q.table + "'))",
-          {}, r);
-      EXPECT_TRUE(asked.ok()) << asked.message;
-      return r.Rows() ? std::stoll(std::string(r.Text(0, 0))) : -1;
-    };
-    ASSERT_TRUE(sc.Begin().ok());
-    View v(*server.quotes);
-    EXPECT_TRUE(v.SetOrderKey("QuoteIDKey"));
-    EXPECT_TRUE(v.AddRange("QTE:QuoteID", Value(c.low), Value(c.high)));
-    v.SetFilter("QTE:Status = 'Lost'");
-    EXPECT_TRUE(v.Open()) << v.LastError();
-    const std::int64_t before = read();
-    EXPECT_EQ(v.ProgressTotal(), total) << c.range;
-    EXPECT_LT(read() - before, 700 * 40 / 2) << c.range;  // under half the table's rows
-    v.Close();
-    ASSERT_TRUE(sc.Rollback().ok());
+    // The total reads a sample, not the table (a count would read it all,
+    // twice over).
+    read_wide = read_by_total(c, total);
+    EXPECT_LT(read_wide, 700 * 40 / 2) << c.range;  // under half the table's rows
   }
+  // A narrow range is told by a quarter of the sample, the rest not read.
+  EXPECT_GT(read_narrow, 0);
+  EXPECT_LT(read_narrow * 3, read_wide);
 }
 
 // A narrow range's total on a large table is counted by the walk's own
