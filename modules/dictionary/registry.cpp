@@ -1,7 +1,6 @@
 #include "modules/dictionary/registry.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -15,18 +14,34 @@
 namespace tv::dictionary {
 namespace {
 
+// The dictionary's names are ASCII, their case ignored.
+constexpr unsigned char UpperAscii(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   return true;
 }
 
 std::string Capitals(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : out) c = static_cast<char>(UpperAscii(c));
   return out;
+}
+
+// The file an alias is made from: the last of the name it gives that is
+// no alias itself; -1 when there is none.
+int AliasBase(std::size_t index) {
+  const auto files = Files();
+  int base = -1;
+  for (std::size_t b = 0; b < files.size(); ++b)
+    if (b != index && files[b].alias_of.empty() && SameText(files[b].file, files[index].alias_of))
+      base = static_cast<int>(b);
+  return base;
 }
 
 // Each file's schema is read the first time it is asked for: a run uses a
@@ -61,23 +76,17 @@ const std::shared_ptr<const data::Schema>& SchemaOf(std::size_t index) {
       slot.schema = data::BuildSchema(*f.schema, error);
       return;
     }
-    // An alias is built from the file it names (the last of that name).
-    for (std::size_t b = 0; b < files.size(); ++b)
-      if (b != index && files[b].alias_of.empty() && SameText(files[b].file, f.alias_of))
-        if (const auto& base = SchemaOf(b)) slot.schema = data::MakeAlias(*base, f.file, f.prefix);
+    // An alias is built from the file it names.
+    if (const int b = AliasBase(index); b >= 0)
+      if (const auto& base = SchemaOf(static_cast<std::size_t>(b)))
+        slot.schema = data::MakeAlias(*base, f.file, f.prefix);
   });
   return slot.schema;
 }
 
 namespace {
 
-// Case ignored, as the schema's look-ups ignore it (the dictionary's names
-// are ASCII).
-constexpr unsigned char UpperAscii(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
-}
-
+// Case ignored, as the schema's look-ups ignore it.
 bool LessText(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i)
@@ -86,8 +95,8 @@ bool LessText(std::string_view a, std::string_view b) {
 }
 
 // The names of a file's fields and keys as its schema holds them, sorted:
-// read from its constant tables (an alias's from the file it names, the
-// last of that name, as SchemaOf builds it), the first time they are asked for.
+// read from its constant tables (an alias's from the file it is made from),
+// the first time they are asked for.
 struct Names {
   std::string_view prefix;
   std::vector<std::string_view> fields, keys;
@@ -108,10 +117,8 @@ const Names& NamesOf(std::size_t index) {
     if (f.alias_of.empty()) {
       slot.names.prefix = spec->pool + spec->prefix;
     } else {
-      spec = nullptr;
-      for (std::size_t b = 0; b < files.size(); ++b)
-        if (b != index && files[b].alias_of.empty() && SameText(files[b].file, f.alias_of))
-          spec = files[b].schema;
+      const int b = AliasBase(index);
+      spec = b < 0 ? nullptr : files[static_cast<std::size_t>(b)].schema;
       slot.names.prefix = f.prefix;
     }
     if (!spec) return;
@@ -126,25 +133,18 @@ const Names& NamesOf(std::size_t index) {
   return slot.names;
 }
 
-bool SameAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
-}
-
 // As the schema reads a label: a prefix, when it has one, must be the file's.
 bool WithoutPrefix(std::string_view prefix, std::string_view& label) {
   const auto colon = label.rfind(':');
   if (colon == std::string_view::npos) return true;
-  if (!SameAscii(label.substr(0, colon), prefix)) return false;
+  if (!SameText(label.substr(0, colon), prefix)) return false;
   label = label.substr(colon + 1);
   return true;
 }
 
 bool Holds(const std::vector<std::string_view>& sorted, std::string_view name) {
   const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, LessText);
-  return at != sorted.end() && SameAscii(*at, name);
+  return at != sorted.end() && SameText(*at, name);
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ bool IsFieldLabel(std::string_view label) {
   }
   if (last_index < 0) return false;
   return FileHasField(static_cast<std::size_t>(last_index), label) ||
-         SameAscii(label.substr(colon + 1), "RECORD");
+         SameText(label.substr(colon + 1), "RECORD");
 }
 
 int FindFile(std::string_view name) {
