@@ -1835,13 +1835,16 @@ bool File::PlanAll(int key, std::span<const Value> leading, const std::shared_pt
   int param = 1;
   if (!WhereSql(*db_, *schema_, where, " AND ", param, sql, where_values)) return false;
   if (following)
-    // Each value's next record, found through the key's index; a record that
-    // is both one value's own and another's next comes twice, side by side.
-    sql = fmt::format(
-        "SELECT * FROM ({} UNION ALL SELECT n.* FROM unnest(?1::bigint[]) AS l(v) CROSS JOIN LATERAL "
-        "(SELECT {} FROM {} WHERE {} > l.v ORDER BY {} LIMIT 1) AS n) AS u",
+    // Each value's next record, found through the key's index. The rows come
+    // in no order: ReadAll puts them in the key's, its components being
+    // whole numbers, which the server need not sort by comparing wide rows;
+    // a record that is both one value's own and another's next comes twice.
+    plan.sql = fmt::format(
+        "{} UNION ALL SELECT n.* FROM unnest(?1::bigint[]) AS l(v) CROSS JOIN LATERAL "
+        "(SELECT {} FROM {} WHERE {} > l.v ORDER BY {} LIMIT 1) AS n",
         sql, select, Ident(schema_->table), Ident(lead.columns[0]), order);
-  plan.sql = sql + " ORDER BY " + order;
+  else
+    plan.sql = sql + " ORDER BY " + order;
   plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, array + '}'});
   for (const Cell* c : where_values) plan.binds.push_back(*c);
   return true;
@@ -1866,6 +1869,10 @@ bool File::FetchAllWithLeadingAhead(int key, std::span<const Value> leading,
 }
 
 void File::ReadAll(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, Status& status) {
+  // With the records that follow, each row's place in the key's order: its
+  // components (whole numbers, rising) and its row id.
+  const auto& comps = schema_->keys[static_cast<std::size_t>(plan.key)].components;
+  std::vector<std::int64_t> places;
   Status stepped;
   while (st.Step(stepped)) {
     if (auto ls = LoadRow(st, plan.read); !ls.ok()) {
@@ -1874,17 +1881,37 @@ void File::ReadAll(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, S
       status = Done(ls);
       return;
     }
-    if (plan.following && !out.empty() && out.back().row == current_row_) continue;
     Fetched& kept = out.emplace_back();
     PackImage({buffer_.data(), schema_->size}, kept.image);
     kept.image.shrink_to_fit();
     kept.row = current_row_;
+    if (plan.following) {
+      for (const auto& c : comps)
+        places.push_back(
+            EncodeElement(schema_->fields[c.field], buffer_.data() + schema_->fields[c.field].offset, true)
+                .i);
+      places.push_back(current_row_);
+    }
   }
   st.Reset();
   if (!stepped.ok()) {
     out.clear();
     status = Done(In(*schema_, stepped));
+    return;
   }
+  if (!plan.following) return;
+  const std::size_t width = comps.size() + 1;
+  std::vector<std::size_t> order(out.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto place = [&](std::size_t i) { return std::span(places).subspan(i * width, width); };
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::ranges::lexicographical_compare(place(a), place(b));
+  });
+  std::vector<Fetched> sorted;
+  sorted.reserve(out.size());
+  for (const std::size_t i : order)
+    if (sorted.empty() || sorted.back().row != out[i].row) sorted.push_back(std::move(out[i]));
+  out = std::move(sorted);
 }
 
 Status File::Fetch(int key) {

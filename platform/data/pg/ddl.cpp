@@ -111,8 +111,12 @@ std::string KeyIndexColumns(const Schema& s, const KeyDef& k) {
 
 std::string IndexDdl(const Schema& s, int key) {
   const auto& k = s.keys[key];
-  return fmt::format("CREATE {}INDEX {} ON {} ({})", k.unique ? "UNIQUE " : "", Ident(IndexName(s, key)),
-                     Ident(s.table), KeyIndexColumns(s, k));
+  // A key that may hold a value twice ends with the row id, as every walk
+  // breaks ties (OrderBy) and as the database file's indexes hold it: a
+  // walk's rows, and the first row after a value's, then come in the
+  // index's order, with nothing sorted.
+  return fmt::format("CREATE {}INDEX {} ON {} ({}{})", k.unique ? "UNIQUE " : "", Ident(IndexName(s, key)),
+                     Ident(s.table), KeyIndexColumns(s, k), k.unique ? "" : ", rowid");
 }
 
 std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, bool backward) {

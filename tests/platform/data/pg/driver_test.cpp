@@ -58,9 +58,9 @@ TEST(PgUrl, AddressWithAPasswordIsRefusedWithoutShowingIt) {
 TEST(PgDdl, KeysOrderAsTheEmbeddedDatabase) {
   auto s = PartSchema();
   EXPECT_EQ(pg::IndexDdl(*s, s->FindKey("CodeKey")),
-            "CREATE INDEX \"part_codekey\" ON \"part\" ((lower(\"code\")))");
+            "CREATE INDEX \"part_codekey\" ON \"part\" ((lower(\"code\")), rowid)");
   EXPECT_EQ(pg::IndexDdl(*s, s->FindKey("GrpPriceKey")),
-            "CREATE INDEX \"part_grppricekey\" ON \"part\" (\"grp\", \"price\" DESC)");
+            "CREATE INDEX \"part_grppricekey\" ON \"part\" (\"grp\", \"price\" DESC, rowid)");
   EXPECT_EQ(pg::IndexDdl(*s, s->FindKey("IdKey")), "CREATE UNIQUE INDEX \"part_idkey\" ON \"part\" (\"id\")");
   EXPECT_EQ(pg::OrderBy(*s, s->keys[s->FindKey("GrpPriceKey")].components, true),
             "\"grp\" DESC, \"price\", rowid DESC");
