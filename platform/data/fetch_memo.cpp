@@ -10,6 +10,63 @@ namespace {
 constexpr std::size_t kOverhead = 160;
 }  // namespace
 
+FetchMemo::Questions::~Questions() {
+  for (Slot& s : slots_)
+    if (s.entry && s.entry != Gone()) delete s.entry;
+}
+
+FetchMemo::Entry* FetchMemo::Questions::Find(const std::string& question, std::size_t hash) const {
+  if (slots_.empty()) return nullptr;
+  for (std::size_t i = Home(hash);; i = (i + 1) & (slots_.size() - 1)) {
+    const Slot& s = slots_[i];
+    if (!s.entry) return nullptr;
+    if (s.hash == hash && s.entry != Gone() && s.entry->question == question) return s.entry;
+  }
+}
+
+FetchMemo::Entry& FetchMemo::Questions::Add(std::string question, std::size_t hash) {
+  // At most half the slots taken, freed ones counted: a look-up then ends
+  // at an empty slot within a few steps.
+  if ((count_ + gone_ + 1) * 2 > slots_.size()) Grow();
+  auto e = std::make_unique<Entry>();
+  e->question = std::move(question);
+  e->hash = hash;
+  std::size_t i = Home(hash);
+  while (slots_[i].entry && slots_[i].entry != Gone()) i = (i + 1) & (slots_.size() - 1);
+  if (slots_[i].entry == Gone()) --gone_;
+  slots_[i] = {hash, e.release()};
+  ++count_;
+  return *slots_[i].entry;
+}
+
+void FetchMemo::Questions::Erase(Entry& e) {
+  for (std::size_t i = Home(e.hash);; i = (i + 1) & (slots_.size() - 1)) {
+    Slot& s = slots_[i];
+    if (!s.entry) return;
+    if (s.entry == &e) {
+      delete s.entry;
+      s.entry = Gone();
+      --count_;
+      ++gone_;
+      return;
+    }
+  }
+}
+
+void FetchMemo::Questions::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  std::size_t size = 16;
+  while (size < (count_ + 1) * 4) size *= 2;
+  slots_.assign(size, Slot{});
+  gone_ = 0;
+  for (const Slot& s : old) {
+    if (!s.entry || s.entry == Gone()) continue;
+    std::size_t i = Home(s.hash);
+    while (slots_[i].entry) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = s;
+  }
+}
+
 void FetchMemo::Release() {
   if (holders_ > 0 && --holders_ == 0) Clear();
 }
@@ -38,11 +95,11 @@ void FetchMemo::Wrote(const std::string& table, std::uint64_t before, std::uint6
     // row first: of a write of some rows, only other rows' answers to unique
     // questions stay.
     std::vector<Entry*> gone;
-    for (auto& [question, e] : t->second) {
+    t->second.ForEach([&](Entry& e) {
       const Answer& a = e.answer;
       if (rows.empty() || !a.unique || !a.found || std::find(rows.begin(), rows.end(), a.row) != rows.end())
         gone.push_back(&e);
-    }
+    });
     for (Entry* e : gone) Drop(*e);
     if (!gone.empty()) ++losses_;
   }
@@ -52,16 +109,17 @@ void FetchMemo::Wrote(const std::string& table, std::uint64_t before, std::uint6
 const FetchMemo::Answer* FetchMemo::Find(const std::string& table, const std::string& question) {
   const auto t = tables_.find(table);
   if (t == tables_.end()) return nullptr;
-  const auto q = t->second.find(question);
-  if (q == t->second.end()) return nullptr;
-  q->second.used = true;
+  Entry* e = t->second.Find(question, std::hash<std::string>{}(question));
+  if (!e) return nullptr;
+  e->used = true;
   ++hits_;
-  return &q->second.answer;
+  return &e->answer;
 }
 
 void FetchMemo::Keep(const std::string& table, const std::string& question, Answer answer) {
-  Questions& questions = tables_[table];
-  if (const auto q = questions.find(question); q != questions.end()) Drop(q->second);
+  const std::size_t hash = std::hash<std::string>{}(question);
+  if (const auto t = tables_.find(table); t != tables_.end())
+    if (Entry* e = t->second.Find(question, hash)) Drop(*e);
   std::size_t cost = answer.image.size() + question.size() + kOverhead;
   if (answer.walk)
     for (const WalkRow& r : *answer.walk) {
@@ -74,11 +132,9 @@ void FetchMemo::Keep(const std::string& table, const std::string& question, Answ
     return;
   }
   // Drop may have let go of the table's map: asked for again.
-  const auto [q, fresh] = tables_[table].try_emplace(question);
-  Entry& e = q->second;
+  Entry& e = tables_[table].Add(question, hash);
   e.answer = std::move(answer);
   e.table = table;
-  e.question = &q->first;
   // A new answer has its round before it may go.
   e.used = true;
   Link(e);
@@ -126,7 +182,7 @@ void FetchMemo::Drop(Entry& e) {
   --count_;
   const auto t = tables_.find(e.table);
   if (t == tables_.end()) return;
-  if (const auto q = t->second.find(*e.question); q != t->second.end()) t->second.erase(q);
+  t->second.Erase(e);
   if (t->second.empty()) tables_.erase(t);
 }
 

@@ -102,12 +102,45 @@ class FetchMemo {
   struct Entry {
     Answer answer;
     std::string table;
-    const std::string* question = nullptr;  // the map's own key
+    std::string question;
+    std::size_t hash = 0;  // the question's
     Entry* newer = nullptr;
     Entry* older = nullptr;
     bool used = false;  // kept or found since the oldest answers were last looked at
   };
-  using Questions = std::unordered_map<std::string, Entry>;
+  // One table's answers by their questions: a run asks the memo hundreds of
+  // thousands of times, so a question is looked up by its hash in one array
+  // (open addressing), its text compared only where the hash is the same,
+  // rather than through a list of nodes scattered in memory.
+  class Questions {
+   public:
+    Questions() = default;
+    Questions(const Questions&) = delete;
+    Questions& operator=(const Questions&) = delete;
+    ~Questions();
+    Entry* Find(const std::string& question, std::size_t hash) const;
+    // A new entry for a question it holds no answer to.
+    Entry& Add(std::string question, std::size_t hash);
+    // The entry goes, and is freed.
+    void Erase(Entry& e);
+    bool empty() const { return count_ == 0; }
+    template <typename F>
+    void ForEach(F&& f) const {
+      for (const Slot& s : slots_)
+        if (s.entry && s.entry != Gone()) f(*s.entry);
+    }
+
+   private:
+    struct Slot {
+      std::size_t hash = 0;
+      Entry* entry = nullptr;  // null: never taken; Gone(): taken, then freed
+    };
+    static Entry* Gone() { return reinterpret_cast<Entry*>(alignof(Entry)); }
+    std::size_t Home(std::size_t hash) const { return hash & (slots_.size() - 1); }
+    void Grow();
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0, gone_ = 0;
+  };
   void Link(Entry& e);
   void Unlink(Entry& e);
   void Drop(Entry& e);
