@@ -263,6 +263,9 @@ class ReadSet {
   // The buffer's byte ranges (offset, length) other than the unread fields':
   // all a recalled row must copy over a row read through the same set.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> kept;
+  // The loaded fields' bytes, merged: what a kept image of a row read
+  // through the set puts back (File::PutPacked).
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> loads;
   // The unread fields' bytes as runs of one fill (blanks for STRING, zeros
   // for the rest): what blanking them writes, a run at a time.
   struct Fill {
@@ -310,8 +313,6 @@ struct File::StmtCache {
   // the row id alone; and the whole row by its id.
   std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> fetch_id;
   std::unique_ptr<Stmt> by_id;
-  // A row the fetch memo answers, unpacked.
-  std::vector<std::byte> memo_image;
   // Key walks by key, direction and kind of start: a document run starts
   // many short walks (a quote's sections, its workings ...) on the same key.
   // A file has one walk at a time, so the walk borrows its statement.
@@ -814,6 +815,9 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
   for (auto i : set->unread) mark(i, 0);
   for (auto i : set->fields) mark(i, 1);
   set->kept = Runs(copied);
+  std::fill(copied.begin(), copied.end(), 0);
+  for (auto i : set->fields) mark(i, 1);
+  set->loads = Runs(copied);
   std::vector<ReadSet::Fill> fills;
   for (auto i : set->unread) {
     const auto& f = schema_->fields[i];
@@ -861,6 +865,11 @@ void File::TakeImage(const std::vector<std::byte>& image, const std::shared_ptr<
     for (const auto& [from, length] : stored_ranges_)
       std::memcpy(buffer_.data() + from, image.data() + from, length);
   }
+}
+
+bool File::PutPacked(std::span<const std::byte> packed, const std::shared_ptr<const ReadSet>& read) {
+  if (read && partial_ != read) BlankUnread(*read);
+  return UnpackRanges(packed, {buffer_.data(), schema_->size}, read ? read->loads : stored_ranges_);
 }
 
 void File::BlankUnread(const ReadSet& read) {
@@ -1155,14 +1164,64 @@ namespace {
 // then its text. Only compared, never read back, so they need no text form,
 // which cost a document run on a server more than the look-ups themselves.
 void QuestionValue(std::string& values, const Cell& c) {
-  const auto length = static_cast<std::uint64_t>(c.s.size());
-  char bytes[1 + sizeof c.i + sizeof c.d + sizeof length];
+  // The kind, then what that kind holds: a whole number's or a real's
+  // bytes, or a text's length and bytes. A question of one whole number
+  // then fits in a string's own room, with nothing allocated to ask it.
+  char bytes[1 + sizeof(std::uint64_t)];
   bytes[0] = static_cast<char>(c.kind);
-  std::memcpy(bytes + 1, &c.i, sizeof c.i);
-  std::memcpy(bytes + 1 + sizeof c.i, &c.d, sizeof c.d);
-  std::memcpy(bytes + 1 + sizeof c.i + sizeof c.d, &length, sizeof length);
+  switch (c.kind) {
+    case ColumnKind::Null:
+      values.append(bytes, 1);
+      return;
+    case ColumnKind::Int:
+      std::memcpy(bytes + 1, &c.i, sizeof c.i);
+      break;
+    case ColumnKind::Real:
+      std::memcpy(bytes + 1, &c.d, sizeof c.d);
+      break;
+    case ColumnKind::Text:
+    case ColumnKind::Blob:
+    case ColumnKind::Numeric: {
+      const auto length = static_cast<std::uint64_t>(c.s.size());
+      std::memcpy(bytes + 1, &length, sizeof length);
+      values.append(bytes, sizeof bytes);
+      values += c.s;
+      return;
+    }
+  }
   values.append(bytes, sizeof bytes);
-  values += c.s;
+}
+
+// The start of a question of the memo: what it asks (a fetch by a key, a
+// walk, every record of a leading value) and its numbers, each in seven-bit
+// groups; its values follow (QuestionValue). Short enough for a string's
+// own room, and made without formatting.
+std::string QuestionOf(char what, std::initializer_list<std::uint64_t> numbers) {
+  std::string q(1, what);
+  for (std::uint64_t v : numbers) {
+    while (v >= 0x80) {
+      q.push_back(static_cast<char>((v & 0x7F) | 0x80));
+      v >>= 7;
+    }
+    q.push_back(static_cast<char>(v));
+  }
+  return q;
+}
+// A fetch by `key`'s first `n` components through the read of `serial`.
+std::string FetchQuestion(int key, std::size_t n, std::uint64_t serial) {
+  return QuestionOf('k', {static_cast<std::uint64_t>(key), n, serial});
+}
+// A walk's batch: its key, whether it starts from a position, its
+// direction, whether the position's row is included, its read's serial,
+// the batch's size and the row it starts after.
+std::string WalkQuestion(int key, bool has_pos, bool backward, bool inclusive, std::uint64_t serial,
+                         std::int64_t batch, std::int64_t pos_row) {
+  return QuestionOf('w', {static_cast<std::uint64_t>(key), has_pos, backward, inclusive, serial,
+                          static_cast<std::uint64_t>(batch), static_cast<std::uint64_t>(pos_row)});
+}
+// Every record of a leading value of the field `field`, through the read of `serial`.
+std::string AllQuestion(int field, std::uint64_t serial) {
+  return QuestionOf('a', {static_cast<std::uint64_t>(field), serial});
 }
 }  // namespace
 
@@ -1181,23 +1240,20 @@ Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
     cells.push_back(bind(schema_->fields[k.components[i].field], i, true));
     QuestionValue(values, cells.back());
   }
-  const std::string question = fmt::format("{}/{}/{}", key, n, read ? read->serial : 0) + values;
+  const std::string question = FetchQuestion(key, n, read ? read->serial : 0) + values;
   memo.Sync(db_->server()->RowChanges());
   const FetchMemo::Answer* a = memo.Find(schema_->table, question);
   if (a && a->read != read) a = nullptr;
   // A narrowed read is answered by the whole row as well: its fields are
   // the row's, the rest blank, as the server's answer would leave them.
   if (!a && read) {
-    a = memo.Find(schema_->table, fmt::format("{}/{}/0", key, n) + values);
+    a = memo.Find(schema_->table, FetchQuestion(key, n, 0) + values);
     if (a && a->read) a = nullptr;
   }
   if (a) {
     if (!a->found)
       return Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
-    std::vector<std::byte>& image = cache_->memo_image;
-    image.resize(schema_->size);
-    if (UnpackImage(a->image, image)) {
-      TakeImage(image, read);
+    if (PutPacked(a->image, read)) {
       current_row_ = a->row;
       SetPartial(read);
       Remember(read);
@@ -1266,7 +1322,7 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   // Only what the memo does not answer yet is asked (the same client for
   // window after window of documents).
   const std::size_t n = k.components.size();
-  const std::string asking = fmt::format("{}/{}/{}", key, n, read ? read->serial : 0);
+  const std::string asking = FetchQuestion(key, n, read ? read->serial : 0);
   // A key of whole numbers: the records a window walked for its leading
   // value, every one (PrefetchWalks), answer it, found or not.
   bool whole_numbers = n > 0;
@@ -1275,7 +1331,7 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
                     schema_->fields[c.field].columns.size() == 1;
   std::vector<std::byte> scratch;
   const auto from_walked = [&](const std::vector<Cell>& cells, const std::string& question) {
-    std::string all = fmt::format("all/{}/{}", k.components[0].field, read ? read->serial : 0);
+    std::string all = AllQuestion(k.components[0].field, read ? read->serial : 0);
     QuestionValue(all, cells[0]);
     const FetchMemo::Answer* a = memo->Find(schema_->table, all);
     if (!a || !a->walk || (a->read != read && a->read)) return false;
@@ -1306,7 +1362,7 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
       answer.image = first->image;
     }
     // Through a narrowed read, the whole rows' answer (FetchMemoized takes it).
-    std::string whole = fmt::format("{}/{}/0", key, n);
+    std::string whole = FetchQuestion(key, n, 0);
     for (const Cell& c : cells) QuestionValue(whole, c);
     memo->Keep(schema_->table, a->read ? question : whole, std::move(answer));
     return true;
@@ -1325,7 +1381,7 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
     if (whole_numbers && from_walked(cells, question)) continue;
     // A narrowed fetch is answered by the whole row as well (FetchMemoized).
     if (read) {
-      std::string whole = fmt::format("{}/{}/0", key, n);
+      std::string whole = FetchQuestion(key, n, 0);
       for (std::size_t c = 0; c < n; ++c)
         QuestionValue(whole, EncodeValue(schema_->fields[k.components[c].field], values[c], true));
       if (const FetchMemo::Answer* a = memo->Find(schema_->table, whole); a && !a->read) continue;
@@ -1393,7 +1449,7 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
   // The question a walk from the value asks of the memo: the walk's own
   // (its read's, or the whole records'), the value, where the walk starts.
   const auto walk_of = [&](std::uint64_t serial) {
-    return fmt::format("walk/{}/{}{}{}/{}/{}/{}", key, 1, 0, 1, serial, kWalkFirst, std::int64_t{0});
+    return WalkQuestion(key, true, false, true, serial, kWalkFirst, 0);
   };
   const std::string walk_as_read = walk_of(walk_read ? walk_read->serial : 0), walk_whole = walk_of(0);
   std::string starts;
@@ -1455,10 +1511,9 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
       answer.row = out[i].row;
       answer.image = out[i].image;
       answer.read = walk_read;
-      memo->Keep(
-          schema_->table,
-          fmt::format("{}/{}/{}", unique_key, ucomps.size(), walk_read ? walk_read->serial : 0) + values,
-          std::move(answer));
+      memo->Keep(schema_->table,
+                 FetchQuestion(unique_key, ucomps.size(), walk_read ? walk_read->serial : 0) + values,
+                 std::move(answer));
     }
   }
   const auto keep = [&](std::int64_t v, std::shared_ptr<std::vector<WalkRow>> rows, bool more) {
@@ -1497,7 +1552,7 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
     FetchMemo::Answer answer;
     answer.read = walk_read;
     answer.walk = std::move(all);
-    std::string question = fmt::format("all/{}/{}", comps[0].field, walk_read ? walk_read->serial : 0);
+    std::string question = AllQuestion(comps[0].field, walk_read ? walk_read->serial : 0);
     QuestionValue(question, Cell{ColumnKind::Int, v, 0, {}});
     memo->Keep(schema_->table, question, std::move(answer));
   };
@@ -1549,7 +1604,10 @@ bool File::FetchWalksFrom(int key, std::span<const std::int64_t> values, std::sp
     if (schema_->fields[c.field].columns.size() != 1) return false;
   if (values.empty()) return true;
   std::string array = "{";
-  for (const std::int64_t v : values) array += fmt::format("{}{}", array.size() > 1 ? "," : "", v);
+  for (const std::int64_t v : values) {
+    if (array.size() > 1) array += ',';
+    array += std::to_string(v);
+  }
   // At or after the start: the key's further components compared one by
   // one, as a walk from that position compares them (its own row included).
   std::string after, equal;
@@ -1623,12 +1681,13 @@ bool File::PlanMany(int key, std::span<const std::vector<Value>> keys,
     for (std::size_t i = 0; i < n; ++i) {
       Cell c = EncodeValue(schema_->fields[comps[i].field], keys[k][i], true);
       if (c.kind != ColumnKind::Int) return false;
-      tuple += fmt::format("{},", c.i);
+      tuple += std::to_string(c.i);
+      tuple += ',';
     }
     if (!plan.wanted.emplace(tuple, plan.wanted.size()).second) continue;
     for (std::size_t i = 0; i < n; ++i) {
       if (arrays[i].size() > 1) arrays[i] += ',';
-      arrays[i] += fmt::format("{}", EncodeValue(schema_->fields[comps[i].field], keys[k][i], true).i);
+      arrays[i] += std::to_string(EncodeValue(schema_->fields[comps[i].field], keys[k][i], true).i);
     }
   }
   for (auto& a : arrays) plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, a + '}'});
@@ -1777,10 +1836,11 @@ void File::ReadMany(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, 
       return;
     }
     std::string tuple;
-    for (const auto& c : comps)
-      tuple += fmt::format(
-          "{},",
+    for (const auto& c : comps) {
+      tuple += std::to_string(
           EncodeElement(schema_->fields[c.field], buffer_.data() + schema_->fields[c.field].offset, true).i);
+      tuple += ',';
+    }
     auto it = plan.wanted.find(tuple);
     if (it == plan.wanted.end() || !found[it->second].image.empty()) continue;
     if (plan.kept) {
@@ -1819,7 +1879,7 @@ bool File::PlanAll(int key, std::span<const Value> leading, const std::shared_pt
     Cell c = EncodeValue(lead, v, true);
     if (c.kind != ColumnKind::Int) return false;
     if (array.size() > 1) array += ',';
-    array += fmt::format("{}", c.i);
+    array += std::to_string(c.i);
   }
   plan = {};
   plan.key = key;
@@ -2331,8 +2391,8 @@ std::vector<Cell> File::WalkPos(const Stmt& st) const {
 // read now, as the server sent them, and kept.
 void File::BatchFromMemo(FetchMemo& memo) {
   Walk& w = *walk_;
-  std::string question = fmt::format("walk/{}/{}{}{}/{}/{}/{}", w.key, w.has_pos ? 1 : 0, w.backward ? 1 : 0,
-                                     w.inclusive ? 1 : 0, w.read ? w.read->serial : 0, w.batch, w.pos_row);
+  std::string question = WalkQuestion(w.key, w.has_pos, w.backward, w.inclusive, w.read ? w.read->serial : 0,
+                                      w.batch, w.pos_row);
   if (w.has_pos)
     for (const Cell& c : w.pos) QuestionValue(question, c);
   memo.Sync(db_->server()->RowChanges());
@@ -2341,8 +2401,7 @@ void File::BatchFromMemo(FetchMemo& memo) {
   // A narrowed walk takes the same batch read whole as well: its fields are
   // the rows', the rest blank, as the server's answer would leave them.
   if (!a && w.read) {
-    std::string whole = fmt::format("walk/{}/{}{}{}/0/{}/{}", w.key, w.has_pos ? 1 : 0, w.backward ? 1 : 0,
-                                    w.inclusive ? 1 : 0, w.batch, w.pos_row);
+    std::string whole = WalkQuestion(w.key, w.has_pos, w.backward, w.inclusive, 0, w.batch, w.pos_row);
     if (w.has_pos)
       for (const Cell& c : w.pos) QuestionValue(whole, c);
     a = memo.Find(schema_->table, whole);
@@ -2388,11 +2447,8 @@ Status File::StepMemo(bool backward) {
   Walk& w = *walk_;
   if (w.at < w.rows->size()) {
     const WalkRow& r = (*w.rows)[w.at++];
-    std::vector<std::byte>& image = cache_->memo_image;
-    image.resize(schema_->size);
-    if (!UnpackImage(r.image, image))
+    if (!PutPacked(r.image, w.read))
       return Done(Status::Of(Err::Driver, schema_->file + ": a kept row is damaged"));
-    TakeImage(image, w.read);
     current_row_ = r.row;
     SetPartial(w.read);
     Remember(w.read);
@@ -3455,7 +3511,10 @@ bool File::ConfirmRows(int key, std::span<const std::int64_t> values, Status& st
   if (f.storage != Storage::Integer || f.columns.size() != 1) return false;
   if (values.empty()) return true;
   std::string array = "{";
-  for (const std::int64_t v : values) array += fmt::format("{}{}", array.size() > 1 ? "," : "", v);
+  for (const std::int64_t v : values) {
+    if (array.size() > 1) array += ',';
+    array += std::to_string(v);
+  }
   Stmt* st = cache_->Get(*db_,
                          fmt::format("SELECT rowid FROM {} WHERE {} = ANY(?1::bigint[])",
                                      Ident(schema_->table), Ident(f.columns[0])),

@@ -537,6 +537,10 @@ class File {
   // The most prefetches' statements a file keeps sent ahead.
   static constexpr std::size_t kMostSent = 32;
   void BlankUnread(const ReadSet& read);
+  // A packed image (packed_image.h) of a row read through `read` (null:
+  // whole) into the buffer, as unpacking it and taking the image would put
+  // it, writing only the bytes the read loads; false where it is damaged.
+  bool PutPacked(std::span<const std::byte> packed, const std::shared_ptr<const ReadSet>& read);
   void TakeImage(const std::vector<std::byte>& image, const std::shared_ptr<const ReadSet>& read);
   Stmt* KeyFetchStatement(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Status& st);
   Status StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr<const ReadSet> read);

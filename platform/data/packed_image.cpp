@@ -1,5 +1,6 @@
 #include "platform/data/packed_image.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -83,6 +84,40 @@ bool UnpackImage(std::span<const std::byte> packed, std::span<std::byte> image) 
     if (run == 0) continue;
     if (at >= packed.size() || run > image.size() - filled) return false;
     std::memset(image.data() + filled, std::to_integer<int>(packed[at++]), run);
+    filled += run;
+  }
+  return filled == image.size();
+}
+
+bool UnpackRanges(std::span<const std::byte> packed, std::span<std::byte> image,
+                  std::span<const std::pair<std::uint32_t, std::uint32_t>> ranges) {
+  std::size_t at = 0, filled = 0, next = 0;
+  // Each piece [filled, filled + n) of the image: its bytes that fall in a
+  // range, written by `put(to, from, count)` (`from` counted from the piece's start).
+  const auto piece = [&](std::size_t n, const auto& put) {
+    const std::size_t end = filled + n;
+    while (next < ranges.size() && std::size_t{ranges[next].first} + ranges[next].second <= filled) ++next;
+    for (std::size_t r = next; r < ranges.size() && ranges[r].first < end; ++r) {
+      const std::size_t from = std::max<std::size_t>(ranges[r].first, filled);
+      const std::size_t to = std::min<std::size_t>(std::size_t{ranges[r].first} + ranges[r].second, end);
+      if (from < to) put(from, from - filled, to - from);
+    }
+  };
+  while (at < packed.size()) {
+    std::size_t literal = 0, run = 0;
+    if (!GetCount(packed, at, literal) || literal > packed.size() - at || literal > image.size() - filled)
+      return false;
+    piece(literal, [&](std::size_t to, std::size_t from, std::size_t count) {
+      std::memcpy(image.data() + to, packed.data() + at + from, count);
+    });
+    at += literal;
+    filled += literal;
+    if (!GetCount(packed, at, run)) return false;
+    if (run == 0) continue;
+    if (at >= packed.size() || run > image.size() - filled) return false;
+    const int b = std::to_integer<int>(packed[at++]);
+    piece(run,
+          [&](std::size_t to, std::size_t, std::size_t count) { std::memset(image.data() + to, b, count); });
     filled += run;
   }
   return filled == image.size();

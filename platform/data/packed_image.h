@@ -5,7 +5,9 @@
 // byte, so that a wide record of thirteen thousand bytes holding a few
 // hundred bytes of text costs little more than its text.
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace tv::data {
@@ -17,5 +19,12 @@ void PackImage(std::span<const std::byte> image, std::vector<std::byte>& out);
 // Unpacks into `image`, which must have the size that was packed: false,
 // with `image` unspecified, when the packed bytes do not fill it exactly.
 bool UnpackImage(std::span<const std::byte> packed, std::span<std::byte> image);
+
+// The same, writing only the bytes of `ranges` (offset and length, in
+// rising order, apart from each other): the rest of `image` is left as it
+// is. A narrowed record's few fields then cost what they hold, not the
+// whole record's width.
+bool UnpackRanges(std::span<const std::byte> packed, std::span<std::byte> image,
+                  std::span<const std::pair<std::uint32_t, std::uint32_t>> ranges);
 
 }  // namespace tv::data

@@ -18,7 +18,7 @@ std::string ValueText(const Cell& c) {
     case ColumnKind::Null:
       return {};
     case ColumnKind::Int:
-      return fmt::format("{}", c.i);
+      return std::to_string(c.i);
     case ColumnKind::Real:
       if (std::isnan(c.d)) return "NaN";
       if (std::isinf(c.d)) return c.d > 0 ? "Infinity" : "-Infinity";

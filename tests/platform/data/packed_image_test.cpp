@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tv::data {
@@ -71,6 +73,36 @@ TEST(PackedImage, FindsARunWhereverItStarts) {
       else
         EXPECT_GT(packed.size(), image.size());
     }
+}
+
+TEST(PackedImage, RangesUnpackOnlyTheirBytesAndLeaveTheRest) {
+  // A record of text and runs, each set of ranges against the whole unpack:
+  // inside a range the image's bytes, outside the buffer's own.
+  const auto image = Bytes("Title" + std::string(300, ' ') + "Spec" + std::string(200, '\0') + "abcdefgh" +
+                           std::string(9, 'z') + "end");
+  std::vector<std::byte> packed;
+  PackImage(image, packed);
+  using Ranges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  const std::uint32_t size = static_cast<std::uint32_t>(image.size());
+  const Ranges cases[] = {
+      {},                                      // nothing
+      {{0, size}},                             // everything
+      {{0, 3}},                                // inside the first text
+      {{3, 10}},                               // across text into a run
+      {{100, 50}, {305, 4}, {400, 120}},       // inside a run, a text, across a run into text
+      {{size - 5, 5}},                         // the end: across the last run into text
+      {{0, 1}, {1, 1}, {2, 1}, {size - 1, 1}}  // single bytes side by side
+  };
+  for (const Ranges& ranges : cases) {
+    SCOPED_TRACE(::testing::PrintToString(ranges));
+    std::vector<std::byte> back(image.size(), std::byte{0x55}), want = back;
+    for (const auto& [from, length] : ranges)
+      std::copy(image.begin() + from, image.begin() + from + length, want.begin() + from);
+    ASSERT_TRUE(UnpackRanges(packed, back, ranges));
+    EXPECT_EQ(back, want);
+  }
+  std::vector<std::byte> shorter(image.size() - 1);
+  EXPECT_FALSE(UnpackRanges(packed, shorter, Ranges{{0, 1}}));
 }
 
 TEST(PackedImage, RefusesWhatDoesNotFillTheImageExactly) {
