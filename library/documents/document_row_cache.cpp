@@ -140,9 +140,21 @@ void DocumentsAhead::Before(classlib::FileManager& fm, int key, std::int32_t id,
   // The run has settled into its windows (the reads no longer widen as its
   // first documents load their designs): the next one is asked ahead.
   const bool follows = to_ != 0 && i == to_;
+  const bool asked_ahead = follows && asked_next_ == i;
   from_ = i;
   to_ = std::min(ids_.size(), i + kWindow);
   asked_next_ = taken_next_ = 0;
+  // A window not asked ahead (the run's first; one whose reads widened) is
+  // asked as the window after it would be, in a few exchanges: its
+  // documents with what the kind reads of them by their ids alone, then
+  // what those name, each step's statements sent together, so that the
+  // server reads one while the run takes the last, rather than one
+  // statement an exchange as the reads come to each.
+  if (window_reads_ && !asked_ahead && !t_asking_ahead && in_order_) {
+    window_db_ = fm.File().shared_database();
+    AskWindow(fm, key, read, from_, to_);
+    TakeWindow(fm, key, read, from_, to_);
+  }
   read_ = read.get();
   held_ = read;
   const auto done = [&] {
@@ -241,22 +253,32 @@ void DocumentsAhead::AskNext(classlib::FileManager& fm, int key,
                              const std::shared_ptr<const data::ReadSet>& read) {
   if (!in_order_ || to_ >= ids_.size() || t_asking_ahead) return;
   asked_next_ = to_;
-  const std::size_t from = to_, to = std::min(ids_.size(), to_ + kWindow);
+  AskWindow(fm, key, read, to_, std::min(ids_.size(), to_ + kWindow));
+}
+
+void DocumentsAhead::TakeNext(classlib::FileManager& fm, int key,
+                              const std::shared_ptr<const data::ReadSet>& read) {
+  taken_next_ = to_;
+  TakeWindow(fm, key, read, to_, std::min(ids_.size(), to_ + kWindow));
+}
+
+void DocumentsAhead::AskWindow(classlib::FileManager& fm, int key,
+                               const std::shared_ptr<const data::ReadSet>& read, std::size_t from,
+                               std::size_t to) {
   {
     data::PrefetchAhead ahead;
     data::Status status;
     fm.File().Prefetch(key, Keys(from, to), read, status);
   }
   // Without the documents' records: what they name is asked when they are
-  // taken (TakeNext), or read with the window.
+  // taken (TakeWindow), or read with the window.
   if (window_reads_) ReadsAhead(Window(fm, from, to));
 }
 
-void DocumentsAhead::TakeNext(classlib::FileManager& fm, int key,
-                              const std::shared_ptr<const data::ReadSet>& read) {
-  taken_next_ = to_;
+void DocumentsAhead::TakeWindow(classlib::FileManager& fm, int key,
+                                const std::shared_ptr<const data::ReadSet>& read, std::size_t from,
+                                std::size_t to) {
   if (!window_reads_) return;
-  const std::size_t from = to_, to = std::min(ids_.size(), to_ + kWindow);
   // The documents' answers, sent when the window was asked.
   data::Status status;
   if (!fm.File().Prefetch(key, Keys(from, to), read, status)) return;

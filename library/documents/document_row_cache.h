@@ -121,6 +121,12 @@ class DocumentsAhead {
   // sent to the server in turn: the next window then starts with all it
   // reads asked, and waits on none of it.
   void TakeNext(classlib::FileManager& fm, int key, const std::shared_ptr<const data::ReadSet>& read);
+  // The same of the run's documents [from, to): asked (their reads by ids
+  // sent), then taken (what they name sent).
+  void AskWindow(classlib::FileManager& fm, int key, const std::shared_ptr<const data::ReadSet>& read,
+                 std::size_t from, std::size_t to);
+  void TakeWindow(classlib::FileManager& fm, int key, const std::shared_ptr<const data::ReadSet>& read,
+                  std::size_t from, std::size_t to);
   // Before the `i`th document of the window being printed: the next window
   // asked (a quarter through the run's first window, once its designs have
   // widened its reads; at once for the windows after it) and then taken

@@ -1390,6 +1390,20 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
     questions.push_back(std::move(question));
   }
   if (ask.empty()) return true;
+  // Asked ahead while the walks of the same leading values are on their
+  // way: those walks answer it once taken (from_walked), so it is not sent.
+  if (whole_numbers && PrefetchAhead::Active())
+    for (const auto& sent : cache_->sent) {
+      const ManyAhead& w = sent.plan;
+      if (!w.following || (w.read != read && w.read) ||
+          schema_->keys[static_cast<std::size_t>(w.key)].components[0].field != k.components[0].field)
+        continue;
+      bool walked = true;
+      for (std::size_t i = 0; i < ask.size() && walked; ++i)
+        walked = std::binary_search(w.leading.begin(), w.leading.end(),
+                                    EncodeValue(schema_->fields[k.components[0].field], ask[i][0], true).i);
+      if (walked) return false;
+    }
   std::vector<Fetched> out;
   ManyAhead plan;
   const bool asked = PlanMany(key, ask, read, plan) && RunOrSend(plan, out, status);
@@ -1477,9 +1491,9 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
   if (ask.empty()) return true;
   std::vector<Fetched> out;
   ManyAhead plan;
-  const bool asked =
-      then.empty() ? PlanAll(key, ask_values, walk_read, true, {}, plan) && RunOrSend(plan, out, status)
-                   : !PrefetchAhead::Active() && FetchWalksFrom(key, ask, start, walk_read, out, status);
+  const bool asked = then.empty()
+                         ? PlanAll(key, ask_values, walk_read, true, {}, plan) && RunOrSend(plan, out, status)
+                         : PlanWalksFrom(key, ask, start, walk_read, plan) && RunOrSend(plan, out, status);
   held.Restore(*this);
   if (!asked || !status.ok() || db_->server()->RowChanges() != memo->Seen()) return false;
   // Each record's key values, as a walk keeps its position.
@@ -1590,11 +1604,8 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
   return true;
 }
 
-bool File::FetchWalksFrom(int key, std::span<const std::int64_t> values, std::span<const Cell> start,
-                          const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out,
-                          Status& status) {
-  status = {};
-  out.clear();
+bool File::PlanWalksFrom(int key, std::span<const std::int64_t> values, std::span<const Cell> start,
+                         const std::shared_ptr<const ReadSet>& read, ManyAhead& plan) const {
   if (!db_ || !db_->IsServer() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
   const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
   if (comps.size() != start.size() + 1 || comps[0].descending) return false;
@@ -1602,6 +1613,10 @@ bool File::FetchWalksFrom(int key, std::span<const std::int64_t> values, std::sp
   if (lead.storage != Storage::Integer) return false;
   for (const auto& c : comps)
     if (schema_->fields[c.field].columns.size() != 1) return false;
+  plan = {};
+  plan.key = key;
+  plan.read = read;
+  plan.all = true;
   if (values.empty()) return true;
   std::string array = "{";
   for (const std::int64_t v : values) {
@@ -1620,36 +1635,13 @@ bool File::FetchWalksFrom(int key, std::span<const std::int64_t> values, std::sp
   const std::string& select = read ? read->select : select_list_;
   const std::string order = OrderBy(*db_, *schema_, comps, false);
   const std::string table = Ident(schema_->table), column = Ident(lead.columns[0]);
-  const std::string sql = fmt::format(
+  plan.sql = fmt::format(
       "SELECT n.* FROM unnest(?1::bigint[]) AS l(v) CROSS JOIN LATERAL ((SELECT {0} FROM {1} WHERE {2} = l.v "
       "AND ({3}({4}TRUE))) UNION ALL (SELECT {0} FROM {1} WHERE {2} > l.v ORDER BY {5} LIMIT 1)) AS n "
       "ORDER BY l.v, {5}",
       select, table, column, after, equal, order);
-  Stmt* st = cache_->Get(*db_, sql, status);
-  if (!st) {
-    status = In(*schema_, status);
-    return true;
-  }
-  st->Bind(1, Cell{ColumnKind::Text, 0, 0, array + '}'});
-  for (std::size_t i = 0; i < start.size(); ++i) st->Bind(static_cast<int>(i + 2), start[i]);
-  Status stepped;
-  while (st->Step(stepped)) {
-    if (auto ls = LoadRow(*st, read); !ls.ok()) {
-      st->Reset();
-      out.clear();
-      status = Done(ls);
-      return true;
-    }
-    Fetched& kept = out.emplace_back();
-    PackImage({buffer_.data(), schema_->size}, kept.image);
-    kept.image.shrink_to_fit();
-    kept.row = current_row_;
-  }
-  st->Reset();
-  if (!stepped.ok()) {
-    out.clear();
-    status = Done(In(*schema_, stepped));
-  }
+  plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, array + '}'});
+  for (const Cell& c : start) plan.binds.push_back(c);
   return true;
 }
 
@@ -1887,6 +1879,11 @@ bool File::PlanAll(int key, std::span<const Value> leading, const std::shared_pt
   plan.all = true;
   plan.following = following;
   if (leading.empty()) return true;
+  if (following) {
+    for (const Value& v : leading) plan.leading.push_back(EncodeValue(lead, v, true).i);
+    std::sort(plan.leading.begin(), plan.leading.end());
+    plan.leading.erase(std::unique(plan.leading.begin(), plan.leading.end()), plan.leading.end());
+  }
   const std::string& select = read ? read->select : select_list_;
   const std::string order = OrderBy(*db_, *schema_, comps, false);
   std::string sql = fmt::format("SELECT {} FROM {} WHERE {} = ANY(?1::bigint[])", select,

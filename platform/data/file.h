@@ -276,10 +276,11 @@ class File {
     std::vector<std::string> tuple_of;
     std::shared_ptr<const ReadSet> read;
     int key = -1;
-    bool all = false;        // FetchAllWithLeading's rows, not FetchMany's answers
-    bool following = false;  // FetchAllWithLeading's `following`
-    int run = 0;             // the statement's run ahead (Stmt::RunsAhead)
-    bool kept = false;       // images as the read keeps them (KeepRead), not packed
+    bool all = false;                   // FetchAllWithLeading's rows, not FetchMany's answers
+    bool following = false;             // FetchAllWithLeading's `following`
+    std::vector<std::int64_t> leading;  // its leading values, rising, each once
+    int run = 0;                        // the statement's run ahead (Stmt::RunsAhead)
+    bool kept = false;                  // images as the read keeps them (KeepRead), not packed
   };
   bool FetchManyAhead(int key, std::span<const std::vector<Value>> keys,
                       const std::shared_ptr<const ReadSet>& read, ManyAhead& ahead);
@@ -550,8 +551,8 @@ class File {
   // components after the first) from each of `values` (rising, each once):
   // each value's records at or after the start, then the first record of a
   // greater value, grouped by value in that order.
-  bool FetchWalksFrom(int key, std::span<const std::int64_t> values, std::span<const Cell> start,
-                      const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out, Status& status);
+  bool PlanWalksFrom(int key, std::span<const std::int64_t> values, std::span<const Cell> start,
+                     const std::shared_ptr<const ReadSet>& read, ManyAhead& plan) const;
   void BatchFromMemo(FetchMemo& memo);
   Status StepMemo(bool backward);
   Status StepSql();

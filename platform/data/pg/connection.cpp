@@ -521,13 +521,28 @@ void Connection::TakeAhead() {
     if (!synced) PQexitPipelineMode(conn_);
     Status failed;
     for (std::size_t i = 0; i < r.size(); ++i) {
+      const int ticket = runs_ahead_.tickets[i];
+      if (const auto p = runs_ahead_.prepares.find(ticket); p != runs_ahead_.prepares.end()) {
+        // A preparation: its statement stands only if the server made it.
+        const bool made = r[i].get() && PQresultStatus(r[i].get()) == PGRES_COMMAND_OK;
+        if (!made) {
+          ForgetPrepared(p->second);
+          if (failed.ok())
+            failed = r[i].get() ? FromResult(r[i].get())
+                                : Status::Of(Err::Driver, "a statement prepared ahead was not answered");
+        }
+        runs_ahead_.prepares.erase(p);
+        continue;
+      }
       const bool ok = r[i].get() && PQresultStatus(r[i].get()) == PGRES_TUPLES_OK;
       if (!ok && failed.ok())
         failed = r[i].get() ? FromResult(r[i].get())
                             : Status::Of(Err::Driver, "a statement run ahead was not answered");
-      if (r[i].get() && runs_ahead_.tickets[i] != 0)
-        runs_ahead_.answers[runs_ahead_.tickets[i]] = std::move(r[i]);
+      if (r[i].get() && ticket != 0) runs_ahead_.answers[ticket] = std::move(r[i]);
     }
+    // One sent but not answered at all (the pipeline broke off) is not made.
+    for (const auto& [ticket, name] : runs_ahead_.prepares) ForgetPrepared(name);
+    runs_ahead_.prepares.clear();
     if (!synced && failed.ok())
       failed = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
     runs_ahead_.tickets.clear();
@@ -869,16 +884,57 @@ Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
   return st;
 }
 
-int Connection::RunAhead(const std::string& sql, const std::string& name, int n, const char* const* values,
+int Connection::RunAhead(const std::string& sql, std::string& name, int n, const char* const* values,
                          const int* lengths, const int* formats) {
   // Reads alone, outside the run's transaction, which a failure ahead
   // would end.
-  if (name.empty() || !OnlyReads(sql) || InTransaction()) return 0;
+  if (!OnlyReads(sql) || InTransaction() || streaming_) return 0;
   std::size_t bytes = 0;
   for (int i = 0; i < n; ++i) bytes += values[i] ? static_cast<std::size_t>(lengths[i]) : 0;
+  if (name.empty()) {
+    std::string key = fmt::format("{}\n{}", n, sql);
+    if (const auto p = prepared_.find(key); p != prepared_.end()) {
+      // Prepared for another of its users: taken as Prepare takes it.
+      if (p->second.users++ == 0) idle_.remove(p->second.name);
+      name = p->second.name;
+    } else {
+      // Prepared in the pipeline, then run: the statement's first use
+      // waits on the server no more than its later ones.
+      // A name is never given twice, sent or not.
+      const std::string made = fmt::format("tv{}", ++next_statement_);
+      const int prepare = SendAhead(bytes + sql.size(), true, [&] {
+        return PQsendPrepare(conn_, made.c_str(), sql.c_str(), n, nullptr) != 0;
+      });
+      if (prepare == 0) return 0;
+      name = made;
+      text_of_.emplace(made, key);
+      prepared_.emplace(std::move(key), Prepared{made, 1});
+      runs_ahead_.prepares.emplace(prepare, made);
+    }
+  }
   return SendAhead(bytes, true, [&] {
     return PQsendQueryPrepared(conn_, name.c_str(), n, values, lengths, formats, 0) != 0;
   });
+}
+
+bool Connection::HoldsStatement(const std::string& name) {
+  // One prepared in the pipeline is known once its answer is in.
+  if (runs_ahead_.open)
+    for (const auto& [ticket, made] : runs_ahead_.prepares)
+      if (made == name) {
+        TakeAhead();
+        break;
+      }
+  return text_of_.count(name) > 0;
+}
+
+void Connection::ForgetPrepared(const std::string& name) {
+  if (const auto t = text_of_.find(name); t != text_of_.end()) {
+    prepared_.erase(t->second);
+    text_of_.erase(t);
+  }
+  idle_.remove(name);
+  std::erase(released_, name);
 }
 
 int Connection::SendAhead(std::size_t bytes, bool settle, const std::function<bool()>& send) {

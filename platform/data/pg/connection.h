@@ -158,8 +158,15 @@ class Connection {
   // 0 where it cannot (a statement that writes, the run's transaction open,
   // values too large to send beside others, a client library without
   // pipelines), and the statement is then run when wanted.
-  int RunAhead(const std::string& sql, const std::string& name, int n, const char* const* values,
+  // A statement not yet prepared (`name` empty) is prepared in the same
+  // pipeline, under the name it is given here: if the server refuses it,
+  // the name is forgotten when the answers come in (HoldsStatement then says
+  // so), and the statement is prepared again when it is run.
+  int RunAhead(const std::string& sql, std::string& name, int n, const char* const* values,
                const int* lengths, const int* formats);
+  // Whether `name` is a statement the connection holds prepared (or sent to
+  // be, its answer not yet in).
+  bool HoldsStatement(const std::string& name);
   // The answer of the statement run ahead under `ticket`; false, with
   // nothing taken, where there is none to hand (dropped, or failed: run
   // it again, and its failure is answered then).
@@ -301,6 +308,9 @@ class Connection {
   // of statements run ahead, opening it (settling first, with `settle`;
   // else only where nothing is to be settled); its ticket, or 0.
   int SendAhead(std::size_t bytes, bool settle, const std::function<bool()>& send);
+  // A statement prepared in the pipeline that the server refused (or never
+  // reached): its name goes from the connection's statements.
+  void ForgetPrepared(const std::string& name);
   // Takes in the rows asked for ahead, keeping them for their Fetch, and
   // the answers of the statements run ahead, for their statements.
   void TakeAhead();
@@ -377,6 +387,9 @@ class Connection {
     bool open = false;
     std::vector<int> tickets;
     std::unordered_map<int, Result> answers;
+    // The statements prepared in the pipeline, by the ticket of their
+    // preparation: forgotten if it fails.
+    std::unordered_map<int, std::string> prepares;
   } runs_ahead_;
   std::size_t runs_ahead_sent_ = 0;  // bytes of values the open pipeline sent
   int next_ticket_ = 0;

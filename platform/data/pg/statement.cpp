@@ -143,7 +143,7 @@ class ServerStmt final : public Stmt {
   }
   void BindInt(int i, std::int64_t v) override { Bind(i, Cell{ColumnKind::Int, v, 0, {}}); }
   bool RunAhead() override {
-    if (ran_ || ahead_ || !keep_ || name_.empty() || batches_ || pages_ > 0) return false;
+    if (ran_ || ahead_ || !keep_ || batches_ || pages_ > 0) return false;
     const Bound bound(*this);
     ahead_ = conn_.RunAhead(sql_, name_, static_cast<int>(values_.size()), bound.values.data(),
                             bound.lengths.data(), formats_.data());
@@ -225,6 +225,8 @@ class ServerStmt final : public Stmt {
       Took();
       return true;
     }
+    // Prepared ahead and refused there: prepared again now, which says why.
+    if (!name_.empty() && !conn_.HoldsStatement(name_)) name_.clear();
     if ((batches_ || pages_ > 0) && !conn_.InTransaction()) return Declare(status);
     const Bound bound(*this);
     const auto& [values, lengths] = bound;

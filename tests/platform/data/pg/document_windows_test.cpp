@@ -172,7 +172,20 @@ TEST(DocumentWindows, TheNextWindowIsAskedWhileThisOnePrintsAndReadsWhatTheServe
       EXPECT_EQ(seq, 2);
       cost.push_back(exchanges() - before);
     }
-    // The first window is read as it starts; each window after it was asked
+    // The first window is asked as it starts, as those after it are asked
+    // ahead: its documents and lines in one exchange, what they name in
+    // another (each statement prepared as it is sent), with the check of
+    // the window's own file of the documents, not a statement an exchange;
+    // its other documents wait on nothing, but for the two that ask for
+    // the next window.
+    EXPECT_LE(cost[0], 3);
+    std::int64_t rest = 0;
+    for (std::size_t i = 1; i < 250; ++i) {
+      EXPECT_LE(cost[i], 1) << "document " << i;
+      rest += cost[i];
+    }
+    EXPECT_LE(rest, 2);
+    // Each window after the first was asked
     // before the run reached it: once for its documents and lines, once for
     // what they name, and no document waits on more than one exchange.
     for (std::size_t from = 250; from < cost.size(); from += 250) {

@@ -1123,7 +1123,7 @@ TEST_F(PgTest, StatementsRunAheadAnswerTheirOwnValuesOnceWhateverComesBetween) {
   std::string twice_name, divide_name;
   ASSERT_TRUE(conn_->Prepare(twice, 1, twice_name).ok());
   ASSERT_TRUE(conn_->Prepare(divide, 1, divide_name).ok());
-  auto ahead = [&](const std::string& sql, const std::string& name, const char* value) {
+  auto ahead = [&](const std::string& sql, std::string& name, const char* value) {
     const char* values[] = {value};
     const int lengths[] = {static_cast<int>(std::strlen(value))};
     const int formats[] = {0};
@@ -1180,13 +1180,72 @@ TEST_F(PgTest, StatementsRunAheadAnswerTheirOwnValuesOnceWhateverComesBetween) {
   Result q;
   ASSERT_TRUE(conn_->Query("SELECT 8", {}, q).ok());
   EXPECT_EQ(q.Text(0, 0), "8");
-  EXPECT_EQ(ahead("INSERT INTO ra VALUES ($1::int)", twice_name, "1"), 0);
+  std::string insert_name = twice_name;
+  EXPECT_EQ(ahead("INSERT INTO ra VALUES ($1::int)", insert_name, "1"), 0);
   ASSERT_TRUE(conn_->Begin().ok());
   EXPECT_EQ(ahead(twice, twice_name, "1"), 0);
   ASSERT_TRUE(conn_->Rollback().ok());
   Result r;
   ASSERT_TRUE(conn_->Query("SELECT count(*) FROM ra", {}, r).ok());
   EXPECT_EQ(r.Text(0, 0), "1");
+}
+
+// A statement not yet prepared is prepared in the pipeline it runs ahead in,
+// in the same exchange as the others, and answers as one prepared before;
+// then it runs as prepared. One the server refuses is forgotten as the
+// answers come in: it answers a failure, and prepared again it says why.
+TEST_F(PgTest, AStatementNotYetPreparedIsPreparedInThePipelineItRunsAheadIn) {
+  ASSERT_TRUE(conn_->Exec("CREATE TABLE fresh (i INT)").ok());
+  auto ahead = [&](const std::string& sql, std::string& name, const char* value) {
+    const char* values[] = {value};
+    const int lengths[] = {static_cast<int>(std::strlen(value))};
+    const int formats[] = {0};
+    return conn_->RunAhead(sql, name, 1, values, lengths, formats);
+  };
+  auto answer = [&](int ticket) {
+    Result r;
+    if (!conn_->TakeRunAhead(ticket, r)) return std::string("none");
+    if (r.Columns() == 0) return std::string("failed");
+    return std::string(r.Text(0, 0));
+  };
+  const std::string plus = "SELECT $1::int + 1", minus = "SELECT $1::int - 1";
+  const std::string refused = "SELECT nosuch FROM fresh WHERE i = $1::int";
+  std::string plus_name, minus_name, refused_name, after_name;
+  const std::int64_t before = conn_->Exchanges();
+  const int three = ahead(plus, plus_name, "2");
+  const int one = ahead(minus, minus_name, "2");
+  ASSERT_TRUE(three && one);
+  EXPECT_FALSE(plus_name.empty());
+  EXPECT_NE(plus_name, minus_name);
+  EXPECT_EQ(answer(one), "1");
+  EXPECT_EQ(answer(three), "3");
+  EXPECT_EQ(conn_->Exchanges(), before + 1);
+  EXPECT_TRUE(conn_->HoldsStatement(plus_name));
+  const std::string first = plus_name;
+  const int eleven = ahead(plus, plus_name, "10");
+  EXPECT_EQ(plus_name, first);
+  EXPECT_EQ(answer(eleven), "11");
+
+  const int bad = ahead(refused, refused_name, "1");
+  const int after = ahead(plus, after_name, "4");  // prepared already: taken as it is
+  ASSERT_TRUE(bad && after);
+  EXPECT_EQ(after_name, plus_name);
+  EXPECT_EQ(answer(bad), "failed");
+  EXPECT_EQ(answer(after), "failed");  // the pipeline stopped at the refusal
+  EXPECT_FALSE(conn_->HoldsStatement(refused_name));
+  EXPECT_TRUE(conn_->HoldsStatement(plus_name));
+  std::string again;
+  const Status st = conn_->Prepare(refused, 1, again);
+  EXPECT_FALSE(st.ok());
+  EXPECT_NE(st.message.find("nosuch"), std::string::npos) << st.message;
+  Result q;
+  ASSERT_TRUE(conn_->Query("SELECT 8", {}, q).ok());
+  EXPECT_EQ(q.Text(0, 0), "8");
+  conn_->Release(plus_name);
+  conn_->Release(after_name);
+  conn_->Release(minus_name);
+  ASSERT_TRUE(conn_->Query("SELECT 9", {}, q).ok());
+  EXPECT_EQ(q.Text(0, 0), "9");
 }
 
 // A row the server cannot make partway through a cursor ends the cursor with
