@@ -191,7 +191,7 @@ void BrowseClass::ResetQueue(int) {
   rows_.clear();
   at_end_ = true;
   if (View() != nullptr) {
-    Close();
+    CloseToReopen();
     ApplyFilter();
     // The list reads the rows it shows, a page at a time.
     View()->FirstRows(static_cast<int>(page_rows));

@@ -25,7 +25,7 @@ void ProcessClass::SetProgressLimits(std::int64_t low, std::int64_t high) {
 }
 
 int ProcessClass::Start() {
-  Close();
+  CloseToReopen();
   processed_ = taken_ = 0;
   percent_ = 0;
   ApplyFilter();

@@ -90,6 +90,7 @@ int ViewManager::Open() {
   ApplyOrder();
   ApplyRange();
   if (!view_->Open()) {
+    view_->CompleteMembers();
     Report(view_->LastError());
     return 3;
   }
@@ -100,9 +101,13 @@ void ViewManager::Close() {
   if (view_) view_->Close();
 }
 
+void ViewManager::CloseToReopen() {
+  if (view_) view_->Close(false);
+}
+
 std::int64_t ViewManager::ReadKept(const std::function<bool()>& step) {
   std::int64_t given = 0;
-  Close();
+  CloseToReopen();
   ApplyFilter();
   if (Open() == 0) {
     while (Next() == 0) {

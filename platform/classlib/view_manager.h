@@ -64,6 +64,10 @@ class ViewManager {
   // order is invalid or the files cannot be read (reported to Errors).
   virtual int Open();
   virtual void Close();
+  // Closes the view to open it again at once, its buffers' rows left as
+  // read (data::View::Close without completing them); an open that fails
+  // then completes them.
+  void CloseToReopen();
   // The next record into the buffers: 0, or a non-zero level at the end.
   virtual int Next();
   virtual int ValidateRecord() { return record::OK; }

@@ -1158,7 +1158,7 @@ bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
   return !out.empty();
 }
 
-void View::Close() {
+void View::Close(bool complete) {
   // What was asked ahead for rows never handed out is no one's.
   if (compiled_)
     for (auto& a : compiled_->next.asked) members_[a.member]->file->DropMany(a.many);
@@ -1167,12 +1167,17 @@ void View::Close() {
     m->many.clear();
     m->many_records = 0;
     m->many_rows.reset();
-    // The rows the run leaves in the buffers are whole again, as a procedure expects them after a view.
-    if (m->file->Partial() && m->file->IsOpen()) m->file->Complete();
   }
+  if (complete) CompleteMembers();
   compiled_.reset();
   open_ = false;
   started_ = false;
+}
+
+void View::CompleteMembers() {
+  // The rows the run leaves in the buffers are whole again, as a procedure expects them after a view.
+  for (auto& m : members_)
+    if (m->file->Partial() && m->file->IsOpen()) m->file->Complete();
 }
 
 bool View::JoinElse(int member, int from, const std::vector<std::string>& link) {

@@ -101,7 +101,14 @@ class View {
   // is invalid or the read cannot start: the view then yields nothing, and
   // LastError() (and the error handler) say why.
   bool Open();
-  void Close();
+  // Ends the walk; the members' buffers are left whole (a row read narrowed
+  // is completed), as a procedure expects them after a view. Without
+  // `complete`, for a walk opened again at once (a list read afresh, a
+  // process started over), whose first row takes the buffers: a row left
+  // narrowed is completed when the view closes for good.
+  void Close(bool complete = true);
+  // The members' buffers holding a row read narrowed, completed.
+  void CompleteMembers();
   bool IsOpen() const { return open_; }
   // The next row into the buffers. False at the end, and after any failure.
   bool Next();

@@ -654,6 +654,24 @@ TEST_F(ViewTest, NarrowedReadsGiveTheSameRowsAndFieldsTheRunReads) {
     EXPECT_FALSE(d.clients->Partial());
     EXPECT_EQ(d.quotes->Field("QuoteID").Get().ToLong(), id);
     EXPECT_NE(d.quotes->Field("Status").Get().ToString(), "");
+
+    // Closed to be opened again at once (a list read afresh), the row stays
+    // as read, and the walk opened again reads as before; closed for good,
+    // its row is whole.
+    ASSERT_TRUE(narrow.Open());
+    ASSERT_TRUE(narrow.Next());
+    narrow.Close(false);
+    EXPECT_TRUE(d.quotes->Partial());
+    EXPECT_EQ(d.quotes->Field("Status").Get().ToString(), "");
+    EXPECT_EQ(rows(narrow), expected);
+    EXPECT_FALSE(d.quotes->Partial());
+    EXPECT_NE(d.quotes->Field("Status").Get().ToString(), "");
+    ASSERT_TRUE(narrow.Open());
+    ASSERT_TRUE(narrow.Next());
+    narrow.Close(false);
+    narrow.CompleteMembers();
+    EXPECT_FALSE(d.quotes->Partial());
+    EXPECT_FALSE(d.clients->Partial());
   }
 }
 
