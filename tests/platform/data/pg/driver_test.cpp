@@ -96,6 +96,20 @@ class PgTest : public ::testing::Test {
     url = url_;
     url.replace(url.find("tolvan@"), 7, "clerk@");
   }
+  // Runs `sql` ahead with one value; its ticket.
+  int Ahead(const std::string& sql, std::string& name, const char* value) {
+    const char* values[] = {value};
+    const int lengths[] = {static_cast<int>(std::strlen(value))};
+    const int formats[] = {0};
+    return conn_->RunAhead(sql, name, 1, values, lengths, formats);
+  }
+  // A ticket's first value; "none" for no answer, "failed" for a failure.
+  std::string Answer(int ticket) {
+    Result r;
+    if (!conn_->TakeRunAhead(ticket, r)) return "none";
+    if (r.Columns() == 0) return "failed";
+    return std::string(r.Text(0, 0));
+  }
   std::string url_;
   std::unique_ptr<Connection> conn_;
 };
@@ -1123,18 +1137,6 @@ TEST_F(PgTest, StatementsRunAheadAnswerTheirOwnValuesOnceWhateverComesBetween) {
   std::string twice_name, divide_name;
   ASSERT_TRUE(conn_->Prepare(twice, 1, twice_name).ok());
   ASSERT_TRUE(conn_->Prepare(divide, 1, divide_name).ok());
-  auto ahead = [&](const std::string& sql, std::string& name, const char* value) {
-    const char* values[] = {value};
-    const int lengths[] = {static_cast<int>(std::strlen(value))};
-    const int formats[] = {0};
-    return conn_->RunAhead(sql, name, 1, values, lengths, formats);
-  };
-  auto answer = [&](int ticket) {
-    Result r;
-    if (!conn_->TakeRunAhead(ticket, r)) return std::string("none");
-    if (r.Columns() == 0) return std::string("failed");
-    return std::string(r.Text(0, 0));
-  };
   const std::function<void()> betweens[] = {
       [] {},
       [&] {
@@ -1153,17 +1155,17 @@ TEST_F(PgTest, StatementsRunAheadAnswerTheirOwnValuesOnceWhateverComesBetween) {
     ASSERT_TRUE(conn_->Fetch(cursor, 1000, rows).ok());
     const std::int64_t before = conn_->Exchanges();
     conn_->FetchAhead(cursor, 1000);
-    const int three = ahead(twice, twice_name, "3");
-    const int five = ahead(twice, twice_name, "5");
-    const int dropped = ahead(twice, twice_name, "7");
+    const int three = Ahead(twice, twice_name, "3");
+    const int five = Ahead(twice, twice_name, "5");
+    const int dropped = Ahead(twice, twice_name, "7");
     ASSERT_TRUE(three && five && dropped);
     EXPECT_EQ(conn_->Exchanges(), before + 1);
     conn_->DropRunAhead(dropped);
     between();
-    EXPECT_EQ(answer(five), "10");
-    EXPECT_EQ(answer(three), "6");
-    EXPECT_EQ(answer(three), "none");
-    EXPECT_EQ(answer(dropped), "none");
+    EXPECT_EQ(Answer(five), "10");
+    EXPECT_EQ(Answer(three), "6");
+    EXPECT_EQ(Answer(three), "none");
+    EXPECT_EQ(Answer(dropped), "none");
     ASSERT_TRUE(conn_->Fetch(cursor, 1000, rows).ok());
     ASSERT_EQ(rows.Rows(), 1000);
     EXPECT_EQ(rows.Text(0, 0), "1001");
@@ -1172,18 +1174,18 @@ TEST_F(PgTest, StatementsRunAheadAnswerTheirOwnValuesOnceWhateverComesBetween) {
     ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, r).ok());
     EXPECT_EQ(r.Text(0, 0), "0");
   }
-  const int zero = ahead(divide, divide_name, "0");
-  const int four = ahead(divide, divide_name, "4");
+  const int zero = Ahead(divide, divide_name, "0");
+  const int four = Ahead(divide, divide_name, "4");
   ASSERT_TRUE(zero && four);
-  EXPECT_EQ(answer(zero), "failed");
-  EXPECT_EQ(answer(four), "failed");  // the pipeline stopped at the failure
+  EXPECT_EQ(Answer(zero), "failed");
+  EXPECT_EQ(Answer(four), "failed");  // the pipeline stopped at the failure
   Result q;
   ASSERT_TRUE(conn_->Query("SELECT 8", {}, q).ok());
   EXPECT_EQ(q.Text(0, 0), "8");
   std::string insert_name = twice_name;
-  EXPECT_EQ(ahead("INSERT INTO ra VALUES ($1::int)", insert_name, "1"), 0);
+  EXPECT_EQ(Ahead("INSERT INTO ra VALUES ($1::int)", insert_name, "1"), 0);
   ASSERT_TRUE(conn_->Begin().ok());
-  EXPECT_EQ(ahead(twice, twice_name, "1"), 0);
+  EXPECT_EQ(Ahead(twice, twice_name, "1"), 0);
   ASSERT_TRUE(conn_->Rollback().ok());
   Result r;
   ASSERT_TRUE(conn_->Query("SELECT count(*) FROM ra", {}, r).ok());
@@ -1196,42 +1198,30 @@ TEST_F(PgTest, StatementsRunAheadAnswerTheirOwnValuesOnceWhateverComesBetween) {
 // answers come in: it answers a failure, and prepared again it says why.
 TEST_F(PgTest, AStatementNotYetPreparedIsPreparedInThePipelineItRunsAheadIn) {
   ASSERT_TRUE(conn_->Exec("CREATE TABLE fresh (i INT)").ok());
-  auto ahead = [&](const std::string& sql, std::string& name, const char* value) {
-    const char* values[] = {value};
-    const int lengths[] = {static_cast<int>(std::strlen(value))};
-    const int formats[] = {0};
-    return conn_->RunAhead(sql, name, 1, values, lengths, formats);
-  };
-  auto answer = [&](int ticket) {
-    Result r;
-    if (!conn_->TakeRunAhead(ticket, r)) return std::string("none");
-    if (r.Columns() == 0) return std::string("failed");
-    return std::string(r.Text(0, 0));
-  };
   const std::string plus = "SELECT $1::int + 1", minus = "SELECT $1::int - 1";
   const std::string refused = "SELECT nosuch FROM fresh WHERE i = $1::int";
   std::string plus_name, minus_name, refused_name, after_name;
   const std::int64_t before = conn_->Exchanges();
-  const int three = ahead(plus, plus_name, "2");
-  const int one = ahead(minus, minus_name, "2");
+  const int three = Ahead(plus, plus_name, "2");
+  const int one = Ahead(minus, minus_name, "2");
   ASSERT_TRUE(three && one);
   EXPECT_FALSE(plus_name.empty());
   EXPECT_NE(plus_name, minus_name);
-  EXPECT_EQ(answer(one), "1");
-  EXPECT_EQ(answer(three), "3");
+  EXPECT_EQ(Answer(one), "1");
+  EXPECT_EQ(Answer(three), "3");
   EXPECT_EQ(conn_->Exchanges(), before + 1);
   EXPECT_TRUE(conn_->HoldsStatement(plus_name));
   const std::string first = plus_name;
-  const int eleven = ahead(plus, plus_name, "10");
+  const int eleven = Ahead(plus, plus_name, "10");
   EXPECT_EQ(plus_name, first);
-  EXPECT_EQ(answer(eleven), "11");
+  EXPECT_EQ(Answer(eleven), "11");
 
-  const int bad = ahead(refused, refused_name, "1");
-  const int after = ahead(plus, after_name, "4");  // prepared already: taken as it is
+  const int bad = Ahead(refused, refused_name, "1");
+  const int after = Ahead(plus, after_name, "4");  // prepared already: taken as it is
   ASSERT_TRUE(bad && after);
   EXPECT_EQ(after_name, plus_name);
-  EXPECT_EQ(answer(bad), "failed");
-  EXPECT_EQ(answer(after), "failed");  // the pipeline stopped at the refusal
+  EXPECT_EQ(Answer(bad), "failed");
+  EXPECT_EQ(Answer(after), "failed");  // the pipeline stopped at the refusal
   EXPECT_FALSE(conn_->HoldsStatement(refused_name));
   EXPECT_TRUE(conn_->HoldsStatement(plus_name));
   std::string again;
