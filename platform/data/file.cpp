@@ -34,6 +34,20 @@ namespace {
 // names fold to lower case, so statements written by hand find them).
 std::string Ident(std::string_view name) { return pg::Ident(name); }
 
+// A whole number added to the text of an array of them begun with "{", as
+// the server reads one bound in a statement (closed with "}"); a number
+// needs none of the quoting AppendArrayElement gives other values.
+void AppendElement(std::string& array, std::int64_t v) {
+  if (array.size() > 1) array += ',';
+  array += std::to_string(v);
+}
+// Whole numbers as the text of an array of them: {1,2,3}.
+std::string BigintArray(std::span<const std::int64_t> values) {
+  std::string array = "{";
+  for (const std::int64_t v : values) AppendElement(array, v);
+  return array + '}';
+}
+
 bool TextColumn(const FieldDef& f) {
   return f.storage == Storage::Text || f.storage == Storage::DateText || f.storage == Storage::TimeText;
 }
@@ -1618,11 +1632,6 @@ bool File::PlanWalksFrom(int key, std::span<const std::int64_t> values, std::spa
   plan.read = read;
   plan.all = true;
   if (values.empty()) return true;
-  std::string array = "{";
-  for (const std::int64_t v : values) {
-    if (array.size() > 1) array += ',';
-    array += std::to_string(v);
-  }
   // At or after the start: the key's further components compared one by
   // one, as a walk from that position compares them (its own row included).
   std::string after, equal;
@@ -1640,7 +1649,7 @@ bool File::PlanWalksFrom(int key, std::span<const std::int64_t> values, std::spa
       "AND ({3}({4}TRUE))) UNION ALL (SELECT {0} FROM {1} WHERE {2} > l.v ORDER BY {5} LIMIT 1)) AS n "
       "ORDER BY l.v, {5}",
       select, table, column, after, equal, order);
-  plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, array + '}'});
+  plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, BigintArray(values)});
   for (const Cell& c : start) plan.binds.push_back(c);
   return true;
 }
@@ -1677,10 +1686,8 @@ bool File::PlanMany(int key, std::span<const std::vector<Value>> keys,
       tuple += ',';
     }
     if (!plan.wanted.emplace(tuple, plan.wanted.size()).second) continue;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (arrays[i].size() > 1) arrays[i] += ',';
-      arrays[i] += std::to_string(EncodeValue(schema_->fields[comps[i].field], keys[k][i], true).i);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+      AppendElement(arrays[i], EncodeValue(schema_->fields[comps[i].field], keys[k][i], true).i);
   }
   for (auto& a : arrays) plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, a + '}'});
   plan.sql =
@@ -1870,8 +1877,7 @@ bool File::PlanAll(int key, std::span<const Value> leading, const std::shared_pt
   for (const Value& v : leading) {
     Cell c = EncodeValue(lead, v, true);
     if (c.kind != ColumnKind::Int) return false;
-    if (array.size() > 1) array += ',';
-    array += std::to_string(c.i);
+    AppendElement(array, c.i);
   }
   plan = {};
   plan.key = key;
@@ -3457,10 +3463,7 @@ Status File::SendKeptUpdates(std::vector<KeptUpdate>& kept, std::vector<std::int
     if (alike) {
       int idx = 1;
       for (const Cell& v : k.values.front()) stmt->Bind(idx++, v);
-      std::string array = "{";
-      for (const std::int64_t row : k.rows) array += fmt::format("{}{}", array.size() > 1 ? "," : "", row);
-      array += '}';
-      stmt->Bind(idx, Cell{ColumnKind::Text, 0, 0, array});
+      stmt->Bind(idx, Cell{ColumnKind::Text, 0, 0, BigintArray(k.rows)});
     } else {
       std::string json = "[";
       for (std::size_t r = 0; r < k.rows.size(); ++r) {
@@ -3507,11 +3510,6 @@ bool File::ConfirmRows(int key, std::span<const std::int64_t> values, Status& st
   const FieldDef& f = schema_->fields[comps[0].field];
   if (f.storage != Storage::Integer || f.columns.size() != 1) return false;
   if (values.empty()) return true;
-  std::string array = "{";
-  for (const std::int64_t v : values) {
-    if (array.size() > 1) array += ',';
-    array += std::to_string(v);
-  }
   Stmt* st = cache_->Get(*db_,
                          fmt::format("SELECT rowid FROM {} WHERE {} = ANY(?1::bigint[])",
                                      Ident(schema_->table), Ident(f.columns[0])),
@@ -3520,7 +3518,7 @@ bool File::ConfirmRows(int key, std::span<const std::int64_t> values, Status& st
     status = In(*schema_, status);
     return false;
   }
-  st->Bind(1, Cell{ColumnKind::Text, 0, 0, array + '}'});
+  st->Bind(1, Cell{ColumnKind::Text, 0, 0, BigintArray(values)});
   ConfirmedRows found{server->Transactions(), server->RowChanges(), {}};
   Status stepped;
   while (st->Step(stepped)) found.rows.push_back(st->Keep(0).i);
