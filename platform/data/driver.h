@@ -81,6 +81,10 @@ class Stmt {
   // From the next run, whether the caller reads every row (a view's walk):
   // a server plans the statement for all its rows, not for its first ones.
   virtual void EveryRow(bool every) { (void)every; }
+  // From the next run, about how many rows such a caller is to read (a
+  // progress count's estimate; -1: not known): a server sends a walk of
+  // very many over a session of its own, as the server makes them.
+  virtual void ExpectRows(std::int64_t rows) { (void)rows; }
   // Runs the statement if it has not run (as a first step would), staying
   // before its first row (the next step hands it out), and answers its last
   // column's whole number in the first row: the number of rows in all,

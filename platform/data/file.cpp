@@ -2515,6 +2515,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
       st->Pages(spec.first_rows);
       st->Batches((spec.low.empty() && spec.high.empty()) || spec.many);
       st->EveryRow(spec.many && spec.first_rows == 0);
+      st->ExpectRows(-1);
       scan.stmt_ = std::move(st);
       scan.read_ = spec.read;
       scan.sql_ = std::move(shape);
@@ -2637,6 +2638,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
   st->Pages(spec.first_rows);
   st->Batches((spec.low.empty() && spec.high.empty()) || spec.many);
   st->EveryRow(spec.many && spec.first_rows == 0);
+  st->ExpectRows(-1);
   BindScan(*st, order, spec, where_values);
   scan.stmt_ = std::move(st);
   scan.read_ = spec.read;

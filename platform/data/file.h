@@ -156,6 +156,12 @@ class Scan {
   // are handed out as before. -1 where they do not, or on an error (the
   // scan is then ended, its status saying why).
   std::int64_t Total();
+  // Before the first Next, about how many rows the caller is to read, every
+  // one (a progress count's estimate): a server sends very many over a
+  // session of their own (Stmt::ExpectRows).
+  void ExpectRows(std::int64_t rows) {
+    if (stmt_) stmt_->ExpectRows(rows);
+  }
 
  private:
   friend class File;

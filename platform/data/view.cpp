@@ -2006,6 +2006,14 @@ std::vector<std::vector<Value>> View::PrimaryKeysAhead(std::size_t most) const {
 
 std::int64_t View::ProgressTotal() {
   if (!open_ || failed_) return -1;
+  const std::int64_t n = EstimatedTotal();
+  // The walk is to read about as many rows (a server sends very many over a
+  // session of their own); one counted as it reads knows it already.
+  if (n >= 0 && !started_ && rows_read_ == 0) compiled_->primary_scan.ExpectRows(n);
+  return n;
+}
+
+std::int64_t View::EstimatedTotal() {
   if (compiled_->sorted) return Selected();
   const ScanSpec& count = compiled_->count;
   File& pf = *members_[0]->file;

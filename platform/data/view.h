@@ -217,6 +217,8 @@ class View {
   // Into join n's records found, those fetched for the links `bytes`.
   void KeepFound(Node& n, std::vector<std::string>& bytes, std::vector<File::Fetched>& found);
   std::int64_t TotalFromWalk();
+  // ProgressTotal's count or estimate.
+  std::int64_t EstimatedTotal();
   // Puts into member k's buffer (and its parents') the record fetched
   // ahead for the primary row in the buffer; false when there is none.
   bool PlaceAhead(int k);

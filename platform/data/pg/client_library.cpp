@@ -73,3 +73,7 @@ TV_PQ(int, PQgetlength, (const PGresult* res, int tup_num, int field_num), (res,
 TV_PQ(int, PQgetisnull, (const PGresult* res, int tup_num, int field_num), (res, tup_num, field_num))
 TV_PQ(void, PQclear, (PGresult * res), (res))
 TV_PQ(void, PQfreemem, (void* ptr), (ptr))
+TV_PQ(PGresult*, PQdescribePrepared, (PGconn * conn, const char* stmt), (conn, stmt))
+TV_PQ(char*, PQescapeLiteral, (PGconn * conn, const char* str, size_t len), (conn, str, len))
+TV_PQ(int, PQgetCopyData, (PGconn * conn, char** buffer, int async), (conn, buffer, async))
+TV_PQ(int, PQconsumeInput, (PGconn * conn), (conn))

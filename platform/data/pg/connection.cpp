@@ -297,6 +297,7 @@ std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& statu
 std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& status) {
   std::unique_ptr<Connection> c(new Connection());
   c->where_ = RedactUrl(url);
+  c->url_ = std::string(url);
   if (!IsServerUrl(url)) {
     status = Status::Of(Err::Access,
                         fmt::format("{} is not a database server address (postgresql://...)", c->where_));
@@ -1197,6 +1198,132 @@ void Connection::DropRows() {
   }
   while (pg_result* r = PQgetResult(conn_)) PQclear(r);
   streaming_ = false;
+}
+
+Connection* Connection::Side() {
+  if (is_side_ || !Alive()) return nullptr;
+  if (side_ && !side_->Alive()) side_.reset();
+  if (!side_ && !side_refused_) {
+    Status st;
+    side_ = OpenNow(url_, st);
+    // Refused once (no connection left for this login, say): not asked again.
+    if (!side_) {
+      side_refused_ = true;
+      return nullptr;
+    }
+    side_->is_side_ = true;
+  }
+  return side_.get();
+}
+
+Status Connection::StartCopyOut(const std::string& sql, int n, const char* const* values, const int* lengths,
+                                std::vector<unsigned>& types, std::vector<std::string>& names) {
+  if (streaming_ || copying_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  if (!OnlyReads(sql)) return Status::Of(Err::Driver, "a copy of rows only reads");
+  Settle();
+  // The columns' types, as the statement would give them.
+  ++exchanges_;
+  Result prepared(PQprepare(conn_, "", sql.c_str(), n, nullptr));
+  if (Status st = FromResult(prepared.get()); !st.ok()) return st;
+  ++exchanges_;
+  Result described(PQdescribePrepared(conn_, ""));
+  if (Status st = FromResult(described.get()); !st.ok()) return st;
+  types.clear();
+  names.clear();
+  for (int c = 0; c < PQnfields(described.get()); ++c) {
+    types.push_back(PQftype(described.get(), c));
+    names.emplace_back(PQfname(described.get(), c));
+  }
+  // $N outside quoted texts and names is the Nth value, quoted.
+  std::string copy = "COPY (";
+  copy.reserve(sql.size() + 64);
+  char quote = 0;
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    const char c = sql[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      copy.push_back(c);
+      continue;
+    }
+    if (c == '\'' || c == '"') quote = c;
+    if (c != '$' || i + 1 >= sql.size() || sql[i + 1] < '0' || sql[i + 1] > '9') {
+      copy.push_back(c);
+      continue;
+    }
+    int p = 0;
+    std::size_t j = i + 1;
+    while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9' && p <= n) p = p * 10 + (sql[j++] - '0');
+    if (p < 1 || p > n) return Status::Of(Err::Driver, "a copy's parameter that has no value");
+    if (!values[p - 1]) {
+      copy += "NULL";
+    } else {
+      char* literal = PQescapeLiteral(conn_, values[p - 1], static_cast<std::size_t>(lengths[p - 1]));
+      if (!literal) return Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_)));
+      copy += literal;
+      PQfreemem(literal);
+    }
+    i = j - 1;
+  }
+  copy += ") TO STDOUT";
+  ++exchanges_;
+  Result started(PQexec(conn_, copy.c_str()));
+  if (started.get() && PQresultStatus(started.get()) == PGRES_COPY_OUT) {
+    copying_ = true;
+    return {};
+  }
+  Status st = FromResult(started.get());
+  if (st.ok()) st = Status::Of(Err::Driver, "the server sent no rows for a copy");
+  while (pg_result* rest = PQgetResult(conn_)) PQclear(rest);
+  return st;
+}
+
+int Connection::CopyRow(char*& row, Status& status) {
+  status = {};
+  row = nullptr;
+  if (!copying_) return 0;
+  const int len = PQgetCopyData(conn_, &row, 0);
+  if (len > 0) {
+    if (Received& c = Counted(); c.on) {
+      // As a row of a result is counted: its framing, each value's and its
+      // bytes (the separators stand for the values' framing).
+      int cols = 1;
+      for (int i = 0; i < len; ++i) cols += row[i] == '\t';
+      c.rows += 1;
+      c.bytes += 7 + 3 * cols + len;
+    }
+    return len;
+  }
+  copying_ = false;
+  if (len == -1) {
+    while (pg_result* r = PQgetResult(conn_)) {
+      const Result end(r);
+      if (status.ok()) status = FromResult(end.get());
+    }
+  } else {
+    status = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+  }
+  return status.ok() ? 0 : -1;
+}
+
+void Connection::FreeCopyRow(char* row) {
+  if (row) PQfreemem(row);
+}
+
+bool Connection::CopyEnded() {
+  if (!copying_) return true;
+  // What has come in so far: the end among it, or rows still to read.
+  if (!PQconsumeInput(conn_)) return false;
+  char* row = nullptr;
+  const int len = PQgetCopyData(conn_, &row, 1);
+  if (row) PQfreemem(row);
+  if (len != -1) return false;
+  copying_ = false;
+  bool ok = true;
+  while (pg_result* r = PQgetResult(conn_)) {
+    ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+  }
+  return ok;
 }
 
 void Connection::CountWrite(std::string_view sql) {

@@ -8,7 +8,10 @@
 // environment, and no message of ours ever holds it.
 //
 // Every value reaches the server as a bound parameter; statement texts are
-// ours, built from schema names only.
+// ours, built from schema names only. The one exception is a walk of many
+// rows sent over the connection's second session (CopyOut), whose command
+// takes no parameters: its values go in its text as literals the client
+// library quotes.
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -192,6 +195,39 @@ class Connection {
   // Ends a streamed query early, dropping its remaining rows.
   void DropRows();
 
+  // A second session of the same login beside this one, opened when first
+  // asked for and kept while this one stands: a walk of many rows streams
+  // over it (CopyOut) while the run's other statements go on here. Null
+  // where none can be had (the server refused it, or this connection is
+  // one); the run goes on without it. One that was dropped (a walk left
+  // before its end) or lost is opened again.
+  Connection* Side();
+  // The second session is closed (a walk left with rows still on their
+  // way: the server stops sending as the session goes).
+  void DropSide() { side_.reset(); }
+  // A query of only reads (parameters as Run takes them, texts alone) whose
+  // rows come one at a time, the server sending them as it makes them: run
+  // whole, as a statement is (so the server may share its work among
+  // processes), yet never held whole by the client, unlike a statement's
+  // result. Its columns' types (the server's) in `types` and their names in
+  // `names`. The values go in the command's text as the client library
+  // quotes literals (the command takes no parameters). Nothing else may use
+  // the connection until CopyRow answers 0 or less; a query refused leaves
+  // it as it was.
+  Status StartCopyOut(const std::string& sql, int n, const char* const* values, const int* lengths,
+                      std::vector<unsigned>& types, std::vector<std::string>& names);
+  // The next row in the copy's text form (tab-separated, \N for a null,
+  // escapes for a backslash and control characters), ending with a newline,
+  // which the caller frees with FreeCopyRow; its length. 0 at the end, -1 on
+  // a failure, which `status` holds; the connection is free again then.
+  int CopyRow(char*& row, Status& status);
+  static void FreeCopyRow(char* row);
+  bool Copying() const { return copying_; }
+  // A copy left before its end: true where the server had already sent its
+  // end (the connection is free again); false where rows are still on their
+  // way, and the connection is to be closed.
+  bool CopyEnded();
+
   // Rows the statements' results have brought (a cursor's batches too): what
   // a run had the server send, which a walk keeps to the rows it reads.
   std::int64_t RowsReceived() const { return rows_received_; }
@@ -340,6 +376,12 @@ class Connection {
   // Counts a command of `sql` as a write unless it only reads.
   void CountWrite(std::string_view sql);
   bool streaming_ = false;
+  bool copying_ = false;  // a CopyOut's rows are on their way
+  // The URL it was opened with (which holds no password), for its second session.
+  std::string url_;
+  std::unique_ptr<Connection> side_;
+  bool is_side_ = false;
+  bool side_refused_ = false;
   std::vector<std::string> released_;  // prepared statements to free
   std::vector<std::string> closing_;   // cursors to close
   int next_cursor_ = 0;

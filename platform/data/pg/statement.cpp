@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -110,6 +111,7 @@ class ServerStmt final : public Stmt {
         null_(params, 1),
         formats_(params, 0) {}
   ~ServerStmt() override {
+    EndCopy();
     conn_.DropRunAhead(ahead_);
     conn_.CloseCursor(std::move(cursor_));
     conn_.Release(std::move(name_));
@@ -153,10 +155,12 @@ class ServerStmt final : public Stmt {
   void Pages(int first_rows) override { pages_ = std::max(first_rows, 0); }
   void Batches(bool many) override { batches_ = many; }
   void EveryRow(bool every) override { every_ = every; }
+  void ExpectRows(std::int64_t rows) override { expected_ = rows; }
 
   bool Step(Status& status) override {
     status = {};
     if (!ran_ && !Run(status)) return false;
+    if (side_) return StepCopy(status);
     if (++row_ < rows_) return true;
     if (!cursor_.empty() && !drained_) {
       // The batch is read: the next one, until a batch comes short.
@@ -172,6 +176,25 @@ class ServerStmt final : public Stmt {
   std::int64_t CarriedTotal(Status& status) override {
     status = {};
     if (!ran_ && !Run(status)) return -1;
+    if (side_) {
+      // Its first row read ahead, handed out by the next step.
+      if (!copy_row_ && !peeked_) {
+        if (!StepCopy(status)) {
+          if (!status.ok()) return -1;
+          // No row: the next step answers the end, as a result of none would.
+          ran_ = true;
+          rows_ = 0;
+          row_ = -1;
+          return 0;
+        }
+        peeked_ = true;
+      }
+      if (fields_.empty() || nulls_.back()) return -1;
+      std::int64_t n = -1;
+      const std::string_view text = fields_.back();
+      if (std::from_chars(text.data(), text.data() + text.size(), n).ec != std::errc()) return -1;
+      return n;
+    }
     if (rows_ <= 0) return 0;
     const int col = result_.Columns() - 1;
     if (col < 0 || result_.IsNull(0, col)) return -1;
@@ -182,6 +205,7 @@ class ServerStmt final : public Stmt {
   }
 
   void Reset() override {
+    EndCopy();
     conn_.DropRunAhead(std::exchange(ahead_, 0));
     ran_ = false;
     result_ = Result();
@@ -190,12 +214,17 @@ class ServerStmt final : public Stmt {
   }
 
   ColumnView Column(int col) const override {
+    if (side_) {
+      if (!copy_row_ || col < 0 || col >= static_cast<int>(fields_.size())) return {};
+      return ServerColumn(kinds_[col], fields_[col], nulls_[col] != 0, scratch_[col]);
+    }
     if (!ran_ || row_ < 0 || row_ >= rows_ || col < 0 || col >= static_cast<int>(kinds_.size())) return {};
     return ServerColumn(kinds_[col], result_.Text(row_, col), result_.IsNull(row_, col), scratch_[col]);
   }
   std::int64_t Changes() const override { return changes_; }
   int Columns() const override { return static_cast<int>(kinds_.size()); }
   std::string Name(int col) const override {
+    if (side_) return col >= 0 && col < static_cast<int>(names_.size()) ? names_[col] : "";
     const char* n = result_.get() ? PQfname(result_.get(), col) : nullptr;
     return n ? n : "";
   }
@@ -227,7 +256,10 @@ class ServerStmt final : public Stmt {
     }
     // Prepared ahead and refused there: prepared again now, which says why.
     if (!name_.empty() && !conn_.HoldsStatement(name_)) name_.clear();
-    if ((batches_ || pages_ > 0) && !conn_.InTransaction()) return Declare(status);
+    if ((batches_ || pages_ > 0) && !conn_.InTransaction()) {
+      if (every_ && pages_ == 0 && expected_ >= kCopiedRows && Copy()) return true;
+      return Declare(status);
+    }
     const Bound bound(*this);
     const auto& [values, lengths] = bound;
     const int n = static_cast<int>(values_.size());
@@ -242,6 +274,147 @@ class ServerStmt final : public Stmt {
     const char* changed = PQcmdTuples(result_.get());
     changes_ = changed && *changed ? std::atoll(changed) : 0;
     return true;
+  }
+
+  // A walk of very many rows, every one read: the query runs whole on the
+  // connection's second session, which sends its rows as the server makes
+  // them, while the run's other statements (the records it reads for each
+  // row) go on on this one. Run whole, the server may share the query's
+  // work among its processes, which it never does for a cursor's (a sort of
+  // ten years' stock moves waits half as long). Its rows are those of the
+  // moment it began, as a cursor's are of its declaration. False where it
+  // cannot be (no second session, one busy with another walk, a value in
+  // bytes, the query refused there), and the cursor reads the rows instead
+  // (and says why, where the query is at fault).
+  bool Copy() {
+    for (int f : formats_)
+      if (f != 0) return false;
+    Connection* side = conn_.Side();
+    if (!side || side->Copying()) return false;
+    const Bound bound(*this);
+    std::vector<unsigned> types;
+    Status started = side->StartCopyOut(sql_, static_cast<int>(values_.size()), bound.values.data(),
+                                        bound.lengths.data(), types, names_);
+    if (!started.ok()) return false;
+    side_ = side;
+    result_ = Result();
+    kinds_.clear();
+    for (unsigned t : types) kinds_.push_back(KindOfType(t));
+    scratch_.assign(kinds_.size(), std::string());
+    changes_ = 0;
+    ran_ = true;
+    return true;
+  }
+
+  // The copy's next row, its values found in its text.
+  bool StepCopy(Status& status) {
+    if (peeked_) {
+      peeked_ = false;
+      return copy_row_ != nullptr;
+    }
+    Connection::FreeCopyRow(std::exchange(copy_row_, nullptr));
+    char* row = nullptr;
+    const int len = side_->CopyRow(row, status);
+    if (len <= 0) {
+      // The end, or a failure: the next step runs the statement again.
+      side_ = nullptr;
+      ran_ = false;
+      return false;
+    }
+    copy_row_ = row;
+    conn_.CountReceived(1);
+    if (!SplitCopyRow(row, static_cast<std::size_t>(len))) {
+      status = Status::Of(Err::Driver, "a row the server sent is not of the walk's columns");
+      EndCopy();
+      ran_ = false;
+      return false;
+    }
+    return true;
+  }
+
+  // The row's values, each unescaped where it lies (the text form is never
+  // shorter than the value): tabs between them, \N a null.
+  bool SplitCopyRow(char* row, std::size_t len) {
+    if (len == 0 || row[len - 1] != '\n') return false;
+    --len;
+    fields_.clear();
+    nulls_.clear();
+    std::size_t at = 0;
+    while (true) {
+      std::size_t end = at;
+      while (end < len && row[end] != '\t') ++end;
+      if (end - at == 2 && row[at] == '\\' && row[at + 1] == 'N') {
+        fields_.emplace_back();
+        nulls_.push_back(1);
+      } else {
+        fields_.push_back(Unescape(row + at, end - at));
+        nulls_.push_back(0);
+      }
+      if (end >= len) break;
+      at = end + 1;
+    }
+    return fields_.size() == kinds_.size();
+  }
+
+  static std::string_view Unescape(char* text, std::size_t n) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      char c = text[i];
+      if (c == '\\' && i + 1 < n) {
+        const char e = text[++i];
+        switch (e) {
+          case 'b':
+            c = '\b';
+            break;
+          case 'f':
+            c = '\f';
+            break;
+          case 'n':
+            c = '\n';
+            break;
+          case 'r':
+            c = '\r';
+            break;
+          case 't':
+            c = '\t';
+            break;
+          case 'v':
+            c = '\v';
+            break;
+          case 'x':
+            c = 0;
+            for (int k = 0; k < 2 && i + 1 < n && std::isxdigit(static_cast<unsigned char>(text[i + 1]));
+                 ++k) {
+              const char h = text[++i];
+              c = static_cast<char>(c * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10));
+            }
+            break;
+          default:
+            if (e >= '0' && e <= '7') {
+              int v = e - '0';
+              for (int k = 0; k < 2 && i + 1 < n && text[i + 1] >= '0' && text[i + 1] <= '7'; ++k)
+                v = v * 8 + (text[++i] - '0');
+              c = static_cast<char>(v);
+            } else {
+              c = e;
+            }
+        }
+      }
+      text[out++] = c;
+    }
+    return {text, out};
+  }
+
+  // A copy left before its end: its session closed where rows are still
+  // on their way (the server stops as it goes), kept where they are all in.
+  void EndCopy() {
+    Connection::FreeCopyRow(std::exchange(copy_row_, nullptr));
+    peeked_ = false;
+    fields_.clear();
+    nulls_.clear();
+    if (!side_) return;
+    if (!side_->CopyEnded()) conn_.DropSide();
+    side_ = nullptr;
   }
 
   // The rows of the query through a cursor of its own, which the server
@@ -358,6 +531,10 @@ class ServerStmt final : public Stmt {
   // first batch's rows are the fewest): a batch's place in memory, not its
   // number of rows, is bounded.
   static constexpr int kFirstBatch = 1000;
+  // The rows expected of a walk that streams over the second session: a
+  // session of its own costs the server its start and a first look at the
+  // tables' records, which a walk of fewer rows would not win back.
+  static constexpr std::int64_t kCopiedRows = 10000;
   static constexpr std::int64_t kBatchBytes = std::int64_t{1} << 20;
   static constexpr int kLargestBatch = 25000;
   // What the client library keeps beside each row's and each value's text.
@@ -378,7 +555,17 @@ class ServerStmt final : public Stmt {
   std::string sql_;
   bool keep_;
   bool batches_;
-  bool every_ = false;  // the caller reads every row (EveryRow)
+  bool every_ = false;          // the caller reads every row (EveryRow)
+  std::int64_t expected_ = -1;  // of those rows (ExpectRows)
+  // While the rows come over the second session: it, the row in hand (the
+  // server's text, unescaped in place), its values and which are null; the
+  // columns' names; and whether the row was read ahead (CarriedTotal).
+  Connection* side_ = nullptr;
+  char* copy_row_ = nullptr;
+  std::vector<std::string_view> fields_;
+  std::vector<char> nulls_;
+  std::vector<std::string> names_;
+  bool peeked_ = false;
   std::string name_;    // once prepared on the server
   int ahead_ = 0;       // the ticket of its run ahead (RunAhead), not yet taken
   std::string cursor_;  // while the rows come through a cursor

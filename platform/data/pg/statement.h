@@ -1,7 +1,9 @@
 #pragma once
 // The server's side of driver.h: a statement written with ?N parameters,
 // run with its values bound (never pasted into its text), its rows read
-// from the result one by one.
+// from the result one by one. A walk of very many rows that streams over the
+// connection's second session (Connection::StartCopyOut) is the exception:
+// a copy takes no parameters, and its values go in as quoted literals.
 #include <memory>
 #include <string>
 
