@@ -2808,7 +2808,7 @@ std::int64_t File::EstimatedCount(const ScanSpec& range) {
   return static_cast<std::int64_t>(static_cast<double>(stmt->Int(0)) * 100.0 / percent + 0.5);
 }
 
-std::int64_t File::WideRangeEstimate(const ScanSpec& range) {
+std::int64_t File::WideRangeEstimate(const ScanSpec& range, std::int64_t* narrow) {
   if (!db_) return -1;
   std::string where;
   std::vector<const Cell*> where_values;
@@ -2849,7 +2849,11 @@ std::int64_t File::WideRangeEstimate(const ScanSpec& range) {
     sampled += stmt->Int(2);
     share_of += stmt->Column(3).d;
     // A range of less than an eighth of the rows: the walk's rows are few.
-    if (share_of <= 0.0 || in_range * 8 < sampled) return -1;
+    if (share_of <= 0.0) return -1;
+    if (in_range * 8 < sampled) {
+      if (narrow) *narrow = static_cast<std::int64_t>(static_cast<double>(taken) * 100.0 / share_of + 0.5);
+      return -1;
+    }
   }
   return static_cast<std::int64_t>(static_cast<double>(taken) * 100.0 / share_of + 0.5);
 }

@@ -452,8 +452,10 @@ class File {
   // take a large share of the sampled rows, its count would read most of
   // the table, so the sample's estimate is the answer; a table the sample
   // reads whole answers its exact count. -1 where they take a small share
-  // (the walk's own rows are few then) or where the database refuses it.
-  std::int64_t WideRangeEstimate(const ScanSpec& range);
+  // (the walk's own rows are few then) or where the database refuses it;
+  // a range found to take a small share sets `narrow` (where given) to the
+  // rows the part of the sample read estimates for it.
+  std::int64_t WideRangeEstimate(const ScanSpec& range, std::int64_t* narrow = nullptr);
 
   // The row last read (its rowid), 0 when none.
   std::int64_t CurrentRow() const { return current_row_; }

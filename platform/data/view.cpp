@@ -909,7 +909,14 @@ bool View::Open() {
                     LinksByWholeNumber(pf, *m);
     compiled_->primary_ahead = compiled_->primary_ahead || m->fetch_ahead || m->many_ahead;
   }
-  if ((!compiled_->order.Empty() && !sql_sort) || read_ahead_) return Collect();
+  if ((!compiled_->order.Empty() && !sql_sort) || read_ahead_) {
+    // Every row is read before the first is handed out: on a server, a walk
+    // a sample says is of very many (a whole period's) streams over a
+    // session of its own (Scan::ExpectRows).
+    if (spec.many && pf.database()->IsServer())
+      if (const std::int64_t n = SampledTotal(); n >= 0) compiled_->primary_scan.ExpectRows(n);
+    return Collect();
+  }
   return true;
 }
 
@@ -2015,30 +2022,38 @@ std::int64_t View::ProgressTotal() {
 
 std::int64_t View::EstimatedTotal() {
   if (compiled_->sorted) return Selected();
+  std::int64_t narrow = -1;
+  if (const std::int64_t n = SampledTotal(&narrow); n >= 0) return n;
+  // A narrower range: its rows counted as the walk reads them, rather than
+  // by a count reading the same rows before it.
+  const ScanSpec& count = compiled_->count;
+  if (!count.low.empty() || !count.high.empty() || !count.bounds.empty())
+    if (const std::int64_t n = TotalFromWalk(narrow); n >= 0) return n;
+  return Selected();
+}
+
+std::int64_t View::SampledTotal(std::int64_t* narrow) {
   const ScanSpec& count = compiled_->count;
   File& pf = *members_[0]->file;
   const bool narrowed = !count.low.empty() || !count.high.empty() || !count.bounds.empty();
   // Conditions no index serves, over the whole table: estimated from a
   // sample, as their count would test every record.
-  if (!count.where.empty() && !narrowed)
-    if (const std::int64_t n = pf.EstimatedCount(count); n >= 0) return n;
-  if (narrowed) {
-    // A range or bounds that take most of a large table (a whole period)
-    // are estimated from the same sample: their count would read most of it.
-    if (const std::int64_t n = pf.WideRangeEstimate(count); n >= 0) return n;
-    // A narrower one: its rows counted as the walk reads them, rather than
-    // by a count reading the same rows before it.
-    if (const std::int64_t n = TotalFromWalk(); n >= 0) return n;
-  }
-  return Selected();
+  if (!count.where.empty() && !narrowed) return pf.EstimatedCount(count);
+  // A range or bounds that take most of a large table (a whole period) are
+  // estimated from the same sample: their count would read most of it.
+  if (narrowed) return pf.WideRangeEstimate(count, narrow);
+  return -1;
 }
 
-std::int64_t View::TotalFromWalk() {
+std::int64_t View::TotalFromWalk(std::int64_t expected) {
   Compiled& c = *compiled_;
   if (!c.walk || started_ || rows_read_ > 0) return -1;
   ScanSpec spec = *c.walk;
   spec.total = true;
   Scan scan = members_[0]->file->OpenScan(spec);
+  // Of very many rows by the sample that found the range narrow (a share of
+  // a very large table), the walk streams on a server as another would.
+  scan.ExpectRows(expected);
   // Not to be had (the statement refused): the walk as it was opened, counted apart.
   if (!scan.status().ok()) return -1;
   const std::int64_t n = scan.Total();

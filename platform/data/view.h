@@ -216,9 +216,15 @@ class View {
                      std::vector<std::string>& bytes);
   // Into join n's records found, those fetched for the links `bytes`.
   void KeepFound(Node& n, std::vector<std::string>& bytes, std::vector<File::Fetched>& found);
-  std::int64_t TotalFromWalk();
+  // The walk's rows, counted by the walk's own statement as it runs (`expected`:
+  // about how many the sample says, or -1).
+  std::int64_t TotalFromWalk(std::int64_t expected);
   // ProgressTotal's count or estimate.
   std::int64_t EstimatedTotal();
+  // The walk's rows as a sample of the primary table estimates them, where
+  // counting them would read most of it; -1 where it does not (a narrow
+  // range: `narrow`, where given, then holds the sample's estimate of it).
+  std::int64_t SampledTotal(std::int64_t* narrow = nullptr);
   // Puts into member k's buffer (and its parents') the record fetched
   // ahead for the primary row in the buffer; false when there is none.
   bool PlaceAhead(int k);

@@ -9,12 +9,14 @@
 
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -791,6 +793,59 @@ TEST(ViewBatch, TheProgressTotalOfARangeOverMostOfALargeTableIsEstimatedFromASam
   // A narrow range is told by a quarter of the sample, the rest not read.
   EXPECT_GT(read_narrow, 0);
   EXPECT_LT(read_narrow * 3, read_wide);
+}
+
+// A walk of every row that its estimate says is of very many (a whole
+// period's) streams over the connection's second session, a walk the view
+// sorts itself among them (every row read as it opens): the rows the file's
+// walk gives, in its order.
+TEST(ViewBatch, AWalkOfVeryManyRowsStreamsOverASessionOfItsOwnAndReadsWhatTheFileReads) {
+  TV_NEED_CLUSTER();
+  TempDb tmp;
+  Side file, server;
+  if (!Make(tmp, file, server, 700)) return;
+  for (Side* side : {&server, &file}) {
+    const Status made = FortyTimesTheQuotes(*side);
+    ASSERT_TRUE(made.ok()) << made.message;
+  }
+  pg::Connection& sc = *server.db->server();
+  // The database's sessions besides the run's own.
+  const auto sessions = [&] {
+    pg::Result r;
+    const Status asked = sc.Query(
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()",
+        {}, r);
+    EXPECT_TRUE(asked.ok()) << asked.message;
+    return r.Rows() ? std::string(r.Text(0, 0)) : "";
+  };
+  for (const char* order : {"", "+CLIP(QTE:Status)"}) {
+    SCOPED_TRACE(order);
+    // No second session before the walk (the last walk's closed).
+    sc.DropSide();
+    std::string before = sessions();
+    for (int i = 0; i < 100 && before != "0"; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      before = sessions();
+    }
+    EXPECT_EQ(before, "0");
+    const auto walk = [&](Side& s) {
+      View v(*s.quotes);
+      EXPECT_TRUE(v.SetOrderKey("QuoteIDKey"));
+      EXPECT_TRUE(v.AddRange("QTE:QuoteID", Value(0), Value(1000000000)));
+      if (*order) v.AppendOrder(order);
+      EXPECT_TRUE(v.Open()) << v.LastError();
+      EXPECT_GT(v.ProgressTotal(), 10000);
+      std::vector<std::int64_t> ids;
+      while (v.Next()) ids.push_back(s.quotes->Field("QuoteID").Get().ToLong());
+      EXPECT_FALSE(v.Failed()) << v.LastError();
+      return ids;
+    };
+    const std::vector<std::int64_t> expected = walk(file);
+    EXPECT_EQ(expected.size(), 28000u);
+    EXPECT_EQ(walk(server), expected);
+    // The rows came over a session of their own, kept for the next walk.
+    EXPECT_EQ(sessions(), "1");
+  }
 }
 
 // A narrow range's total on a large table is counted by the walk's own
