@@ -74,8 +74,9 @@ class PgCopiedWalks : public ::testing::Test {
 
   // The sessions of the test's database other than the one asking.
   std::string Sessions() {
-    return Ask("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-               "pg_backend_pid()");
+    return Ask(
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+        "pg_backend_pid()");
   }
 
   std::string url_;
@@ -86,14 +87,16 @@ TEST_F(PgCopiedWalks, AWalkOfVeryManyRowsReadsWhatTheCursorReadsWhileTheRunGoesO
   ASSERT_TRUE(conn_->Exec("CREATE TABLE s (id BIGINT, t TEXT, n NUMERIC(12,3), r FLOAT8, b BYTEA)").ok());
   // Texts with every character the copy's text form escapes, and one that
   // reads as its null; bytes of every value.
-  ASSERT_TRUE(conn_
-                  ->Exec("INSERT INTO s VALUES (1, E'tab\\there', -12.5, 0.25, '\\x00ff5c09'), "
-                         "(2, E'line\\nfeed\\rreturn\\\\back', 0, -1e300, ''), (3, '\\N', NULL, NULL, NULL), "
-                         "(4, '', 123456789.125, 'NaN', '\\x5c4e'), (5, 'caf\u00e9 \u20ac \"quoted\" ''single''', "
-                         "1, 'Infinity', '\\x0a0d'), (6, NULL, 7, 7, '\\x08')")
-                  .ok());
-  ASSERT_TRUE(conn_->Exec("INSERT INTO s SELECT g, 'row ' || g, g / 8.0, g, NULL FROM generate_series(7, 3000) g")
-                  .ok());
+  ASSERT_TRUE(
+      conn_
+          ->Exec("INSERT INTO s VALUES (1, E'tab\\there', -12.5, 0.25, '\\x00ff5c09'), "
+                 "(2, E'line\\nfeed\\rreturn\\\\back', 0, -1e300, ''), (3, '\\N', NULL, NULL, NULL), "
+                 "(4, '', 123456789.125, 'NaN', '\\x5c4e'), (5, 'caf\u00e9 \u20ac \"quoted\" ''single''', "
+                 "1, 'Infinity', '\\x0a0d'), (6, NULL, 7, 7, '\\x08')")
+          .ok());
+  ASSERT_TRUE(
+      conn_->Exec("INSERT INTO s SELECT g, 'row ' || g, g / 8.0, g, NULL FROM generate_series(7, 3000) g")
+          .ok());
   // A value that would end the statement were it pasted as it is.
   const std::string sql = "SELECT id, t, n, r, b FROM s WHERE coalesce(t, '') <> ?1 AND id >= ?2 ORDER BY id";
   const char* hostile = "x'); DROP TABLE s; --";

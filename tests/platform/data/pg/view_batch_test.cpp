@@ -813,7 +813,8 @@ TEST(ViewBatch, AWalkOfVeryManyRowsStreamsOverASessionOfItsOwnAndReadsWhatTheFil
   const auto sessions = [&] {
     pg::Result r;
     const Status asked = sc.Query(
-        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()",
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+        "pg_backend_pid()",
         {}, r);
     EXPECT_TRUE(asked.ok()) << asked.message;
     return r.Rows() ? std::string(r.Text(0, 0)) : "";
