@@ -1216,7 +1216,15 @@ Connection* Connection::Side() {
   return side_.get();
 }
 
-Status Connection::StartCopyOut(const std::string& sql, int n, const char* const* values, const int* lengths,
+bool Connection::QuoteLiteral(std::string_view text, std::string& out) {
+  char* literal = PQescapeLiteral(conn_, text.data(), text.size());
+  if (!literal) return false;
+  out += literal;
+  PQfreemem(literal);
+  return true;
+}
+
+Status Connection::StartCopyOut(const std::string& sql, int n, const std::string& copy,
                                 std::vector<unsigned>& types, std::vector<std::string>& names) {
   if (streaming_ || copying_) return Status::Of(Err::Driver, "the connection is busy with a walk");
   if (!OnlyReads(sql)) return Status::Of(Err::Driver, "a copy of rows only reads");
@@ -1234,37 +1242,6 @@ Status Connection::StartCopyOut(const std::string& sql, int n, const char* const
     types.push_back(PQftype(described.get(), c));
     names.emplace_back(PQfname(described.get(), c));
   }
-  // $N outside quoted texts and names is the Nth value, quoted.
-  std::string copy = "COPY (";
-  copy.reserve(sql.size() + 64);
-  char quote = 0;
-  for (std::size_t i = 0; i < sql.size(); ++i) {
-    const char c = sql[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-      copy.push_back(c);
-      continue;
-    }
-    if (c == '\'' || c == '"') quote = c;
-    if (c != '$' || i + 1 >= sql.size() || sql[i + 1] < '0' || sql[i + 1] > '9') {
-      copy.push_back(c);
-      continue;
-    }
-    int p = 0;
-    std::size_t j = i + 1;
-    while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9' && p <= n) p = p * 10 + (sql[j++] - '0');
-    if (p < 1 || p > n) return Status::Of(Err::Driver, "a copy's parameter that has no value");
-    if (!values[p - 1]) {
-      copy += "NULL";
-    } else {
-      char* literal = PQescapeLiteral(conn_, values[p - 1], static_cast<std::size_t>(lengths[p - 1]));
-      if (!literal) return Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_)));
-      copy += literal;
-      PQfreemem(literal);
-    }
-    i = j - 1;
-  }
-  copy += ") TO STDOUT";
   ++exchanges_;
   Result started(PQexec(conn_, copy.c_str()));
   if (started.get() && PQresultStatus(started.get()) == PGRES_COPY_OUT) {

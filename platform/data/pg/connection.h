@@ -205,17 +205,20 @@ class Connection {
   // The second session is closed (a walk left with rows still on their
   // way: the server stops sending as the session goes).
   void DropSide() { side_.reset(); }
-  // A query of only reads (parameters as Run takes them, texts alone) whose
-  // rows come one at a time, the server sending them as it makes them: run
-  // whole, as a statement is (so the server may share its work among
-  // processes), yet never held whole by the client, unlike a statement's
-  // result. Its columns' types (the server's) in `types` and their names in
-  // `names`. The values go in the command's text as the client library
-  // quotes literals (the command takes no parameters). Nothing else may use
-  // the connection until CopyRow answers 0 or less; a query refused leaves
-  // it as it was.
-  Status StartCopyOut(const std::string& sql, int n, const char* const* values, const int* lengths,
-                      std::vector<unsigned>& types, std::vector<std::string>& names);
+  // A query of only reads whose rows come one at a time, the server sending
+  // them as it makes them: run whole, as a statement is (so the server may
+  // share its work among processes), yet never held whole by the client,
+  // unlike a statement's result. `sql` is the query with its `n` parameters,
+  // which gives its columns' types (the server's) in `types` and their names
+  // in `names`; `copy` the command that copies its rows out, its values in
+  // its text as QuoteLiteral quotes them (the command takes no parameters).
+  // Nothing else may use the connection until CopyRow answers 0 or less; a
+  // query refused leaves it as it was.
+  Status StartCopyOut(const std::string& sql, int n, const std::string& copy, std::vector<unsigned>& types,
+                      std::vector<std::string>& names);
+  // A text as the server reads it as a literal, quoted by the client library
+  // (any text, its encoding checked), onto `out`; false where it cannot be.
+  bool QuoteLiteral(std::string_view text, std::string& out);
   // The next row in the copy's text form (tab-separated, \N for a null,
   // escapes for a backslash and control characters), ending with a newline,
   // which the caller frees with FreeCopyRow; its length. 0 at the end, -1 on

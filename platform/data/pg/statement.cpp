@@ -41,41 +41,50 @@ std::string ValueText(const Cell& c) {
   return {};
 }
 
-std::string ServerParams(std::string_view sql, int& params) {
-  std::string out;
-  out.reserve(sql.size());
-  params = 0;
+namespace {
+// `sql` onto `out`, each parameter mark outside quoted texts and names (`mark`
+// and its number; a bare ? numbered after the last bare one) given to `put`
+// with its number, which writes what stands for it; false where `put` is.
+template <typename Put>
+bool EachParam(std::string_view sql, char mark, std::string& out, Put put) {
   int bare = 0;
   char quote = 0;
   for (std::size_t i = 0; i < sql.size(); ++i) {
-    char c = sql[i];
+    const char c = sql[i];
     if (quote) {
       if (c == quote) quote = 0;
       out.push_back(c);
       continue;
     }
-    if (c == '\'' || c == '"') {
-      quote = c;
+    if (c == '\'' || c == '"') quote = c;
+    const bool numbered = i + 1 < sql.size() && sql[i + 1] >= '0' && sql[i + 1] <= '9';
+    if (c != mark || (!numbered && mark != '?')) {
       out.push_back(c);
       continue;
     }
-    if (c == '?' && (i + 1 >= sql.size() || sql[i + 1] < '0' || sql[i + 1] > '9')) {
-      // A bare ? is the next parameter.
-      out += fmt::format("${}", ++bare);
-      params = std::max(params, bare);
+    if (!numbered) {
+      if (!put(++bare)) return false;
       continue;
     }
-    if (c == '?' && i + 1 < sql.size() && sql[i + 1] >= '0' && sql[i + 1] <= '9') {
-      int n = 0;
-      std::size_t j = i + 1;
-      while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9') n = n * 10 + (sql[j++] - '0');
-      params = std::max(params, n);
-      out += fmt::format("${}", n);
-      i = j - 1;
-      continue;
-    }
-    out.push_back(c);
+    int n = 0;
+    std::size_t j = i + 1;
+    while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9') n = std::min(n * 10 + (sql[j++] - '0'), 1 << 20);
+    if (!put(n)) return false;
+    i = j - 1;
   }
+  return true;
+}
+}  // namespace
+
+std::string ServerParams(std::string_view sql, int& params) {
+  std::string out;
+  out.reserve(sql.size());
+  params = 0;
+  EachParam(sql, '?', out, [&](int n) {
+    params = std::max(params, n);
+    out += fmt::format("${}", n);
+    return true;
+  });
   return out;
 }
 
@@ -291,11 +300,21 @@ class ServerStmt final : public Stmt {
       if (f != 0) return false;
     Connection* side = conn_.Side();
     if (!side || side->Copying()) return false;
-    const Bound bound(*this);
+    // The values in the copy's text, quoted.
+    std::string copy = "COPY (";
+    const int n = static_cast<int>(values_.size());
+    if (!EachParam(sql_, '$', copy, [&](int p) {
+          if (p < 1 || p > n) return false;
+          if (null_[p - 1]) {
+            copy += "NULL";
+            return true;
+          }
+          return side->QuoteLiteral(values_[p - 1], copy);
+        }))
+      return false;
+    copy += ") TO STDOUT";
     std::vector<unsigned> types;
-    Status started = side->StartCopyOut(sql_, static_cast<int>(values_.size()), bound.values.data(),
-                                        bound.lengths.data(), types, names_);
-    if (!started.ok()) return false;
+    if (!side->StartCopyOut(sql_, n, copy, types, names_).ok()) return false;
     side_ = side;
     result_ = Result();
     kinds_.clear();
