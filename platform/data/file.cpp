@@ -1897,20 +1897,22 @@ bool File::PlanAll(int key, std::span<const Value> leading, const std::shared_pt
   std::vector<const Cell*> where_values;
   int param = 1;
   if (!WhereSql(*db_, *schema_, where, " AND ", param, sql, where_values)) return false;
-  // With the records that follow, the next record of each value that is
-  // not one less than another of them, found through the key's index: the
-  // next record of one that is lies among the records of the value after it
-  // (no whole number comes between) or is that one's next, so it is already
-  // in the answer, and a window of consecutive documents asks one probe. The
-  // rows come in no order: ReadAll puts them in the key's, its components
-  // being whole numbers, which the server need not sort by comparing wide
-  // rows; a record that is both one value's own and another's next comes
-  // twice.
-  std::string probes = "{";
+  plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, array + '}'});
   if (following) {
+    // Each value's next record, found through the key's index, for the
+    // values that are not one less than another of them: the next record of
+    // one that is lies among the records of the value after it (no whole
+    // number comes between) or is that one's next, so it is in the answer
+    // already, and a window of consecutive documents asks one probe. The
+    // rows come in no order: ReadAll puts them in the key's, its components
+    // being whole numbers, which the server need not sort by comparing wide
+    // rows; a record that is both one value's own and another's next comes
+    // twice.
+    std::string probes = "{";
     for (std::size_t i = 0; i < plan.leading.size(); ++i)
       if (i + 1 == plan.leading.size() || plan.leading[i + 1] != plan.leading[i] + 1)
         AppendElement(probes, plan.leading[i]);
+    plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, probes + '}'});
     plan.sql = fmt::format(
         "{} UNION ALL SELECT n.* FROM unnest(?2::bigint[]) AS l(v) CROSS JOIN LATERAL "
         "(SELECT {} FROM {} WHERE {} > l.v ORDER BY {} LIMIT 1) AS n",
@@ -1918,8 +1920,6 @@ bool File::PlanAll(int key, std::span<const Value> leading, const std::shared_pt
   } else {
     plan.sql = sql + " ORDER BY " + order;
   }
-  plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, array + '}'});
-  if (following) plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, probes + '}'});
   for (const Cell* c : where_values) plan.binds.push_back(*c);
   return true;
 }
