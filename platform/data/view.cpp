@@ -126,11 +126,15 @@ struct View::Compiled {
   std::optional<ScanSpec> walk;
 
   // Rows collected for an order text, sorted: the sort key and, per member,
-  // the primary key values to fetch it again (none for a blank outer member).
+  // the primary key values to fetch it again (none for a blank outer member)
+  // and, on a server, a narrowed member's record as the walk read it
+  // (SortedMember), put back as the row is handed out while the connection
+  // has not written since (`collected_writes`): no second read of it.
   std::unique_ptr<SortedRows> rows;
   std::string payload;
   std::vector<Value> values;
   bool sorted = false;
+  std::uint64_t collected_writes = 0;
 
   // On a server, the sorted rows' records are fetched a batch of rows at a
   // time, each member's in one statement (File::FetchMany), rather than one
@@ -140,6 +144,7 @@ struct View::Compiled {
   struct Ahead {
     std::vector<char> blank;               // per member
     std::vector<std::vector<Value>> keys;  // per member
+    std::vector<File::Fetched> kept;       // per member, as the walk read it (no image: not kept)
     std::vector<File::Fetched> found;      // per member, when fetched in the batch
     std::vector<char> fetched;             // per member: `found` holds its answer
   };
@@ -1442,8 +1447,55 @@ bool View::Passes() {
   return true;
 }
 
+namespace {
+
+// A sorted row's member in its payload: 0 for a blank outer member; else 1
+// and its primary key's values; or 2, those, and its record as the walk
+// read it (the row and the bytes its read keeps, File::KeepRead).
+constexpr char kSortedBlank = '\0', kSortedKey = '\1', kSortedKept = '\2';
+
+void PutKept(std::string& out, std::int64_t row, std::span<const std::byte> image) {
+  const auto length = static_cast<std::uint32_t>(image.size());
+  out.append(reinterpret_cast<const char*>(&row), sizeof row);
+  out.append(reinterpret_cast<const char*>(&length), sizeof length);
+  out.append(reinterpret_cast<const char*>(image.data()), image.size());
+}
+
+// Takes a member from the front of `in` (its record into `kept`, no image
+// where none was kept); false on bytes not so written.
+bool TakeSortedMember(std::string_view& in, bool& blank, std::vector<Value>& key, File::Fetched& kept) {
+  kept.image.clear();
+  if (in.empty()) return false;
+  const char kind = in.front();
+  in.remove_prefix(1);
+  blank = kind == kSortedBlank;
+  if (blank) return true;
+  if (!DecodeValues(in, key)) return false;
+  if (kind != kSortedKept) return true;
+  std::uint32_t length = 0;
+  if (in.size() < sizeof kept.row + sizeof length) return false;
+  std::memcpy(&kept.row, in.data(), sizeof kept.row);
+  std::memcpy(&length, in.data() + sizeof kept.row, sizeof length);
+  in.remove_prefix(sizeof kept.row + sizeof length);
+  if (in.size() < length) return false;
+  const auto* bytes = reinterpret_cast<const std::byte*>(in.data());
+  kept.image.assign(bytes, bytes + length);
+  in.remove_prefix(length);
+  return true;
+}
+
+}  // namespace
+
 bool View::Collect() {
   auto& c = *compiled_;
+  // On a server a narrowed member's record goes through the sort with its
+  // keys and is put back as the row is handed out, rather than read again
+  // a batch of rows at a time: the sort holds the same budget in memory,
+  // the rest of its rows in its temporary file.
+  const Database* db = members_[0]->file->database();
+  const bool keeps = db && db->IsServer();
+  c.collected_writes = members_[0]->file->ServerWrites();
+  std::vector<std::byte> image;
   const expr::Order& order = c.order;
   c.rows = std::make_unique<SortedRows>(
       [&order](const std::vector<Value>& a, const std::vector<Value>& b) { return order.Compare(a, b); },
@@ -1461,14 +1513,18 @@ bool View::Collect() {
     }
     c.payload.clear();
     for (const auto& m : members_) {
-      // A member's row: 0 for a blank outer member, else 1 and its primary key's values.
       const bool blank = m != members_[0] && m->null_done && !m->any;
-      c.payload.push_back(blank ? '\0' : '\1');
+      const bool keep = keeps && m->read;
+      c.payload.push_back(blank ? kSortedBlank : keep ? kSortedKept : kSortedKey);
       if (blank) continue;
       const KeyDef& pk = m->file->schema().PrimaryKey();
       c.values.clear();
       for (const auto& comp : pk.components) c.values.push_back(m->file->Field(comp.field).Get());
       EncodeValues(c.values, c.payload);
+      if (keep) {
+        m->file->KeepRead(*m->read, image);
+        PutKept(c.payload, m->file->CurrentRow(), image);
+      }
     }
     if (!c.rows->Add(std::move(key), c.payload)) {
       Fail("Cannot sort the rows of " + members_[0]->file->schema().file + ": " + c.rows->Error());
@@ -1491,8 +1547,9 @@ bool View::Collect() {
   }
   // Stable: rows the order texts do not tell apart stay in key order.
   c.sorted = true;
-  const Database* db = members_[0]->file->database();
-  c.batched = db && db->IsServer();
+  c.batched = keeps;
+  // A write while the rows were read (a filter's): every record is read again.
+  if (members_[0]->file->ServerWrites() != c.collected_writes) c.collected_writes = ~std::uint64_t{0};
   c.one_by_one.assign(members_.size(), 0);
   c.one_found.assign(members_.size(), {});
   return true;
@@ -1826,15 +1883,15 @@ bool View::FillSortedBatch() {
     Compiled::Ahead a;
     a.blank.assign(members, 0);
     a.keys.resize(members);
+    a.kept.resize(members);
     std::string_view rest = c.payload;
     for (std::size_t i = 0; i < members; ++i) {
-      const bool blank = rest.front() == '\0';
-      rest.remove_prefix(1);
-      a.blank[i] = blank;
-      if (!blank && !DecodeValues(rest, a.keys[i])) {
+      bool blank = false;
+      if (!TakeSortedMember(rest, blank, a.keys[i], a.kept[i])) {
         Fail("Cannot read back the sorted rows of " + members_[0]->file->schema().file);
         return false;
       }
+      a.blank[i] = blank;
     }
     c.ahead.push_back(std::move(a));
   }
@@ -1843,19 +1900,28 @@ bool View::FillSortedBatch() {
     return false;
   }
   c.writes = members_[0]->file->ServerWrites();
+  // Unwritten since the walk: the records it read are the ones a fetch
+  // finds now. Once written, every row not yet handed out is read again.
+  const bool unwritten = c.writes == c.collected_writes;
   std::vector<std::vector<Value>> keys;
   std::vector<std::size_t> rows;
   std::vector<File::Fetched> found;
   for (auto& a : c.ahead) {
     a.found.assign(members, {});
     a.fetched.assign(members, 0);
+    if (!unwritten) continue;
+    for (std::size_t i = 0; i < members; ++i)
+      if (!a.blank[i] && !a.kept[i].image.empty()) {
+        a.found[i] = std::move(a.kept[i]);
+        a.fetched[i] = 1;
+      }
   }
   for (std::size_t i = 0; i < members; ++i) {
     if (c.one_by_one[i]) continue;
     keys.clear();
     rows.clear();
     for (std::size_t r = 0; r < c.ahead.size(); ++r)
-      if (!c.ahead[r].blank[i]) {
+      if (!c.ahead[r].blank[i] && !c.ahead[r].fetched[i]) {
         keys.push_back(c.ahead[r].keys[i]);
         rows.push_back(r);
       }
@@ -1936,20 +2002,20 @@ bool View::Next() {
     return false;
   }
   if (c.batched) return NextBatched();
+  File::Fetched kept;
   while (c.rows->Next(c.payload)) {
     std::string_view rest = c.payload;
     bool gone = false;
     for (std::size_t i = 0; i < members_.size() && !gone; ++i) {
       File& f = *members_[i]->file;
-      const bool blank = rest.front() == '\0';
-      rest.remove_prefix(1);
+      bool blank = false;
+      if (!TakeSortedMember(rest, blank, c.values, kept)) {
+        Fail("Cannot read back the sorted rows of " + members_[0]->file->schema().file);
+        return false;
+      }
       if (blank) {
         f.ClearRead();
         continue;
-      }
-      if (!DecodeValues(rest, c.values)) {
-        Fail("Cannot read back the sorted rows of " + members_[0]->file->schema().file);
-        return false;
       }
       Status st = f.Fetch(f.schema().PrimaryKeyIndex(), c.values, members_[i]->read);
       if (!st.ok()) {

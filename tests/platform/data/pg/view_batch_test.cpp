@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -197,7 +198,10 @@ const Shape kSortedOnBoth[] = {
 // not -1) the quote `changed` gets another status and the quote `deleted`
 // goes, through another file of the same connection.
 using Rows = std::vector<std::vector<std::byte>>;
-Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int deleted = 0) {
+// `handing_out`, when given, counts the exchanges with the server after
+// the view opened (a view that sorts its rows itself has read them then).
+Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int deleted = 0,
+          std::int64_t* handing_out = nullptr) {
   View v(*s.quotes);
   const int cli = v.Join(*s.clients, "ClientIDKey", {"QTE:ClientID"}, shape.inner_client);
   EXPECT_GT(cli, 0);
@@ -231,6 +235,7 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
   }
   Rows rows;
   EXPECT_TRUE(v.Open()) << v.LastError();
+  const std::int64_t opened = s.Exchanges();
   while (v.Next()) {
     std::vector<std::byte> row(s.qte.begin(), s.qte.end());
     row.insert(row.end(), s.cli.begin(), s.cli.end());
@@ -266,6 +271,7 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
     }
   }
   EXPECT_FALSE(v.Failed()) << v.LastError();
+  if (handing_out) *handing_out = s.Exchanges() - opened;
   return rows;
 }
 
@@ -397,6 +403,29 @@ TEST(ViewBatch, AFieldJoinedThroughAJoinedMemberSortsAsTheViewsOwnSort) {
     EXPECT_EQ(Parting(walk(server, order), expected), "");
     EXPECT_LT(server.Exchanges() - before, collected);
   }
+}
+
+// A narrowed walk the view sorts itself keeps each member's record as the
+// walk read it with the row's keys: on the server its rows are handed out
+// with nothing asked again, and are the database file's, which fetches each
+// row's records again as it hands it out.
+TEST(ViewBatch, ANarrowedWalkTheViewSortsHandsOutWhatItReadWithoutAskingAgain) {
+  TV_NEED_CLUSTER();
+  TempDb tmp;
+  Side file, server;
+  if (!Make(tmp, file, server, 700)) return;
+  int narrowed = 0;
+  for (const auto& shape : kSortedOnBoth) {
+    if (!shape.narrow || std::string_view(shape.name).ends_with("(streamed)")) continue;
+    SCOPED_TRACE(shape.name);
+    ++narrowed;
+    const Rows expected = Walk(file, shape);
+    ASSERT_GT(expected.size(), 300u);
+    std::int64_t handing_out = -1;
+    EXPECT_EQ(Parting(Walk(server, shape, -1, 0, 0, &handing_out), expected), "");
+    EXPECT_EQ(handing_out, 0);
+  }
+  EXPECT_EQ(narrowed, 2);
 }
 
 TEST(ViewBatch, WritesBetweenBatchesAreSeenAsARowAtATimeWouldSeeThem) {
