@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -793,6 +795,27 @@ bool WholeReadsForced() { return WholeReads().load(std::memory_order_relaxed); }
 
 void ForceWholeReads(bool whole) { WholeReads().store(whole); }
 
+namespace {
+// The read sets made, by their schema and fields, while anything holds
+// them: a read of the same fields asked again (a document run's check of
+// its tagged documents, then its first window's read) is the same set, so
+// that the fetch memo's answers and the prepared statements of one serve
+// the other.
+struct ReadSets {
+  struct Made {
+    std::weak_ptr<const Schema> schema;
+    std::weak_ptr<const ReadSet> set;
+  };
+  std::mutex mutex;
+  std::map<std::pair<const Schema*, std::vector<std::uint16_t>>, Made> made;
+  std::size_t swept_at = 64;
+};
+ReadSets& MadeReadSets() {
+  static ReadSets sets;
+  return sets;
+}
+}  // namespace
+
 std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) const {
   static std::atomic<std::uint64_t> serials{0};
   std::vector<bool> wanted(schema_->fields.size(), WholeReadsForced());
@@ -808,8 +831,23 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
       if (f.offset < to && from < f.offset + f.size) wanted[i] = true;
     }
   }
+  std::vector<std::uint16_t> fields;
+  for (std::size_t i = 0; i < schema_->fields.size(); ++i)
+    if (wanted[i] && schema_->fields[i].storage != Storage::None)
+      fields.push_back(static_cast<std::uint16_t>(i));
+  ReadSets& sets = MadeReadSets();
+  std::lock_guard lock(sets.mutex);
+  auto [made, fresh] = sets.made.try_emplace({schema_.get(), std::move(fields)});
+  if (!fresh)
+    if (auto held = made->second.set.lock(); held && made->second.schema.lock() == schema_) return held;
+  // Sets no one holds any longer go once the map has doubled since they were last swept.
+  if (sets.made.size() >= sets.swept_at * 2) {
+    std::erase_if(sets.made, [&](const auto& m) { return &m != &*made && m.second.set.expired(); });
+    sets.swept_at = std::max<std::size_t>(64, sets.made.size());
+  }
   auto set = std::make_shared<ReadSet>();
   set->serial = ++serials;
+  made->second = {schema_, set};
   set->select = "rowid";
   for (std::size_t i = 0; i < schema_->fields.size(); ++i) {
     const auto& f = schema_->fields[i];

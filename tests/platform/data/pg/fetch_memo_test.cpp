@@ -176,6 +176,31 @@ TEST_F(FetchMemoTest, AnAnswerLeavesTheBytesTheServersAnswerLeft) {
   EXPECT_EQ(read_buf_, from_memo);
 }
 
+// A read of the same fields made again, by another caller and another file
+// of the schema, is the same read: what one fetched answers the other
+// without the server. One of other fields is asked for itself.
+TEST_F(FetchMemoTest, AReadOfTheSameFieldsMadeAgainIsAnsweredByTheFirstsFetches) {
+  const FieldRef pop[] = {reader_->Field("Pop")};
+  const FieldRef pop_again[] = {writer_->Field("Pop"), writer_->Field("Name")};
+  const FieldRef id[] = {reader_->Field("Id")};
+  const auto first = reader_->ReadSetFor(pop);
+  const auto again = writer_->ReadSetFor(pop_again);
+  EXPECT_EQ(first, again);
+  const auto other = reader_->ReadSetFor(id);
+  EXPECT_NE(other, first);
+  const int key = schema_->FindKey("NameKey");
+  const Value york("York");
+  std::int64_t before = db_->server()->Exchanges();
+  ASSERT_TRUE(reader_->Fetch(key, {&york, 1}, first).ok());
+  EXPECT_GT(db_->server()->Exchanges(), before);
+  before = db_->server()->Exchanges();
+  ASSERT_TRUE(reader_->Fetch(key, {&york, 1}, reader_->ReadSetFor(pop)).ok());
+  EXPECT_EQ(db_->server()->Exchanges(), before);
+  EXPECT_EQ(reader_->Field("Pop").Get().ToLong(), 2);
+  ASSERT_TRUE(reader_->Fetch(key, {&york, 1}, other).ok());
+  EXPECT_GT(db_->server()->Exchanges(), before);
+}
+
 // What a run read ahead stays answered while the count of losses stands:
 // an answer replaced for its question is not lost; a write that drops
 // answers, the budget, a change the memo was not told of and the last
