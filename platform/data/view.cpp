@@ -128,7 +128,7 @@ struct View::Compiled {
   // Rows collected for an order text, sorted: the sort key and, per member,
   // the primary key values to fetch it again (none for a blank outer member)
   // and, on a server, a narrowed member's record as the walk read it
-  // (SortedMember), put back as the row is handed out while the connection
+  // (TakeSortedMember), put back as the row is handed out while the connection
   // has not written since (`collected_writes`): no second read of it.
   std::unique_ptr<SortedRows> rows;
   std::string payload;
