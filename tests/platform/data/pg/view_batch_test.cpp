@@ -426,6 +426,29 @@ TEST(ViewBatch, ANarrowedWalkTheViewSortsHandsOutWhatItReadWithoutAskingAgain) {
     EXPECT_EQ(handing_out, 0);
   }
   EXPECT_EQ(narrowed, 2);
+  // Each record handed out is at its own row, as a fetch of it leaves it
+  // (what an update or a deletion through the view's file then names).
+  View v(*server.quotes);
+  ASSERT_GT(v.Join(*server.clients, "ClientIDKey", {"QTE:ClientID"}, true), 0);
+  v.AppendOrder("+CLIP(QTE:Code)");
+  v.ReadFields({server.quotes->Field("Number"), server.clients->Field("Town")});
+  ASSERT_TRUE(v.Open()) << v.LastError();
+  std::vector<std::array<std::int64_t, 4>> handed;
+  while (v.Next())
+    handed.push_back({server.quotes->Field("QuoteID").Get().ToLong(), server.quotes->CurrentRow(),
+                      server.clients->Field("ClientID").Get().ToLong(), server.clients->CurrentRow()});
+  ASSERT_GT(handed.size(), 300u);
+  for (const auto& [quote, quote_row, client, client_row] : handed) {
+    server.writer->Clear();
+    server.writer->Field("QuoteID").Set(Value(quote));
+    ASSERT_TRUE(server.writer->Fetch(0).ok());
+    EXPECT_EQ(server.writer->CurrentRow(), quote_row) << quote;
+    File& c = *server.clients;
+    c.Clear();
+    c.Field("ClientID").Set(Value(client));
+    ASSERT_TRUE(c.Fetch(0).ok());
+    EXPECT_EQ(c.CurrentRow(), client_row) << client;
+  }
 }
 
 TEST(ViewBatch, WritesBetweenBatchesAreSeenAsARowAtATimeWouldSeeThem) {
