@@ -106,20 +106,35 @@ void FetchMemo::Wrote(const std::string& table, std::uint64_t before, std::uint6
   seen_ = after;
 }
 
-const FetchMemo::Answer* FetchMemo::Find(const std::string& table, const std::string& question) {
+FetchMemo::Questions* FetchMemo::Table(const std::string& table) const {
+  if (last_ && table == last_table_) return last_;
   const auto t = tables_.find(table);
   if (t == tables_.end()) return nullptr;
-  Entry* e = t->second.Find(question, std::hash<std::string>{}(question));
+  // The map's elements stay where they are as it grows.
+  last_table_ = table;
+  last_ = const_cast<Questions*>(&t->second);
+  return last_;
+}
+
+const FetchMemo::Answer* FetchMemo::Find(const std::string& table, const std::string& question) {
+  Questions* const questions = Table(table);
+  if (!questions) return nullptr;
+  Entry* e = questions->Find(question, std::hash<std::string>{}(question));
   if (!e) return nullptr;
   e->used = true;
   ++hits_;
   return &e->answer;
 }
 
+bool FetchMemo::HoldsWhole(const std::string& table) const {
+  const Questions* const questions = Table(table);
+  return questions && questions->whole > 0;
+}
+
 void FetchMemo::Keep(const std::string& table, const std::string& question, Answer answer) {
   const std::size_t hash = std::hash<std::string>{}(question);
-  if (const auto t = tables_.find(table); t != tables_.end())
-    if (Entry* e = t->second.Find(question, hash)) Drop(*e);
+  if (Questions* const questions = Table(table))
+    if (Entry* e = questions->Find(question, hash)) Drop(*e);
   std::size_t cost = answer.image.size() + question.size() + kOverhead;
   if (answer.walk)
     for (const WalkRow& r : *answer.walk) {
@@ -128,12 +143,17 @@ void FetchMemo::Keep(const std::string& table, const std::string& question, Answ
     }
   answer.cost = cost;
   if (cost > kBudget) {
-    if (const auto t = tables_.find(table); t != tables_.end() && t->second.empty()) tables_.erase(t);
+    if (const auto t = tables_.find(table); t != tables_.end() && t->second.empty()) {
+      if (last_ == &t->second) last_ = nullptr;
+      tables_.erase(t);
+    }
     return;
   }
   // Drop may have let go of the table's map: asked for again.
-  Entry& e = tables_[table].Add(question, hash);
+  Questions& questions = tables_[table];
+  Entry& e = questions.Add(question, hash);
   e.answer = std::move(answer);
+  if (!e.answer.read) ++questions.whole;
   e.table = table;
   // A new answer has its round before it may go.
   e.used = true;
@@ -182,12 +202,17 @@ void FetchMemo::Drop(Entry& e) {
   --count_;
   const auto t = tables_.find(e.table);
   if (t == tables_.end()) return;
+  if (!e.answer.read) --t->second.whole;
   t->second.Erase(e);
-  if (t->second.empty()) tables_.erase(t);
+  if (t->second.empty()) {
+    if (last_ == &t->second) last_ = nullptr;
+    tables_.erase(t);
+  }
 }
 
 void FetchMemo::Clear() {
   if (count_ > 0) ++losses_;
+  last_ = nullptr;
   tables_.clear();
   newest_ = oldest_ = nullptr;
   count_ = 0;

@@ -84,6 +84,9 @@ class FetchMemo {
   std::uint64_t Seen() const { return seen_; }
 
   const Answer* Find(const std::string& table, const std::string& question);
+  // Whether any answer of `table` was read whole (no read set): a narrowed
+  // question's whole form (the same row read whole) is asked only then.
+  bool HoldsWhole(const std::string& table) const;
   void Keep(const std::string& table, const std::string& question, Answer answer);
   void Clear();
 
@@ -124,6 +127,7 @@ class FetchMemo {
     // The entry goes, and is freed.
     void Erase(Entry& e);
     bool empty() const { return count_ == 0; }
+    std::size_t whole = 0;  // entries whose answer was read whole
     template <typename F>
     void ForEach(F&& f) const {
       for (const Slot& s : slots_)
@@ -158,6 +162,12 @@ class FetchMemo {
   Entry* oldest_ = nullptr;
   // By table, its answers by question.
   std::unordered_map<std::string, Questions> tables_;
+  // The table asked for last and its answers (null: none kept): a window's
+  // questions come of one table after another, found by comparing the
+  // name rather than hashing it. Forgotten as a table's answers go.
+  Questions* Table(const std::string& table) const;
+  mutable std::string last_table_;
+  mutable Questions* last_ = nullptr;
 };
 
 }  // namespace tv::data

@@ -1298,7 +1298,7 @@ Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
   if (a && a->read != read) a = nullptr;
   // A narrowed read is answered by the whole row as well: its fields are
   // the row's, the rest blank, as the server's answer would leave them.
-  if (!a && read) {
+  if (!a && read && memo.HoldsWhole(schema_->table)) {
     a = memo.Find(schema_->table, FetchQuestion(key, n, 0) + values);
     if (a && a->read) a = nullptr;
   }
@@ -1432,7 +1432,7 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
     if (const FetchMemo::Answer* a = memo->Find(schema_->table, question); a && a->read == read) continue;
     if (whole_numbers && from_walked(cells, question)) continue;
     // A narrowed fetch is answered by the whole row as well (FetchMemoized).
-    if (read) {
+    if (read && memo->HoldsWhole(schema_->table)) {
       std::string whole = FetchQuestion(key, n, 0);
       for (std::size_t c = 0; c < n; ++c)
         QuestionValue(whole, EncodeValue(schema_->fields[k.components[c].field], values[c], true));
@@ -1535,7 +1535,7 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
     const FetchMemo::Answer* a = memo->Find(schema_->table, question_of(v, walk_as_read));
     if (a && a->walk && a->read == walk_read) continue;
     // A narrowed walk is answered by the batch read whole (BatchFromMemo).
-    if (walk_read)
+    if (walk_read && memo->HoldsWhole(schema_->table))
       if (a = memo->Find(schema_->table, question_of(v, walk_whole)); a && a->walk && !a->read) continue;
     ask.push_back(v);
     ask_values.push_back(Value(v));
@@ -2452,7 +2452,7 @@ void File::BatchFromMemo(FetchMemo& memo) {
   if (a && (!a->walk || a->read != w.read)) a = nullptr;
   // A narrowed walk takes the same batch read whole as well: its fields are
   // the rows', the rest blank, as the server's answer would leave them.
-  if (!a && w.read) {
+  if (!a && w.read && memo.HoldsWhole(schema_->table)) {
     std::string whole = WalkQuestion(w.key, w.has_pos, w.backward, w.inclusive, 0, w.batch, w.pos_row);
     if (w.has_pos)
       for (const Cell& c : w.pos) QuestionValue(whole, c);

@@ -201,6 +201,31 @@ TEST_F(FetchMemoTest, AReadOfTheSameFieldsMadeAgainIsAnsweredByTheFirstsFetches)
   EXPECT_GT(db_->server()->Exchanges(), before);
 }
 
+// A narrowed fetch asks the memo for the same row read whole only while
+// the table holds an answer read whole: the memo counts them as they are
+// kept and go.
+TEST_F(FetchMemoTest, TheMemoKnowsWhetherATableHoldsAnAnswerReadWhole) {
+  const std::string& table = schema_->table;
+  const FieldRef pop[] = {reader_->Field("Pop")};
+  const auto narrowed = reader_->ReadSetFor(pop);
+  const int key = schema_->FindKey("NameKey");
+  const Value hull("Hull");
+  ASSERT_TRUE(reader_->Fetch(key, {&hull, 1}, narrowed).ok());
+  EXPECT_FALSE(memo_->HoldsWhole(table));
+  Fetch("Leeds");
+  EXPECT_TRUE(memo_->HoldsWhole(table));
+  // Its narrowed fetch is answered by it, without the server.
+  const Value leeds("Leeds");
+  const std::int64_t before = db_->server()->Exchanges();
+  ASSERT_TRUE(reader_->Fetch(key, {&leeds, 1}, narrowed).ok());
+  EXPECT_EQ(db_->server()->Exchanges(), before);
+  Write("Leeds", 9);
+  EXPECT_FALSE(memo_->HoldsWhole(table));
+  Fetch("York");
+  memo_->Clear();
+  EXPECT_FALSE(memo_->HoldsWhole(table));
+}
+
 // What a run read ahead stays answered while the count of losses stands:
 // an answer replaced for its question is not lost; a write that drops
 // answers, the budget, a change the memo was not told of and the last
