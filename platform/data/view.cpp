@@ -135,6 +135,7 @@ struct View::Compiled {
   std::vector<Value> values;
   bool sorted = false;
   std::uint64_t collected_writes = 0;
+  bool all_kept = false;  // every member's records go through the sort
 
   // On a server, the sorted rows' records are fetched a batch of rows at a
   // time, each member's in one statement (File::FetchMany), rather than one
@@ -1451,14 +1452,18 @@ namespace {
 
 // A sorted row's member in its payload: 0 for a blank outer member; else 1
 // and its primary key's values; or 2, those, and its record as the walk
-// read it (the row and the bytes its read keeps, File::KeepRead).
+// read it (the row, and the bytes its read keeps, File::KeepRead, packed:
+// mostly the blanks after the texts, which would take the sort's room).
 constexpr char kSortedBlank = '\0', kSortedKey = '\1', kSortedKept = '\2';
 
-void PutKept(std::string& out, std::int64_t row, std::span<const std::byte> image) {
-  const auto length = static_cast<std::uint32_t>(image.size());
+void PutKept(std::string& out, std::int64_t row, std::span<const std::byte> kept,
+             std::vector<std::byte>& packed) {
+  PackImage(kept, packed);
+  const std::uint32_t lengths[] = {static_cast<std::uint32_t>(kept.size()),
+                                   static_cast<std::uint32_t>(packed.size())};
   out.append(reinterpret_cast<const char*>(&row), sizeof row);
-  out.append(reinterpret_cast<const char*>(&length), sizeof length);
-  out.append(reinterpret_cast<const char*>(image.data()), image.size());
+  out.append(reinterpret_cast<const char*>(lengths), sizeof lengths);
+  out.append(reinterpret_cast<const char*>(packed.data()), packed.size());
 }
 
 // Takes a member from the front of `in` (its record into `kept`, no image
@@ -1472,15 +1477,15 @@ bool TakeSortedMember(std::string_view& in, bool& blank, std::vector<Value>& key
   if (blank) return true;
   if (!DecodeValues(in, key)) return false;
   if (kind != kSortedKept) return true;
-  std::uint32_t length = 0;
-  if (in.size() < sizeof kept.row + sizeof length) return false;
+  std::uint32_t lengths[2] = {};
+  if (in.size() < sizeof kept.row + sizeof lengths) return false;
   std::memcpy(&kept.row, in.data(), sizeof kept.row);
-  std::memcpy(&length, in.data() + sizeof kept.row, sizeof length);
-  in.remove_prefix(sizeof kept.row + sizeof length);
-  if (in.size() < length) return false;
-  const auto* bytes = reinterpret_cast<const std::byte*>(in.data());
-  kept.image.assign(bytes, bytes + length);
-  in.remove_prefix(length);
+  std::memcpy(lengths, in.data() + sizeof kept.row, sizeof lengths);
+  in.remove_prefix(sizeof kept.row + sizeof lengths);
+  if (in.size() < lengths[1] || lengths[0] == 0) return false;
+  kept.image.resize(lengths[0]);
+  if (!UnpackImage({reinterpret_cast<const std::byte*>(in.data()), lengths[1]}, kept.image)) return false;
+  in.remove_prefix(lengths[1]);
   return true;
 }
 
@@ -1495,7 +1500,8 @@ bool View::Collect() {
   const Database* db = members_[0]->file->database();
   const bool keeps = db && db->IsServer();
   c.collected_writes = members_[0]->file->ServerWrites();
-  std::vector<std::byte> image;
+  c.all_kept = keeps && std::all_of(members_.begin(), members_.end(), [](const auto& m) { return m->read; });
+  std::vector<std::byte> image, packed;
   const expr::Order& order = c.order;
   c.rows = std::make_unique<SortedRows>(
       [&order](const std::vector<Value>& a, const std::vector<Value>& b) { return order.Compare(a, b); },
@@ -1523,7 +1529,7 @@ bool View::Collect() {
       EncodeValues(c.values, c.payload);
       if (keep) {
         m->file->KeepRead(*m->read, image);
-        PutKept(c.payload, m->file->CurrentRow(), image);
+        PutKept(c.payload, m->file->CurrentRow(), image, packed);
       }
     }
     if (!c.rows->Add(std::move(key), c.payload)) {
@@ -1877,7 +1883,12 @@ bool View::FillSortedBatch() {
   c.ahead.erase(c.ahead.begin(), c.ahead.begin() + static_cast<std::ptrdiff_t>(c.ahead_next));
   c.ahead_next = 0;
   for (auto& m : c.one_found) m.clear();
-  c.batch = c.batch ? std::min(c.batch * 4, kSortedBatch) : kFirstSortedBatch;
+  // Where every member's records come with the rows, unwritten since the
+  // walk, nothing is asked for a batch: it stays small, holding few rows.
+  const bool unwritten = members_[0]->file->ServerWrites() == c.collected_writes;
+  c.batch = unwritten && c.all_kept ? kFirstSortedBatch
+            : c.batch               ? std::min(c.batch * 4, kSortedBatch)
+                                    : kFirstSortedBatch;
   const std::size_t members = members_.size();
   while (c.ahead.size() < c.batch && c.rows->Next(c.payload)) {
     Compiled::Ahead a;
@@ -1899,10 +1910,9 @@ bool View::FillSortedBatch() {
     Fail("Cannot sort the rows of " + members_[0]->file->schema().file + ": " + c.rows->Error());
     return false;
   }
-  c.writes = members_[0]->file->ServerWrites();
   // Unwritten since the walk: the records it read are the ones a fetch
   // finds now. Once written, every row not yet handed out is read again.
-  const bool unwritten = c.writes == c.collected_writes;
+  c.writes = members_[0]->file->ServerWrites();
   std::vector<std::vector<Value>> keys;
   std::vector<std::size_t> rows;
   std::vector<File::Fetched> found;
