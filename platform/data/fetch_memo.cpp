@@ -106,14 +106,19 @@ void FetchMemo::Wrote(const std::string& table, std::uint64_t before, std::uint6
   seen_ = after;
 }
 
-FetchMemo::Questions* FetchMemo::Table(const std::string& table) const {
+FetchMemo::Questions* FetchMemo::Table(const std::string& table) {
   if (last_ && table == last_table_) return last_;
   const auto t = tables_.find(table);
   if (t == tables_.end()) return nullptr;
   // The map's elements stay where they are as it grows.
   last_table_ = table;
-  last_ = const_cast<Questions*>(&t->second);
+  last_ = &t->second;
   return last_;
+}
+
+void FetchMemo::EraseTable(std::unordered_map<std::string, Questions>::iterator t) {
+  if (last_ == &t->second) last_ = nullptr;
+  tables_.erase(t);
 }
 
 const FetchMemo::Answer* FetchMemo::Find(const std::string& table, const std::string& question) {
@@ -126,7 +131,7 @@ const FetchMemo::Answer* FetchMemo::Find(const std::string& table, const std::st
   return &e->answer;
 }
 
-bool FetchMemo::HoldsWhole(const std::string& table) const {
+bool FetchMemo::HoldsWhole(const std::string& table) {
   const Questions* const questions = Table(table);
   return questions && questions->whole > 0;
 }
@@ -143,10 +148,7 @@ void FetchMemo::Keep(const std::string& table, const std::string& question, Answ
     }
   answer.cost = cost;
   if (cost > kBudget) {
-    if (const auto t = tables_.find(table); t != tables_.end() && t->second.empty()) {
-      if (last_ == &t->second) last_ = nullptr;
-      tables_.erase(t);
-    }
+    if (const auto t = tables_.find(table); t != tables_.end() && t->second.empty()) EraseTable(t);
     return;
   }
   // Drop may have let go of the table's map: asked for again.
@@ -204,10 +206,7 @@ void FetchMemo::Drop(Entry& e) {
   if (t == tables_.end()) return;
   if (!e.answer.read) --t->second.whole;
   t->second.Erase(e);
-  if (t->second.empty()) {
-    if (last_ == &t->second) last_ = nullptr;
-    tables_.erase(t);
-  }
+  if (t->second.empty()) EraseTable(t);
 }
 
 void FetchMemo::Clear() {

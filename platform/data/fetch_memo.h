@@ -86,7 +86,7 @@ class FetchMemo {
   const Answer* Find(const std::string& table, const std::string& question);
   // Whether any answer of `table` was read whole (no read set): a narrowed
   // question's whole form (the same row read whole) is asked only then.
-  bool HoldsWhole(const std::string& table) const;
+  bool HoldsWhole(const std::string& table);
   void Keep(const std::string& table, const std::string& question, Answer answer);
   void Clear();
 
@@ -165,9 +165,11 @@ class FetchMemo {
   // The table asked for last and its answers (null: none kept): a window's
   // questions come of one table after another, found by comparing the
   // name rather than hashing it. Forgotten as a table's answers go.
-  Questions* Table(const std::string& table) const;
-  mutable std::string last_table_;
-  mutable Questions* last_ = nullptr;
+  Questions* Table(const std::string& table);
+  std::string last_table_;
+  Questions* last_ = nullptr;
+  // The table's entry goes from the map (it holds no answer).
+  void EraseTable(std::unordered_map<std::string, Questions>::iterator t);
 };
 
 }  // namespace tv::data
