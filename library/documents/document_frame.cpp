@@ -255,6 +255,10 @@ std::vector<classlib::RelationManager*> DocumentFrame::KindFiles() const {
   return files;
 }
 
+std::vector<const data::Schema*> DocumentFrame::KindSchemas() const {
+  return classlib::RelationManager::SchemasToOpen(KindFiles());
+}
+
 void DocumentFrame::OpenFiles() {
   start_id_ = CurrentId();
   // On a server the files are checked in one question first.

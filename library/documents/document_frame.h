@@ -340,6 +340,7 @@ class DocumentFrame : public ReportFrame {
   // The kind's files, then the range and filter of the view the constructor
   // describes (the one document by its id key, or the user's disk tag set
   // joined to the document's file).
+  std::vector<const data::Schema*> KindSchemas() const override;
   void OpenFiles() override;
   void ProcessSetUp() override;
   int InitOwn() override;

@@ -105,6 +105,22 @@ int ReportFrame::Run() {
     own_errors_ = std::make_unique<ErrorClass>();
     errors_ = own_errors_.get();
   }
+  // The checks of the run's files stand for the run: a file opened twice
+  // (a second file of a table, one closed and opened again) is checked once.
+  struct HeldChecks {
+    std::shared_ptr<data::Database> db;
+    explicit HeldChecks(std::shared_ptr<data::Database> d) : db(std::move(d)) {
+      if (db) db->HoldChecks(true);
+    }
+    ~HeldChecks() {
+      if (db) db->HoldChecks(false);
+    }
+    HeldChecks(const HeldChecks&) = delete;
+    HeldChecks& operator=(const HeldChecks&) = delete;
+  };
+  data::Status db_status;
+  const HeldChecks held(dict::ThreadDatabase(db_status));
+  AskFilesAhead();
   progress_ = spec_.resource.empty() ? ui::Window::Load(spec_.progress_window)
                                      : ui::Window::Load(spec_.resource, spec_.progress_window);
   try {
@@ -450,24 +466,40 @@ int ReportFrame::BeforeFilesOpen() {
   return lvl::Benign;
 }
 
+std::vector<const data::Schema*> ReportFrame::FrameSchemas() const {
+  std::vector<const data::Schema*> out = {
+      &dict::Access::CURRENCY.Schema(), &dict::Access::R_DESIGN.Schema(), &dict::Access::R_STDDES.Schema(),
+      &dict::Access::R_TYPES.Schema(),  &dict::Access::SYCONF.Schema(),   &dict::Access::SSEC::USER.Schema()};
+  std::vector<std::string_view> files = {spec_.primary_file, spec_.view.primary};
+  for (const auto& j : spec_.view.joins) files.push_back(j.file);
+  for (const auto& f : spec_.transaction_files) files.push_back(f);
+  for (std::string_view f : files) {
+    const int index = f.empty() ? -1 : dict::FindFile(f);
+    const data::Schema* s = index < 0 ? nullptr : dict::SchemaOf(static_cast<std::size_t>(index)).get();
+    if (s && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+  }
+  return out;
+}
+
+void ReportFrame::AskFilesAhead() {
+  // On a server the checks of every file the run opens are asked for as it
+  // starts, the answer taken in as the first file opens: the server reads
+  // its catalogue while the run loads its windows and designs.
+  std::vector<const data::Schema*> ahead = FrameSchemas();
+  for (const data::Schema* s : KindSchemas())
+    if (s && std::find(ahead.begin(), ahead.end(), s) == ahead.end()) ahead.push_back(s);
+  data::Status st;
+  if (auto db = dict::ThreadDatabase(st)) db->AskAhead(ahead);
+}
+
 int ReportFrame::OpenFrameFiles() {
   // Files: the frame's own, then the procedure's. On a server the frame's
   // own and the files its view walks and its transactions read are checked
-  // in one question rather than one each; a question that fails costs only
-  // time, as each file is checked again as it opens.
+  // in one question rather than one each (asked as the run started, where
+  // it could be); a question that fails costs only time, as each file is
+  // checked again as it opens.
   {
-    std::vector<const data::Schema*> ahead = {
-        &dict::Access::CURRENCY.Schema(), &dict::Access::R_DESIGN.Schema(),
-        &dict::Access::R_STDDES.Schema(), &dict::Access::R_TYPES.Schema(),
-        &dict::Access::SYCONF.Schema(),   &dict::Access::SSEC::USER.Schema()};
-    std::vector<std::string_view> files = {spec_.primary_file, spec_.view.primary};
-    for (const auto& j : spec_.view.joins) files.push_back(j.file);
-    for (const auto& f : spec_.transaction_files) files.push_back(f);
-    for (std::string_view f : files) {
-      const int index = f.empty() ? -1 : dict::FindFile(f);
-      const data::Schema* s = index < 0 ? nullptr : dict::SchemaOf(static_cast<std::size_t>(index)).get();
-      if (s && std::find(ahead.begin(), ahead.end(), s) == ahead.end()) ahead.push_back(s);
-    }
+    const std::vector<const data::Schema*> ahead = FrameSchemas();
     data::Status st;
     if (auto db = dict::ThreadDatabase(st)) (void)db->CheckAhead(ahead);
   }

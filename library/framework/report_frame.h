@@ -236,6 +236,9 @@ class ReportFrame {
   // Its own files beyond the frame's, opened in Init and closed in Kill.
   virtual void OpenFiles() {}
   virtual void CloseFiles() {}
+  // The schemas of the files OpenFiles opens: asked of a server with the
+  // frame's own as the run starts.
+  virtual std::vector<const data::Schema*> KindSchemas() const { return {}; }
   // Appends the catalogue: by default the one its FrameSpec names, with the
   // procedure's own values from CatalogueLocals.
   virtual void FillFieldCatalogue();
@@ -475,8 +478,11 @@ class ReportFrame {
   // InitFrame's steps, in their order.
   int InitWindowManager();
   void PrepareWindow();
-  int BeforeFilesOpen();      // the procedure's own step, and a handed-over query refused
-  int OpenFrameFiles();       // the frame's files, the procedure's, the user and the base currency
+  int BeforeFilesOpen();  // the procedure's own step, and a handed-over query refused
+  int OpenFrameFiles();   // the frame's files, the procedure's, the user and the base currency
+  // The frame's own files and those its view walks and its transactions read.
+  std::vector<const data::Schema*> FrameSchemas() const;
+  void AskFilesAhead();
   bool OpenProgressWindow();  // false: the colour hook left the window empty
   void AddOutputTargets();
   int StartProcess();  // the record process and the report manager on the primary file

@@ -313,6 +313,16 @@ void ListingFrame::ReportOpened() {
   for (auto* c : hidden) c->hidden = false;
 }
 
+std::vector<const data::Schema*> ListingFrame::KindSchemas() const {
+  std::vector<classlib::RelationManager*> relations;
+  std::vector<classlib::FileManager*> files;
+  for (const auto& f : relate_files_)
+    if (auto* rm = dict::FindRelationManager(f)) relations.push_back(rm);
+  for (const auto& f : use_files_)
+    if (auto* fm = dict::FindFileManager(f)) files.push_back(fm);
+  return classlib::RelationManager::SchemasToOpen(relations, files);
+}
+
 void ListingFrame::OpenFiles() {
   // The names were held to the dictionary as the library loaded; a spec
   // built otherwise (a test's) opens what it names that is there. On a

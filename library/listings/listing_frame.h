@@ -194,6 +194,7 @@ class ListingFrame : public ReportFrame, private WindowSteps {
   // The tagged selection is copied (a procedure's own step after it calls this).
   int InitOwn() override;
   // The listing's files.
+  std::vector<const data::Schema*> KindSchemas() const override;
   void OpenFiles() override;
   void CloseFiles() override;
   // Query description and run stamp, then the procedure's own step, then

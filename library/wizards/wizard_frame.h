@@ -177,6 +177,7 @@ class WizardFrame : public ReportFrame {
   const WizardSpec& Wizard() const { return wspec_; }
 
  protected:
+  std::vector<const data::Schema*> KindSchemas() const override;
   void OpenFiles() override;
   void CloseFiles() override;
   int BeforeFiles() override;

@@ -11,8 +11,8 @@ void RelationManager::AddRelation(RelationManager& related) {
   if (std::find(related_.begin(), related_.end(), &related) == related_.end()) related_.push_back(&related);
 }
 
-void RelationManager::CheckAhead(std::span<RelationManager* const> relations,
-                                 std::span<FileManager* const> files) {
+std::vector<const data::Schema*> RelationManager::SchemasToOpen(std::span<RelationManager* const> relations,
+                                                                std::span<FileManager* const> files) {
   std::vector<const RelationManager*> reached(relations.begin(), relations.end());
   std::vector<FileManager*> opened(files.begin(), files.end());
   for (std::size_t i = 0; i < reached.size(); ++i) {
@@ -23,9 +23,16 @@ void RelationManager::CheckAhead(std::span<RelationManager* const> relations,
   std::vector<const data::Schema*> schemas;
   for (FileManager* f : opened)
     if (!f->File().IsOpen() && !f->Schema().fields.empty()) schemas.push_back(&f->Schema());
+  return schemas;
+}
+
+void RelationManager::CheckAhead(std::span<RelationManager* const> relations,
+                                 std::span<FileManager* const> files) {
+  const auto schemas = SchemasToOpen(relations, files);
   if (schemas.size() < 2) return;
   data::Status st;
-  if (auto db = opened.front()->Connection(st)) (void)db->CheckAhead(schemas);
+  FileManager* first = files.empty() ? &relations.front()->file_ : files.front();
+  if (auto db = first->Connection(st)) (void)db->CheckAhead(schemas);
 }
 
 int RelationManager::Open() {

@@ -29,6 +29,10 @@ class RelationManager {
   // file is checked again as it opens.
   static void CheckAhead(std::span<RelationManager* const> relations,
                          std::span<FileManager* const> files = {});
+  // The schemas of the files not open yet that opening these relations
+  // (with theirs) and these files will open.
+  static std::vector<const data::Schema*> SchemasToOpen(std::span<RelationManager* const> relations,
+                                                        std::span<FileManager* const> files = {});
   int Close();
   void SetErrors(ErrorClass* errors) { file_.SetErrors(errors); }
   void SetQuickScan(bool on, bool propagate = true);

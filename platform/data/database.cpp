@@ -643,6 +643,14 @@ Status Database::CheckAhead(std::span<const Schema* const> schemas) {
   return pg::Table::CheckAhead(*server_, schemas);
 }
 
+void Database::HoldChecks(bool on) {
+  if (server_) server_->HoldChecks(on);
+}
+
+void Database::AskAhead(std::span<const Schema* const> schemas) {
+  if (server_ && !creating_ && !schemas.empty()) pg::Table::AskAhead(*server_, schemas);
+}
+
 Status Database::EnsureTable(const Schema& s) {
   if (server_) {
     pg::Table table(*server_, std::shared_ptr<const Schema>(&s, [](const Schema*) {}));

@@ -143,6 +143,14 @@ class Database {
   // the run waits on the server once rather than once a file. A file reads
   // its catalogue once anyway; there this does nothing.
   Status CheckAhead(std::span<const Schema* const> schemas);
+  // The same question sent as soon as a run knows its files, its answer
+  // taken in by the first check that needs it: the server answers while
+  // the run loads what it needs besides.
+  void AskAhead(std::span<const Schema* const> schemas);
+  // Within a run (true at its start, false at its end): on a server a
+  // table's check answers every later check of it until the run ends,
+  // rather than the next alone.
+  void HoldChecks(bool on);
   bool HasTable(std::string_view table);
   bool HasIndex(std::string_view name);
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/data/pg/client_library.h"
 #include "platform/data/pg/ddl.h"
@@ -1021,7 +1022,10 @@ Status Connection::Exec(std::string_view sql) {
     return true;
   };
   const bool keeps_rows = starts("BEGIN") || starts("COMMIT") || starts("SET ") || starts("LOCK ");
-  if (!keeps_rows) checked_ahead_.clear();
+  if (!keeps_rows) {
+    checked_ahead_.clear();
+    DropCatalogueAhead();
+  }
   // A statement kept idle may read a table this changes: prepared afresh.
   if (!keeps_rows && !starts("ROLLBACK")) FreeIdleStatements();
   Settle();
@@ -1392,12 +1396,81 @@ Status Connection::TablesCatalogue(const std::string& tables, const std::string&
   return RunPrepared(kCataloguesName, params, out);
 }
 
-std::optional<Connection::CheckedAhead> Connection::TakeCheckedAhead(const std::string& table) {
-  auto it = checked_ahead_.find(table);
-  if (it == checked_ahead_.end()) return std::nullopt;
-  std::optional<CheckedAhead> out(std::move(it->second));
-  checked_ahead_.erase(it);
-  return out;
+void Connection::KeepCatalogue(const Result& r, const CatalogueAsk& asked) {
+  std::set<std::string> found;
+  std::unordered_map<std::string, std::set<std::string>> columns;
+  for (int i = 0; i < r.Rows(); ++i) {
+    if (r.Text(i, 0) == "c")
+      columns[std::string(r.Text(i, 1))].emplace(r.Text(i, 2));
+    else
+      found.emplace(r.Text(i, 1));
+  }
+  for (const auto& [table, indexes] : asked) {
+    auto cols = columns.find(table);
+    if (cols == columns.end()) continue;
+    CheckedAhead a;
+    a.columns = std::move(cols->second);
+    for (const auto& i : indexes)
+      if (found.count(i)) a.indexes.insert(i);
+    checked_ahead_.insert_or_assign(table, std::move(a));
+  }
+}
+
+bool Connection::AskCatalogueAhead(const std::string& tables, const std::string& indexes,
+                                   CatalogueAsk asked) {
+  if (catalogue_ahead_.ticket != 0 || asked.empty()) return false;
+  std::string name = catalogues_kept_ ? kCataloguesName : "";
+  const char* values[] = {tables.c_str(), indexes.c_str()};
+  const int lengths[] = {static_cast<int>(tables.size()), static_cast<int>(indexes.size())};
+  const int formats[] = {0, 0};
+  const int ticket = RunAhead(kCatalogues, name, 2, values, lengths, formats);
+  if (ticket == 0) return false;
+  catalogue_ahead_.ticket = ticket;
+  catalogue_ahead_.asked = std::move(asked);
+  return true;
+}
+
+void Connection::TakeCatalogueAhead() {
+  if (catalogue_ahead_.ticket == 0) return;
+  const int ticket = std::exchange(catalogue_ahead_.ticket, 0);
+  const CatalogueAsk asked = std::move(catalogue_ahead_.asked);
+  catalogue_ahead_.asked.clear();
+  // A question that failed costs only time: each check asks again.
+  if (Result r; TakeRunAhead(ticket, r) && r.get() && PQresultStatus(r.get()) == PGRES_TUPLES_OK)
+    KeepCatalogue(r, asked);
+}
+
+void Connection::DropCatalogueAhead() {
+  DropRunAhead(std::exchange(catalogue_ahead_.ticket, 0));
+  catalogue_ahead_.asked.clear();
+}
+
+void Connection::HoldChecks(bool on) {
+  if (on) {
+    ++checks_held_;
+    return;
+  }
+  if (checks_held_ > 0 && --checks_held_ == 0) {
+    checked_ahead_.clear();
+    DropCatalogueAhead();
+  }
+}
+
+bool Connection::HoldsCheckedAhead(const std::string& table) const {
+  if (checked_ahead_.count(table)) return true;
+  for (const auto& [name, indexes] : catalogue_ahead_.asked)
+    if (name == table) return true;
+  return false;
+}
+
+const Connection::CheckedAhead* Connection::CheckedAheadFor(const std::string& table) {
+  for (const auto& [name, indexes] : catalogue_ahead_.asked)
+    if (name == table) {
+      TakeCatalogueAhead();
+      break;
+    }
+  const auto it = checked_ahead_.find(table);
+  return it == checked_ahead_.end() ? nullptr : &it->second;
 }
 
 bool Connection::ListedDays() const { return conn_ && PQserverVersion(conn_) >= 140000; }

@@ -284,7 +284,9 @@ class Connection {
   Status TablesCatalogue(const std::string& tables, const std::string& indexes, Result& out);
   // An answer asked for ahead of a table's own check, kept for that check
   // alone: it serves once, and a statement that may change the schema
-  // (anything Exec runs beyond transaction control) drops it.
+  // (anything Exec runs beyond transaction control) drops it. While checks
+  // are held (HoldChecks: a run), an answer serves every check of its table
+  // until the hold ends, and a check's own answer is kept as well.
   struct CheckedAhead {
     std::set<std::string> columns;
     std::set<std::string> indexes;  // those of the asked ones that exist
@@ -293,9 +295,31 @@ class Connection {
   void KeepCheckedAhead(std::unordered_map<std::string, CheckedAhead> answers) {
     for (auto& [table, answer] : answers) checked_ahead_.insert_or_assign(table, std::move(answer));
   }
-  // Whether an answer for the table's next check is held.
-  bool HoldsCheckedAhead(const std::string& table) const { return checked_ahead_.count(table) > 0; }
-  std::optional<CheckedAhead> TakeCheckedAhead(const std::string& table);
+  // The tables a catalogue question asks of, each with the indexes asked.
+  using CatalogueAsk = std::vector<std::pair<std::string, std::vector<std::string>>>;
+  // From the catalogue's answer (TablesCatalogue) to `asked`, each table's
+  // answer kept; a table the server lacks keeps none (its own check asks
+  // again and says what is missing).
+  void KeepCatalogue(const Result& r, const CatalogueAsk& asked);
+  // Sends the catalogue question of `asked` (`tables` and `indexes` as
+  // TablesCatalogue takes them) without waiting: the server answers while
+  // the run goes on, and the first check of one of its tables takes the
+  // answer in. False where it cannot be sent so (a question of the kind
+  // already on its way, the run's transaction open, a client library
+  // without pipelines): each table's check then asks as it would.
+  bool AskCatalogueAhead(const std::string& tables, const std::string& indexes, CatalogueAsk asked);
+  // Whether an answer for the table's next check is held, or on its way.
+  bool HoldsCheckedAhead(const std::string& table) const;
+  // The answer held for the table's check (one on its way taken in first);
+  // null where none is. Valid until the next command.
+  const CheckedAhead* CheckedAheadFor(const std::string& table);
+  // The table's answer no longer serves (it was used, or did not find the
+  // table whole).
+  void DropCheckedAhead(const std::string& table) { checked_ahead_.erase(table); }
+  // Holds the answers for the checks that follow, or (false) ends one hold:
+  // as the last ends, every answer held goes.
+  void HoldChecks(bool on);
+  bool ChecksHeld() const { return checks_held_ > 0; }
 
   bool HasTable(std::string_view table, Status& status);
   // Lower-case column names of a table; empty when it has none or is missing.
@@ -366,6 +390,14 @@ class Connection {
   bool catalogue_kept_ = false;   // the catalogue question is prepared
   bool catalogues_kept_ = false;  // and that of several tables
   std::unordered_map<std::string, CheckedAhead> checked_ahead_;
+  // The catalogue question sent ahead (AskCatalogueAhead), its answer not yet in.
+  struct {
+    int ticket = 0;
+    CatalogueAsk asked;
+  } catalogue_ahead_;
+  void TakeCatalogueAhead();
+  void DropCatalogueAhead();
+  int checks_held_ = 0;
   int next_statement_ = 0;
   std::int64_t rows_received_ = 0;
   std::int64_t exchanges_ = 0;

@@ -166,51 +166,57 @@ std::vector<std::string> AskedIndexes(const Schema& s) {
 }
 }  // namespace
 
-Status Table::CheckAhead(Connection& conn, std::span<const Schema* const> schemas) {
-  std::vector<std::string> tables, indexes;
-  std::vector<const Schema*> asked;
+namespace {
+// The question of `schemas` not yet answered or asked on the connection:
+// the tables' names and indexes as arrays, and what each table asks.
+bool AskOf(Connection& conn, std::span<const Schema* const> schemas, std::string& tables,
+           std::string& indexes, Connection::CatalogueAsk& asked) {
+  std::vector<std::string> names, all;
   for (const Schema* s : schemas) {
     std::string name = TableName(*s);
-    if (conn.HoldsCheckedAhead(name) || std::find(tables.begin(), tables.end(), name) != tables.end())
-      continue;
-    tables.push_back(std::move(name));
-    asked.push_back(s);
-    for (auto& i : AskedIndexes(*s)) indexes.push_back(std::move(i));
+    if (conn.HoldsCheckedAhead(name) || std::find(names.begin(), names.end(), name) != names.end()) continue;
+    names.push_back(name);
+    auto own = AskedIndexes(*s);
+    all.insert(all.end(), own.begin(), own.end());
+    asked.emplace_back(std::move(name), std::move(own));
   }
-  if (tables.empty()) return {};
+  if (names.empty()) return false;
+  tables = ArrayOf(names);
+  indexes = ArrayOf(all);
+  return true;
+}
+}  // namespace
+
+Status Table::CheckAhead(Connection& conn, std::span<const Schema* const> schemas) {
+  std::string tables, indexes;
+  Connection::CatalogueAsk asked;
+  if (!AskOf(conn, schemas, tables, indexes, asked)) return {};
   Result r;
-  if (auto st = conn.TablesCatalogue(ArrayOf(tables), ArrayOf(indexes), r); !st.ok()) return st;
-  std::set<std::string> found;
-  std::unordered_map<std::string, std::set<std::string>> columns;
-  for (int i = 0; i < r.Rows(); ++i) {
-    if (r.Text(i, 0) == "c")
-      columns[std::string(r.Text(i, 1))].emplace(r.Text(i, 2));
-    else
-      found.emplace(r.Text(i, 1));
-  }
-  // A table the server lacks keeps no answer: its own check asks again and
-  // says what is missing.
-  std::unordered_map<std::string, Connection::CheckedAhead> answers;
-  for (const Schema* s : asked) {
-    auto name = TableName(*s);
-    auto cols = columns.find(name);
-    if (cols == columns.end()) continue;
-    Connection::CheckedAhead a;
-    a.columns = cols->second;
-    for (const auto& i : AskedIndexes(*s))
-      if (found.count(i)) a.indexes.insert(i);
-    answers.emplace(std::move(name), std::move(a));
-  }
-  conn.KeepCheckedAhead(std::move(answers));
+  if (auto st = conn.TablesCatalogue(tables, indexes, r); !st.ok()) return st;
+  conn.KeepCatalogue(r, asked);
   return {};
 }
 
+void Table::AskAhead(Connection& conn, std::span<const Schema* const> schemas) {
+  std::string tables, indexes;
+  Connection::CatalogueAsk asked;
+  if (AskOf(conn, schemas, tables, indexes, asked))
+    (void)conn.AskCatalogueAhead(tables, indexes, std::move(asked));
+}
+
 Status Table::Check() {
-  // An answer asked for ahead serves when it finds the table whole; one
-  // that does not is asked again, as the table may have been mended since.
-  if (auto ahead = conn_.TakeCheckedAhead(name_); ahead && Lacking(ahead->columns, ahead->indexes).ok()) {
-    MakeOrderIndexes(ahead->indexes);
-    return {};
+  // An answer asked for ahead (or, while checks are held, given to an
+  // earlier check) serves when it finds the table whole; one that does not
+  // is asked again, as the table may have been mended since.
+  if (const auto* ahead = conn_.CheckedAheadFor(name_)) {
+    if (Lacking(ahead->columns, ahead->indexes).ok()) {
+      // Copied: making an index drops the answers held.
+      const std::set<std::string> has_index = ahead->indexes;
+      if (!conn_.ChecksHeld()) conn_.DropCheckedAhead(name_);
+      MakeOrderIndexes(has_index);
+      return {};
+    }
+    conn_.DropCheckedAhead(name_);
   }
   // The table's columns and which of its keys' indexes the schema holds, in
   // one question to the server rather than one for the table and one for
@@ -222,8 +228,16 @@ Status Table::Check() {
   std::set<std::string> cols, has_index;
   for (int i = 0; i < r.Rows(); ++i) (r.Text(i, 0) == "c" ? cols : has_index).emplace(r.Text(i, 1));
   st = Lacking(cols, has_index);
-  if (st.ok()) MakeOrderIndexes(has_index);
-  return st;
+  if (!st.ok()) return st;
+  // While checks are held, kept for the table's next check (another file
+  // of it, or the same opened again); an order index made next drops it.
+  if (conn_.ChecksHeld()) {
+    std::unordered_map<std::string, Connection::CheckedAhead> kept;
+    kept.emplace(name_, Connection::CheckedAhead{std::move(cols), has_index});
+    conn_.KeepCheckedAhead(std::move(kept));
+  }
+  MakeOrderIndexes(has_index);
+  return {};
 }
 
 Status Table::Lacking(const std::set<std::string>& cols, const std::set<std::string>& has_index) const {

@@ -45,6 +45,11 @@ class Table {
   // that knows which files it opens waits on the server once rather than
   // once a file. A table whose answer is held already is not asked again.
   static Status CheckAhead(Connection& conn, std::span<const Schema* const> schemas);
+  // The same question sent without waiting for its answer, which the first
+  // check of one of the tables takes in: the server answers while the run
+  // does other work. Nothing is sent where it cannot go so (CheckAhead then
+  // asks, or each check does).
+  static void AskAhead(Connection& conn, std::span<const Schema* const> schemas);
 
   // Inserts a record; a `rowid` above zero keeps the row's id (a copy of
   // another database), zero lets the server number it.

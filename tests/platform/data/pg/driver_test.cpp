@@ -295,6 +295,49 @@ TEST_F(PgTest, AnswersAskedAheadAtDifferentTimesAreHeldTogether) {
   EXPECT_EQ(conn_->Exchanges(), before + 1);
 }
 
+// A question sent ahead without waiting is the next check's answer, taken
+// in as the check needs it; a change of schema made on the connection in
+// between drops it and the check asks. While checks are held (a run) a
+// table is checked once however often it is opened, its own check's answer
+// serving too; once the hold ends the next check asks again.
+TEST_F(PgTest, AQuestionSentAheadAndChecksHeldForARunAskTheServerOnce) {
+  auto part = PartSchema();
+  Table t(*conn_, part);
+  ASSERT_TRUE(t.Create().ok());
+  const tv::data::Schema* schemas[] = {part.get()};
+  std::int64_t before = conn_->Exchanges();
+  Table::AskAhead(*conn_, schemas);
+  EXPECT_TRUE(conn_->HoldsCheckedAhead("part"));
+  EXPECT_TRUE(t.Check().ok());
+  EXPECT_EQ(conn_->Exchanges(), before + 1);
+  EXPECT_FALSE(conn_->HoldsCheckedAhead("part"));  // it served once
+
+  Table::AskAhead(*conn_, schemas);
+  ASSERT_TRUE(conn_->Exec("DROP INDEX part_whenkey").ok());
+  auto st = t.Check();
+  EXPECT_EQ(st.code, Err::BadSchema) << st.message;
+  ASSERT_TRUE(conn_->Exec(IndexDdl(*part, part->FindKey("WhenKey"))).ok());
+
+  conn_->HoldChecks(true);
+  Table::AskAhead(*conn_, schemas);
+  before = conn_->Exchanges();
+  for (int round = 0; round < 3; ++round) EXPECT_TRUE(t.Check().ok()) << round;
+  Table again(*conn_, part);
+  EXPECT_TRUE(again.Check().ok());
+  EXPECT_EQ(conn_->Exchanges(), before);
+  conn_->HoldChecks(false);
+  EXPECT_TRUE(t.Check().ok());
+  EXPECT_EQ(conn_->Exchanges(), before + 1);
+
+  // Asked by a check of its own while held: kept for the next.
+  conn_->HoldChecks(true);
+  EXPECT_TRUE(t.Check().ok());
+  before = conn_->Exchanges();
+  EXPECT_TRUE(again.Check().ok());
+  EXPECT_EQ(conn_->Exchanges(), before);
+  conn_->HoldChecks(false);
+}
+
 // A login that may not choose the language of the server's messages checks
 // its tables all the same, again and again on one connection.
 TEST_F(PgTest, ALoginThatIsNoSuperuserChecksItsTables) {
