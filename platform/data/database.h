@@ -146,7 +146,9 @@ class Database {
   // The same question sent as soon as a run knows its files, its answer
   // taken in by the first check that needs it: the server answers while
   // the run loads what it needs besides.
-  void AskAhead(std::span<const Schema* const> schemas);
+  // `walked`: the files its view walks, whose first statements the server
+  // is given to plan ahead as well (pg::Table::PlanAhead).
+  void AskAhead(std::span<const Schema* const> schemas, std::span<const Schema* const> walked = {});
   // Within a run (true at its start, false at its end): on a server a
   // table's check answers every later check of it until the run ends,
   // rather than the next alone.

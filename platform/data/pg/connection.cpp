@@ -1430,6 +1430,13 @@ bool Connection::AskCatalogueAhead(const std::string& tables, const std::string&
   return true;
 }
 
+void Connection::SendUnanswered(const std::string& sql) {
+  if (!OnlyReads(sql) || InTransaction() || streaming_) return;
+  DropRunAhead(SendAhead(sql.size(), true, [&] {
+    return PQsendQueryParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+  }));
+}
+
 void Connection::TakeCatalogueAhead() {
   if (catalogue_ahead_.ticket == 0) return;
   const int ticket = std::exchange(catalogue_ahead_.ticket, 0);

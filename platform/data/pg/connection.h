@@ -308,6 +308,11 @@ class Connection {
   // already on its way, the run's transaction open, a client library
   // without pipelines): each table's check then asks as it would.
   bool AskCatalogueAhead(const std::string& tables, const std::string& indexes, CatalogueAsk asked);
+  // Sends `sql` (a read taking no values) without waiting, its answer no
+  // one's: what the server does for it (planning a table's first statement
+  // reads the table's indexes into its caches) it does while the run goes
+  // on. Nothing is sent where a statement cannot go ahead (RunAhead).
+  void SendUnanswered(const std::string& sql);
   // Whether an answer for the table's next check is held, or on its way.
   bool HoldsCheckedAhead(const std::string& table) const;
   // The answer held for the table's check (one on its way taken in first);

@@ -204,6 +204,19 @@ void Table::AskAhead(Connection& conn, std::span<const Schema* const> schemas) {
     (void)conn.AskCatalogueAhead(tables, indexes, std::move(asked));
 }
 
+void Table::PlanAhead(Connection& conn, std::span<const Schema* const> schemas) {
+  std::string sql;
+  std::vector<const Schema*> taken;
+  for (const Schema* s : schemas) {
+    if (std::find(taken.begin(), taken.end(), s) != taken.end()) continue;
+    taken.push_back(s);
+    // One row looked up by its id, which no row has: the plan is the point.
+    sql +=
+        fmt::format("{}SELECT 1 FROM {} WHERE rowid = 0", sql.empty() ? "" : " UNION ALL ", Ident(s->table));
+  }
+  if (!sql.empty()) conn.SendUnanswered(sql);
+}
+
 Status Table::Check() {
   // An answer asked for ahead (or, while checks are held, given to an
   // earlier check) serves when it finds the table whole; one that does not

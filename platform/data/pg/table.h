@@ -50,6 +50,11 @@ class Table {
   // does other work. Nothing is sent where it cannot go so (CheckAhead then
   // asks, or each check does).
   static void AskAhead(Connection& conn, std::span<const Schema* const> schemas);
+  // Has the server plan, without waiting, a statement over each of these
+  // tables: the first plan of a table with many indexes reads them all into
+  // the server's caches, which a new session starts without; sent as a run
+  // starts, that reading goes on while the run loads what it needs.
+  static void PlanAhead(Connection& conn, std::span<const Schema* const> schemas);
 
   // Inserts a record; a `rowid` above zero keeps the row's id (a copy of
   // another database), zero lets the server number it.

@@ -307,10 +307,14 @@ TEST_F(PgTest, AQuestionSentAheadAndChecksHeldForARunAskTheServerOnce) {
   const tv::data::Schema* schemas[] = {part.get()};
   std::int64_t before = conn_->Exchanges();
   Table::AskAhead(*conn_, schemas);
+  Table::PlanAhead(*conn_, schemas);  // in the same pipeline, its answer no one's
   EXPECT_TRUE(conn_->HoldsCheckedAhead("part"));
   EXPECT_TRUE(t.Check().ok());
   EXPECT_EQ(conn_->Exchanges(), before + 1);
   EXPECT_FALSE(conn_->HoldsCheckedAhead("part"));  // it served once
+  Result r;
+  ASSERT_TRUE(conn_->Query("SELECT count(*) FROM part", {}, r).ok());
+  EXPECT_EQ(r.Text(0, 0), "0");
 
   Table::AskAhead(*conn_, schemas);
   ASSERT_TRUE(conn_->Exec("DROP INDEX part_whenkey").ok());
