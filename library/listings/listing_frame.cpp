@@ -313,31 +313,28 @@ void ListingFrame::ReportOpened() {
   for (auto* c : hidden) c->hidden = false;
 }
 
-std::vector<const data::Schema*> ListingFrame::KindSchemas() const {
-  std::vector<classlib::RelationManager*> relations;
-  std::vector<classlib::FileManager*> files;
+ListingFrame::KindFileSet ListingFrame::KindFileManagers() const {
+  // The names were held to the dictionary as the library loaded; a spec
+  // built otherwise (a test's) opens what it names that is there.
+  KindFileSet out;
   for (const auto& f : relate_files_)
-    if (auto* rm = dict::FindRelationManager(f)) relations.push_back(rm);
+    if (auto* rm = dict::FindRelationManager(f)) out.relations.push_back(rm);
   for (const auto& f : use_files_)
-    if (auto* fm = dict::FindFileManager(f)) files.push_back(fm);
-  return classlib::RelationManager::SchemasToOpen(relations, files);
+    if (auto* fm = dict::FindFileManager(f)) out.files.push_back(fm);
+  return out;
+}
+
+std::vector<const data::Schema*> ListingFrame::KindSchemas() const {
+  const KindFileSet kind = KindFileManagers();
+  return classlib::RelationManager::SchemasToOpen(kind.relations, kind.files);
 }
 
 void ListingFrame::OpenFiles() {
-  // The names were held to the dictionary as the library loaded; a spec
-  // built otherwise (a test's) opens what it names that is there. On a
-  // server they are checked in one question first.
-  std::vector<classlib::RelationManager*> relations;
-  std::vector<classlib::FileManager*> files;
-  for (const auto& f : relate_files_)
-    if (auto* rm = dict::FindRelationManager(f)) relations.push_back(rm);
-  for (const auto& f : use_files_)
-    if (auto* fm = dict::FindFileManager(f)) files.push_back(fm);
-  classlib::RelationManager::CheckAhead(relations, files);
-  for (const auto& f : relate_files_)
-    if (auto* rm = dict::FindRelationManager(f)) rm->Open();
-  for (const auto& f : use_files_)
-    if (auto* fm = dict::FindFileManager(f)) fm->UseFile();
+  // On a server the files are checked in one question first.
+  const KindFileSet kind = KindFileManagers();
+  classlib::RelationManager::CheckAhead(kind.relations, kind.files);
+  for (auto* rm : kind.relations) rm->Open();
+  for (auto* fm : kind.files) fm->UseFile();
 }
 
 void ListingFrame::CloseFiles() {

@@ -193,6 +193,12 @@ class ListingFrame : public ReportFrame, private WindowSteps {
   void TakeNoRecords() override;
   // The tagged selection is copied (a procedure's own step after it calls this).
   int InitOwn() override;
+  // The relations and files the listing opens besides the frame's.
+  struct KindFileSet {
+    std::vector<classlib::RelationManager*> relations;
+    std::vector<classlib::FileManager*> files;
+  };
+  KindFileSet KindFileManagers() const;
   // The listing's files.
   std::vector<const data::Schema*> KindSchemas() const override;
   void OpenFiles() override;
