@@ -485,18 +485,20 @@ void ReportFrame::AskFilesAhead() {
   // On a server the checks of every file the run opens are asked for as it
   // starts, the answer taken in as the first file opens: the server reads
   // its catalogue while the run loads its windows and designs.
-  // The files the view walks are planned ahead too: a new session's first
-  // plan of a table reads all its indexes.
-  std::vector<const data::Schema*> ahead = FrameSchemas();
-  for (const data::Schema* s : KindSchemas())
-    if (s && std::find(ahead.begin(), ahead.end(), s) == ahead.end()) ahead.push_back(s);
-  std::vector<const data::Schema*> walked;
+  // The files the view walks, and the family's, which it reads for each
+  // record, are planned ahead too: a new session's first plan of a table
+  // reads all its indexes.
+  std::vector<const data::Schema*> ahead = FrameSchemas(), walked;
   std::vector<std::string_view> files = {spec_.view.primary};
   for (const auto& j : spec_.view.joins) files.push_back(j.file);
   for (std::string_view f : files) {
     const int index = f.empty() ? -1 : dict::FindFile(f);
     if (const data::Schema* s = index < 0 ? nullptr : dict::SchemaOf(static_cast<std::size_t>(index)).get())
       walked.push_back(s);
+  }
+  for (const data::Schema* s : KindSchemas()) {
+    if (s && std::find(ahead.begin(), ahead.end(), s) == ahead.end()) ahead.push_back(s);
+    if (s) walked.push_back(s);
   }
   data::Status st;
   if (auto db = dict::ThreadDatabase(st)) db->AskAhead(ahead, walked);
