@@ -466,6 +466,17 @@ int ReportFrame::BeforeFilesOpen() {
   return lvl::Benign;
 }
 
+namespace {
+// The schemas of the named files the dictionary holds, each once, after `out`'s.
+void AddSchemas(std::span<const std::string_view> files, std::vector<const data::Schema*>& out) {
+  for (std::string_view f : files) {
+    const int index = f.empty() ? -1 : dict::FindFile(f);
+    const data::Schema* s = index < 0 ? nullptr : dict::SchemaOf(static_cast<std::size_t>(index)).get();
+    if (s && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+  }
+}
+}  // namespace
+
 std::vector<const data::Schema*> ReportFrame::FrameSchemas() const {
   std::vector<const data::Schema*> out = {
       &dict::Access::CURRENCY.Schema(), &dict::Access::R_DESIGN.Schema(), &dict::Access::R_STDDES.Schema(),
@@ -473,11 +484,7 @@ std::vector<const data::Schema*> ReportFrame::FrameSchemas() const {
   std::vector<std::string_view> files = {spec_.primary_file, spec_.view.primary};
   for (const auto& j : spec_.view.joins) files.push_back(j.file);
   for (const auto& f : spec_.transaction_files) files.push_back(f);
-  for (std::string_view f : files) {
-    const int index = f.empty() ? -1 : dict::FindFile(f);
-    const data::Schema* s = index < 0 ? nullptr : dict::SchemaOf(static_cast<std::size_t>(index)).get();
-    if (s && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
-  }
+  AddSchemas(files, out);
   return out;
 }
 
@@ -491,15 +498,10 @@ void ReportFrame::AskFilesAhead() {
   std::vector<const data::Schema*> ahead = FrameSchemas(), walked;
   std::vector<std::string_view> files = {spec_.view.primary};
   for (const auto& j : spec_.view.joins) files.push_back(j.file);
-  for (std::string_view f : files) {
-    const int index = f.empty() ? -1 : dict::FindFile(f);
-    if (const data::Schema* s = index < 0 ? nullptr : dict::SchemaOf(static_cast<std::size_t>(index)).get())
-      walked.push_back(s);
-  }
-  for (const data::Schema* s : KindSchemas()) {
-    if (s && std::find(ahead.begin(), ahead.end(), s) == ahead.end()) ahead.push_back(s);
-    if (s) walked.push_back(s);
-  }
+  AddSchemas(files, walked);
+  for (const data::Schema* s : KindSchemas())
+    for (auto* to : {&ahead, &walked})
+      if (s && std::find(to->begin(), to->end(), s) == to->end()) to->push_back(s);
   data::Status st;
   if (auto db = dict::ThreadDatabase(st)) db->AskAhead(ahead, walked);
 }

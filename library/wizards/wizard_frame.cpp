@@ -132,21 +132,22 @@ void WizardFrame::SetJobFilter(std::string id, std::string text) {
   job_filter_ = std::move(text);
 }
 
-std::vector<const data::Schema*> WizardFrame::KindSchemas() const {
+std::vector<classlib::RelationManager*> WizardFrame::JoinedRelations() const {
   std::vector<classlib::RelationManager*> relations;
   for (const auto& j : Spec().view.joins)
     if (auto* rm = dict::FindRelationManager(j.file)) relations.push_back(rm);
-  return classlib::RelationManager::SchemasToOpen(relations);
+  return relations;
+}
+
+std::vector<const data::Schema*> WizardFrame::KindSchemas() const {
+  return classlib::RelationManager::SchemasToOpen(JoinedRelations());
 }
 
 void WizardFrame::OpenFiles() {
   // On a server the files are checked in one question first.
-  std::vector<classlib::RelationManager*> relations;
-  for (const auto& j : Spec().view.joins)
-    if (auto* rm = dict::FindRelationManager(j.file)) relations.push_back(rm);
+  const auto relations = JoinedRelations();
   classlib::RelationManager::CheckAhead(relations);
-  for (const auto& j : Spec().view.joins)
-    if (auto* rm = dict::FindRelationManager(j.file)) rm->Open();
+  for (auto* rm : relations) rm->Open();
 }
 
 void WizardFrame::CloseFiles() {

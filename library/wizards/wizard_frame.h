@@ -177,6 +177,8 @@ class WizardFrame : public ReportFrame {
   const WizardSpec& Wizard() const { return wspec_; }
 
  protected:
+  // The relations of the view's joins, which the wizard opens.
+  std::vector<classlib::RelationManager*> JoinedRelations() const;
   std::vector<const data::Schema*> KindSchemas() const override;
   void OpenFiles() override;
   void CloseFiles() override;

@@ -145,9 +145,8 @@ class Database {
   Status CheckAhead(std::span<const Schema* const> schemas);
   // The same question sent as soon as a run knows its files, its answer
   // taken in by the first check that needs it: the server answers while
-  // the run loads what it needs besides.
-  // `walked`: the files its view walks, whose first statements the server
-  // is given to plan ahead as well (pg::Table::PlanAhead).
+  // the run loads what it needs besides. The files it reads for each record
+  // (`walked`) the server is given to plan ahead as well (pg::Table::PlanAhead).
   void AskAhead(std::span<const Schema* const> schemas, std::span<const Schema* const> walked = {});
   // Within a run (true at its start, false at its end): on a server a
   // table's check answers every later check of it until the run ends,
