@@ -23,6 +23,7 @@
 #include "platform/core/regional.h"
 #include "platform/core/strfun.h"
 #include "platform/data/pg/connection.h"
+#include "platform/data/pg/table.h"
 #include "platform/designer/runtime.h"
 #include "platform/designer/store.h"
 #include "platform/gen/report_generator.h"
@@ -118,8 +119,17 @@ Session::~Session() {
 
 void Session::ConnectAhead() const {
   const fs::path dir = options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir();
-  if (const fs::path db = DatabaseFile(dir); data::pg::IsServerUrl(db.string()))
-    data::pg::Connection::OpenAhead(db.string());
+  if (const fs::path db = DatabaseFile(dir); data::pg::IsServerUrl(db.string())) {
+    // The login's files are what every command asks first: the connection
+    // asks about them, and has the server plan a look at each (a new
+    // session's first plan of a table reads its indexes), while the library
+    // loads. Their schemas are made here, on this thread.
+    data::pg::Connection::OpenAhead(db.string(),
+                                    [schemas = dict::ConfigurationSchemas()](data::pg::Connection& c) {
+                                      data::pg::Table::AskAhead(c, schemas);
+                                      data::pg::Table::PlanAhead(c, schemas);
+                                    });
+  }
 }
 
 bool Session::Prepare(std::string& error) {

@@ -4,6 +4,7 @@
 // buffers and the Access:: / Relate:: managers of every file.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "modules/dictionary/globals.h"
 #include "modules/dictionary/registry.h"
@@ -33,6 +34,10 @@ const ModuleState& State();
 // (TOLVAN), SYCONF, DEFAULTS and the current company's COMPANY row. A missing
 // row leaves its buffer blank. Answers the error level of the first failure.
 int LoadConfiguration();
+// The files LoadConfiguration reads and the users' file a login reads next,
+// as their schemas: what a connection made ahead may ask about and have the
+// server plan while the program loads.
+std::vector<const data::Schema*> ConfigurationSchemas();
 
 struct DemoResult {
   bool ok = false;

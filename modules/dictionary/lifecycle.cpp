@@ -25,14 +25,20 @@ void SetErrorsOnAllFiles(classlib::ErrorClass* errors) {
   for (const auto& f : Files()) f.access().SetErrors(errors);
 }
 
+std::vector<const data::Schema*> ConfigurationSchemas() {
+  std::vector<const data::Schema*> schemas;
+  for (const char* name : {"TOLVAN", "SYCONF", "DEFAULTS", "COMPANY", "SSEC::USER"})
+    if (int i = FindFile(name); i >= 0 && SchemaOf(static_cast<std::size_t>(i)))
+      schemas.push_back(SchemaOf(static_cast<std::size_t>(i)).get());
+  return schemas;
+}
+
 int LoadConfiguration() {
   // The files read here, and the users' file a login reads next, are
-  // checked in one question on a server.
+  // checked in one question on a server (none, where the connection made
+  // ahead asked it already).
   {
-    std::vector<const data::Schema*> schemas;
-    for (const char* name : {"TOLVAN", "SYCONF", "DEFAULTS", "COMPANY", "SSEC::USER"})
-      if (int i = FindFile(name); i >= 0 && SchemaOf(static_cast<std::size_t>(i)))
-        schemas.push_back(SchemaOf(static_cast<std::size_t>(i)).get());
+    const auto schemas = ConfigurationSchemas();
     data::Status st;
     // A question that fails costs nothing but time: each file is checked
     // again as it opens, and says why.

@@ -253,7 +253,7 @@ MadeAhead& ConnectionAhead() {
 }
 }  // namespace
 
-void Connection::OpenAhead(std::string_view url) {
+void Connection::OpenAhead(std::string_view url, std::function<void(Connection&)> then) {
   MadeAhead& a = ConnectionAhead();
   std::lock_guard lock(a.mutex);
   if (a.maker.joinable() || a.taking) return;
@@ -264,13 +264,14 @@ void Connection::OpenAhead(std::string_view url) {
   a.url = std::string(url);
   a.made.reset();
   a.status = {};
-  a.maker = std::thread([&a, url = a.url] {
+  a.maker = std::thread([&a, url = a.url, then = std::move(then)] {
     Status st;
     std::unique_ptr<Connection> c;
     try {
       c = OpenNow(url, st);
+      if (c && then) then(*c);
     } catch (const std::exception& e) {
-      st = Status::Of(Err::Driver, e.what());
+      if (!c) st = Status::Of(Err::Driver, e.what());
     }
     a.made = std::move(c);
     a.status = std::move(st);

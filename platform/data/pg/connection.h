@@ -79,8 +79,10 @@ class Connection {
   // once rather than one after the other. The next Open of the same URL,
   // from any thread, takes that connection or its refusal, as Open would
   // have made it then. One is made ahead at a time; one no Open takes is
-  // closed as the program ends.
-  static void OpenAhead(std::string_view url);
+  // closed as the program ends. `then`, given, is called on that thread
+  // with the connection once made, before any Open takes it: what the
+  // program will surely ask first may be sent there without waiting.
+  static void OpenAhead(std::string_view url, std::function<void(Connection&)> then = {});
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

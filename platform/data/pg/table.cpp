@@ -206,10 +206,11 @@ void Table::AskAhead(Connection& conn, std::span<const Schema* const> schemas) {
 
 void Table::PlanAhead(Connection& conn, std::span<const Schema* const> schemas) {
   std::string sql;
-  std::vector<const Schema*> taken;
+  // By table: two files of one table (an alias) are one plan.
+  std::vector<std::string_view> taken;
   for (const Schema* s : schemas) {
-    if (std::find(taken.begin(), taken.end(), s) != taken.end()) continue;
-    taken.push_back(s);
+    if (std::find(taken.begin(), taken.end(), s->table) != taken.end()) continue;
+    taken.push_back(s->table);
     // One row looked up by its id, which no row has: the plan is the point.
     sql +=
         fmt::format("{}SELECT 1 FROM {} WHERE rowid = 0", sql.empty() ? "" : " UNION ALL ", Ident(s->table));

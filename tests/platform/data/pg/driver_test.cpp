@@ -183,6 +183,47 @@ TEST_F(PgTest, AConnectionBegunAheadIsTheOneOpenOfItsAddressTakes) {
   }
 }
 
+// What a connection begun ahead is given to do once made goes with it
+// unanswered: the question about a table ahead is the one its check takes,
+// in the one exchange that takes the pipeline. A plan of a table the
+// database lacks costs the connection nothing; a refused login gives the
+// callback nothing to do.
+TEST_F(PgTest, WhatAConnectionBegunAheadSendsOnceMadeGoesWithIt) {
+  auto part = PartSchema();
+  ASSERT_TRUE(Table(*conn_, part).Create().ok());
+  auto lacking = std::make_shared<tv::data::Schema>(*part);
+  lacking->table = "no_such_table";
+  const tv::data::Schema* made[] = {part.get()};
+  const tv::data::Schema* missing[] = {lacking.get(), part.get()};
+  int calls = 0;
+  Connection::OpenAhead(url_, [&](Connection& c) {
+    ++calls;
+    Table::AskAhead(c, made);
+    Table::PlanAhead(c, made);
+  });
+  Status st;
+  auto ahead = Connection::Open(url_, st);
+  ASSERT_TRUE(ahead) << st.message;
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(ahead->HoldsCheckedAhead("part"));
+  Table t(*ahead, part);
+  EXPECT_TRUE(t.Check().ok());
+  EXPECT_EQ(ahead->Exchanges(), 1);
+
+  Connection::OpenAhead(url_, [&](Connection& c) { Table::PlanAhead(c, missing); });
+  ahead = Connection::Open(url_, st);
+  ASSERT_TRUE(ahead) << st.message;
+  Result r;
+  ASSERT_TRUE(ahead->Query("SELECT count(*) FROM part", {}, r).ok());
+  EXPECT_EQ(r.Text(0, 0), "0");
+  EXPECT_TRUE(Table(*ahead, part).Check().ok());
+
+  Connection::OpenAhead(Cluster::Url("no_such_db"), [&](Connection&) { ++calls; });
+  EXPECT_FALSE(Connection::Open(Cluster::Url("no_such_db"), st));
+  EXPECT_EQ(st.code, Err::NoFile) << st.message;
+  EXPECT_EQ(calls, 1);
+}
+
 // Every login, a superuser or not, gets the connection's settings with its
 // first exchange: statements planned once for any values and compiled to
 // nothing, a row held by another session waited for a time and no longer.
