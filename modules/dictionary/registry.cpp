@@ -86,20 +86,54 @@ const std::shared_ptr<const data::Schema>& SchemaOf(std::size_t index) {
 
 namespace {
 
-// Case ignored, as the schema's look-ups ignore it.
-bool LessText(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i)
-    if (const unsigned char x = UpperAscii(a[i]), y = UpperAscii(b[i]); x != y) return x < y;
-  return a.size() < b.size();
+// A name's hash with its case ignored, as the schema's look-ups ignore it.
+std::size_t BlindHash(std::string_view s) {
+  std::size_t h = 14695981039346656037ull;  // FNV-1a
+  for (char c : s) {
+    h ^= UpperAscii(c);
+    h *= 1099511628211ull;
+  }
+  return h;
 }
 
-// The names of a file's fields and keys as its schema holds them, sorted:
-// read from its constant tables (an alias's from the file it is made from),
-// the first time they are asked for.
+// A file's names, looked up by their hash with the case ignored (open
+// addressing, at most half the slots taken): the library's rows name tens of
+// thousands of labels as it loads, each looked up here.
+class NameSet {
+ public:
+  void Build(const std::vector<std::string_view>& names) {
+    std::size_t size = 16;
+    while (size < names.size() * 2) size *= 2;
+    slots_.assign(size, Slot{});
+    for (const std::string_view n : names) {
+      const std::size_t h = BlindHash(n);
+      std::size_t i = h & (size - 1);
+      while (!slots_[i].name.empty()) i = (i + 1) & (size - 1);
+      slots_[i] = {h, n};
+    }
+  }
+  bool Holds(std::string_view name) const {
+    if (slots_.empty() || name.empty()) return false;
+    const std::size_t h = BlindHash(name), mask = slots_.size() - 1;
+    for (std::size_t i = h & mask; !slots_[i].name.empty(); i = (i + 1) & mask)
+      if (slots_[i].hash == h && SameText(slots_[i].name, name)) return true;
+    return false;
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::string_view name;  // empty: a free slot (no name is empty)
+  };
+  std::vector<Slot> slots_;
+};
+
+// The names of a file's fields and keys as its schema holds them: read from
+// its constant tables (an alias's from the file it is made from), the first
+// time they are asked for.
 struct Names {
   std::string_view prefix;
-  std::vector<std::string_view> fields, keys;
+  NameSet fields, keys;
 };
 
 struct NamesSlot {
@@ -122,13 +156,15 @@ const Names& NamesOf(std::size_t index) {
       slot.names.prefix = f.prefix;
     }
     if (!spec) return;
-    slot.names.fields.reserve(spec->fields.size());
+    std::vector<std::string_view> names;
+    names.reserve(spec->fields.size());
     for (const auto& field : spec->fields)
-      if (const std::string_view name(spec->pool + field.name); !name.empty())
-        slot.names.fields.push_back(name);
-    for (const auto& key : spec->keys) slot.names.keys.emplace_back(spec->pool + key.name);
-    std::sort(slot.names.fields.begin(), slot.names.fields.end(), LessText);
-    std::sort(slot.names.keys.begin(), slot.names.keys.end(), LessText);
+      if (const std::string_view name(spec->pool + field.name); !name.empty()) names.push_back(name);
+    slot.names.fields.Build(names);
+    names.clear();
+    for (const auto& key : spec->keys)
+      if (const std::string_view name(spec->pool + key.name); !name.empty()) names.push_back(name);
+    slot.names.keys.Build(names);
   });
   return slot.names;
 }
@@ -142,23 +178,18 @@ bool WithoutPrefix(std::string_view prefix, std::string_view& label) {
   return true;
 }
 
-bool Holds(const std::vector<std::string_view>& sorted, std::string_view name) {
-  const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, LessText);
-  return at != sorted.end() && SameText(*at, name);
-}
-
 }  // namespace
 
 bool FileHasField(std::size_t index, std::string_view label) {
   if (index >= Files().size()) return false;
   const Names& names = NamesOf(index);
-  return WithoutPrefix(names.prefix, label) && Holds(names.fields, label);
+  return WithoutPrefix(names.prefix, label) && names.fields.Holds(label);
 }
 
 bool FileHasKey(std::size_t index, std::string_view name) {
   if (index >= Files().size()) return false;
   const Names& names = NamesOf(index);
-  return WithoutPrefix(names.prefix, name) && Holds(names.keys, name);
+  return WithoutPrefix(names.prefix, name) && names.keys.Holds(name);
 }
 
 bool IsFieldLabel(std::string_view label) {
