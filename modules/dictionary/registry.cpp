@@ -1,6 +1,5 @@
 #include "modules/dictionary/registry.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
