@@ -681,21 +681,50 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> Runs(const std::vector<char
 
 }  // namespace
 
-File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
-    : schema_(std::move(schema)), buffer_(buffer), cache_(std::make_unique<StmtCache>()) {
-  select_list_ = "rowid";
-  for (const auto& f : schema_->fields)
-    for (const auto& c : f.columns) select_list_ += ", " + Ident(c);
-  for (const auto& f : schema_->fields)
-    if (f.storage != Storage::None) stored_columns_ += f.Elements();
+std::shared_ptr<const File::WholeRecord> File::WholeRecordOf(const std::shared_ptr<const Schema>& schema) {
+  // A document run opens a file of its own for each number it fetches by
+  // key: the list of a wide file's columns, made anew for each, took a
+  // fourteenth of the run. A schema is known here by its address while it
+  // lives (the entry's weak reference shares its owner): a schema made later
+  // at the address of one gone is made its own.
+  struct Made {
+    std::weak_ptr<const Schema> schema;
+    std::shared_ptr<const WholeRecord> whole;
+  };
+  static std::mutex mutex;
+  static std::unordered_map<const Schema*, Made> made;
+  const auto same_owner = [&](const std::weak_ptr<const Schema>& w) {
+    return !w.expired() && !w.owner_before(schema) && !schema.owner_before(w);
+  };
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = made.find(schema.get()); it != made.end() && same_owner(it->second.schema))
+      return it->second.whole;
+  }
+  auto whole = std::make_shared<WholeRecord>();
+  whole->select = "rowid";
+  for (const auto& f : schema->fields)
+    for (const auto& c : f.columns) whole->select += ", " + Ident(c);
+  for (const auto& f : schema->fields)
+    if (f.storage != Storage::None) whole->columns += f.Elements();
   // The bytes a whole row's load writes: those of the stored fields, merged.
-  std::vector<char> stored(schema_->size, 0);
-  for (const auto& f : schema_->fields)
+  std::vector<char> stored(schema->size, 0);
+  for (const auto& f : schema->fields)
     if (f.storage != Storage::None)
-      std::fill(stored.begin() + std::min<std::size_t>(f.offset, schema_->size),
-                stored.begin() + std::min<std::size_t>(std::size_t{f.offset} + f.size, schema_->size), 1);
-  stored_ranges_ = Runs(stored);
+      std::fill(stored.begin() + std::min<std::size_t>(f.offset, schema->size),
+                stored.begin() + std::min<std::size_t>(std::size_t{f.offset} + f.size, schema->size), 1);
+  whole->ranges = Runs(stored);
+  std::lock_guard lock(mutex);
+  std::erase_if(made, [](const auto& entry) { return entry.second.schema.expired(); });
+  made[schema.get()] = Made{schema, whole};
+  return whole;
 }
+
+File::File(std::shared_ptr<const Schema> schema, std::span<std::byte> buffer)
+    : schema_(std::move(schema)),
+      buffer_(buffer),
+      whole_(WholeRecordOf(schema_)),
+      cache_(std::make_unique<StmtCache>()) {}
 
 File::~File() { Close(); }
 
@@ -778,7 +807,7 @@ void File::Remember(const std::shared_ptr<const ReadSet>& read) {
     for (const auto& run : read->blanks)
       std::memset(image_.data() + run.offset, std::to_integer<int>(run.value), run.length);
   } else {
-    for (const auto& [from, length] : stored_ranges_)
+    for (const auto& [from, length] : whole_->ranges)
       std::memcpy(image_.data() + from, buffer_.data() + from, length);
   }
   image_read_ = read;
@@ -897,7 +926,7 @@ Stmt* File::KeyFetchStatement(int key, std::size_t n, const std::shared_ptr<cons
   if (!slot) {
     Status prepared;
     slot =
-        db_->Prepare(KeyFetchSql(*db_, *schema_, read ? read->select : select_list_, schema_->keys[key], n),
+        db_->Prepare(KeyFetchSql(*db_, *schema_, read ? read->select : whole_->select, schema_->keys[key], n),
                      prepared, true);
     if (!slot) st = In(*schema_, prepared);
   }
@@ -914,14 +943,14 @@ void File::TakeImage(const std::vector<std::byte>& image, const std::shared_ptr<
       std::memcpy(buffer_.data() + f.offset, image.data() + f.offset, length);
     }
   } else {
-    for (const auto& [from, length] : stored_ranges_)
+    for (const auto& [from, length] : whole_->ranges)
       std::memcpy(buffer_.data() + from, image.data() + from, length);
   }
 }
 
 bool File::PutPacked(std::span<const std::byte> packed, const std::shared_ptr<const ReadSet>& read) {
   if (read && partial_ != read) BlankUnread(*read);
-  return UnpackRanges(packed, {buffer_.data(), schema_->size}, read ? read->loads : stored_ranges_);
+  return UnpackRanges(packed, {buffer_.data(), schema_->size}, read ? read->loads : whole_->ranges);
 }
 
 void File::BlankUnread(const ReadSet& read) {
@@ -1072,7 +1101,7 @@ void File::ClearRead() {
 
 Status File::LoadRow(Stmt& st, const std::shared_ptr<const ReadSet>& read) {
   // The row's columns in one call to the driver, then decoded field by field.
-  views_.resize(1 + (read ? read->columns : stored_columns_));
+  views_.resize(1 + (read ? read->columns : whole_->columns));
   st.Row(0, views_);
   const std::int64_t row = views_[0].i;
   std::size_t col = 1;
@@ -1177,7 +1206,7 @@ Status File::FetchCached(RowCache& rows, int key, std::size_t n, Binder bind) {
   rows.Sync();
   Status result;
   if (const std::byte* image = rows.Find(*schema_, row)) {
-    for (const auto& [from, length] : stored_ranges_)
+    for (const auto& [from, length] : whole_->ranges)
       std::memcpy(buffer_.data() + from, image + from, length);
     current_row_ = row;
     SetPartial(nullptr);
@@ -1185,9 +1214,9 @@ Status File::FetchCached(RowCache& rows, int key, std::size_t n, Binder bind) {
   } else {
     if (!cache_->by_id) {
       Status prepared;
-      cache_->by_id =
-          db_->Prepare(fmt::format("SELECT {} FROM {} WHERE rowid = ?1", select_list_, Ident(schema_->table)),
-                       prepared, true);
+      cache_->by_id = db_->Prepare(
+          fmt::format("SELECT {} FROM {} WHERE rowid = ?1", whole_->select, Ident(schema_->table)), prepared,
+          true);
       if (!cache_->by_id) {
         st.Reset();
         return In(*schema_, prepared);
@@ -1679,7 +1708,7 @@ bool File::PlanWalksFrom(int key, std::span<const std::int64_t> values, std::spa
     after += fmt::format("({}{} {} {}) OR ", equal, term, comps[i].descending ? "<" : ">", param);
     equal += fmt::format("{} = {} AND ", term, param);
   }
-  const std::string& select = read ? read->select : select_list_;
+  const std::string& select = read ? read->select : whole_->select;
   const std::string order = OrderBy(*db_, *schema_, comps, false);
   const std::string table = Ident(schema_->table), column = Ident(lead.columns[0]);
   plan.sql = fmt::format(
@@ -1729,7 +1758,7 @@ bool File::PlanMany(int key, std::span<const std::vector<Value>> keys,
   }
   for (auto& a : arrays) plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, a + '}'});
   plan.sql =
-      fmt::format("SELECT {} FROM {} WHERE ", read ? read->select : select_list_, Ident(schema_->table));
+      fmt::format("SELECT {} FROM {} WHERE ", read ? read->select : whole_->select, Ident(schema_->table));
   if (n == 1) {
     plan.sql += fmt::format("{} = ANY(?1::bigint[])", Ident(schema_->fields[comps[0].field].columns[0]));
   } else {
@@ -1928,7 +1957,7 @@ bool File::PlanAll(int key, std::span<const Value> leading, const std::shared_pt
     std::sort(plan.leading.begin(), plan.leading.end());
     plan.leading.erase(std::unique(plan.leading.begin(), plan.leading.end()), plan.leading.end());
   }
-  const std::string& select = read ? read->select : select_list_;
+  const std::string& select = read ? read->select : whole_->select;
   const std::string order = OrderBy(*db_, *schema_, comps, false);
   std::string sql = fmt::format("SELECT {} FROM {} WHERE {} = ANY(?1::bigint[])", select,
                                 Ident(schema_->table), Ident(lead.columns[0]));
@@ -2318,7 +2347,7 @@ Status File::Step(bool backward) {
                               (w.has_pos ? 4u : 0u) | (backward ? 2u : 0u) | (w.inclusive ? 1u : 0u)];
     if (!slot) {
       std::string sql =
-          fmt::format("SELECT {} FROM {}", w.read ? w.read->select : select_list_, Ident(schema_->table));
+          fmt::format("SELECT {} FROM {}", w.read ? w.read->select : whole_->select, Ident(schema_->table));
       if (w.has_pos) {
         // Rows after the position in walk order: the key compared component by
         // component, rowid breaking ties. A bound of its own lets the database
@@ -2573,7 +2602,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
       return scan;
     }
   }
-  const std::string& select = spec.read ? spec.read->select : select_list_;
+  const std::string& select = spec.read ? spec.read->select : whole_->select;
   std::string sql = " FROM " + Ident(schema_->table);
   // A server sorting by the record orders' functions joins the sorted
   // files' records once (the database file keeps its sub-selects).

@@ -660,13 +660,20 @@ class File {
   Status WriteFields(std::span<const int> fields);
   std::unique_ptr<Walk> walk_;
   Status last_;
-  std::string select_list_;         // "rowid, col, col, ..."
-  std::size_t stored_columns_ = 0;  // the stored elements of every field: the columns after rowid
-  std::vector<ColumnView> views_;   // the row being loaded (LoadRow)
-  // The buffer's bytes a whole row's load writes (offset, length): all a row
-  // from the row cache copies.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> stored_ranges_;
-  std::string sql_text_;  // the statement set on the file, as set
+  // What a whole record's load reads and writes, the same for every file of
+  // the schema (made once a schema): the select list "rowid, col, col, ...",
+  // the stored elements of every field (the columns after rowid), and the
+  // buffer's bytes the load writes (offset, length), all a row from the row
+  // cache copies.
+  struct WholeRecord {
+    std::string select;
+    std::size_t columns = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+  };
+  static std::shared_ptr<const WholeRecord> WholeRecordOf(const std::shared_ptr<const Schema>& schema);
+  std::shared_ptr<const WholeRecord> whole_;
+  std::vector<ColumnView> views_;  // the row being loaded (LoadRow)
+  std::string sql_text_;           // the statement set on the file, as set
   std::vector<SqlParam> sql_params_;
   struct StmtCache;
   std::unique_ptr<StmtCache> cache_;  // prepared fetch/insert/update statements

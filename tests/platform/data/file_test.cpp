@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -1424,6 +1425,59 @@ TEST(Database, CatalogueNamesMatchRegardlessOfCase) {
   st = db->EnsureTable(*schema);
   EXPECT_EQ(st.code, Err::NoFile);
   EXPECT_NE(st.message.find("the table PART is missing"), std::string::npos) << st.message;
+}
+
+// Every file of a schema shares what it loads of a whole record; a schema
+// made at the address of one gone has its own, so that a file of it reads
+// its own columns, not the old schema's.
+TEST(FileWholeRecord, ASchemaMadeWhereAnotherWasReadsItsOwnColumns) {
+  TempDb tmp;
+  std::shared_ptr<Database> db = tmp.Open();
+  ASSERT_TRUE(db);
+  constexpr const char* kTagJson = R"({
+    "file": "TAG", "prefix": "TG", "alias_of": null, "layout": "given", "size": 10,
+    "fields": [{"name": "Id", "type": "LONG", "offset": 0, "size": 4},
+               {"name": "Label", "type": "STRING", "offset": 4, "size": 6}],
+    "keys": [{"name": "IdKey", "components": [{"field": "Id"}], "unique": true, "primary": true}]
+  })";
+  std::string err;
+  const auto part = PartSchema();
+  const auto tag = LoadSchemaJson(kTagJson, err);
+  ASSERT_TRUE(part && tag) << err;
+  for (const auto& schema : {part, tag}) {
+    ASSERT_TRUE(db->Exec(CreateTableSql(*schema)).ok());
+    for (std::size_t k = 0; k < schema->keys.size(); ++k)
+      ASSERT_TRUE(db->Exec(CreateIndexSql(*schema, static_cast<int>(k))).ok());
+  }
+  // Each schema is made in the same place, and gone from it before the next.
+  alignas(Schema) unsigned char place[sizeof(Schema)];
+  const auto made_there = [&](const Schema& like) {
+    return std::shared_ptr<const Schema>(new (place) Schema(like), [](const Schema* s) { s->~Schema(); });
+  };
+  std::weak_ptr<const Schema> first;
+  {
+    Part p(made_there(*part));
+    first = p.file.schema_ptr();
+    ASSERT_TRUE(p.file.Open(db).ok());
+    p.Add(1, "A1");
+    ASSERT_TRUE(p.file.Fetch(p.file.FindKey("IdKey"), std::vector<Value>{Value(1)}).ok());
+    EXPECT_EQ(p.Code(), "A1");
+  }
+  // The database holds the schemas of the files it opened: it goes too.
+  db.reset();
+  ASSERT_TRUE(first.expired());
+  db = tmp.Open();
+  ASSERT_TRUE(db);
+  std::array<std::byte, 10> buf{};
+  File file(made_there(*tag), buf);
+  ASSERT_TRUE(file.Open(db).ok());
+  file.Clear();
+  file.Field("Id").Set(Value(7));
+  file.Field("Label").Set(Value("seven"));
+  ASSERT_TRUE(file.Insert().ok()) << file.LastStatus().message;
+  file.Clear();
+  ASSERT_TRUE(file.Fetch(0, std::vector<Value>{Value(7)}).ok()) << file.LastStatus().message;
+  EXPECT_EQ(file.Field("Label").Get().ToString(), "seven ");
 }
 
 }  // namespace
