@@ -52,6 +52,7 @@ TV_PQ(int, PQlibVersion, (void), ())
 TV_PQ(int, PQenterPipelineMode, (PGconn * conn), (conn))
 TV_PQ(int, PQexitPipelineMode, (PGconn * conn), (conn))
 TV_PQ(int, PQpipelineSync, (PGconn * conn), (conn))
+TV_PQ(int, PQsendFlushRequest, (PGconn * conn), (conn))
 TV_PQ(int, PQflush, (PGconn * conn), (conn))
 TV_PQ(int, PQsendPrepare,
       (PGconn * conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes),

@@ -515,40 +515,73 @@ void Connection::CloseCursor(std::string name) {
   closing_.push_back(std::move(name));
 }
 
+void Connection::KeepAheadAnswer(std::size_t i, Result r) {
+  const int ticket = runs_ahead_.tickets[i];
+  Status& failed = runs_ahead_.failed;
+  if (const auto p = runs_ahead_.prepares.find(ticket); p != runs_ahead_.prepares.end()) {
+    // A preparation: its statement stands only if the server made it.
+    const bool made = r.get() && PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+    if (!made) {
+      ForgetPrepared(p->second);
+      if (failed.ok())
+        failed = r.get() ? FromResult(r.get())
+                         : Status::Of(Err::Driver, "a statement prepared ahead was not answered");
+    }
+    runs_ahead_.prepares.erase(p);
+    return;
+  }
+  const bool ok = r.get() && PQresultStatus(r.get()) == PGRES_TUPLES_OK;
+  if (!ok && failed.ok())
+    failed =
+        r.get() ? FromResult(r.get()) : Status::Of(Err::Driver, "a statement run ahead was not answered");
+  if (r.get() && ticket != 0) runs_ahead_.answers[ticket] = std::move(r);
+}
+
+void Connection::TakeAheadThrough(std::size_t count) {
+  if (!runs_ahead_.open || !runs_ahead_.counted || count >= runs_ahead_.tickets.size()) {
+    TakeAhead();
+    return;
+  }
+  if (!runs_ahead_.synced) {
+    if (!PQpipelineSync(conn_)) {
+      TakeAhead();
+      return;
+    }
+    runs_ahead_.synced = true;
+  }
+  // Each statement's results end with a null: its first is its answer. The
+  // last statement's are left for TakeAhead, which reads the end.
+  while (runs_ahead_.read < count) {
+    Result first;
+    while (pg_result* r = PQgetResult(conn_)) {
+      if (!first.get() && PQresultStatus(r) != PGRES_PIPELINE_SYNC)
+        first = Result(r);
+      else
+        PQclear(r);
+    }
+    KeepAheadAnswer(runs_ahead_.read++, std::move(first));
+  }
+}
+
 void Connection::TakeAhead() {
   if (runs_ahead_.open) {
     runs_ahead_.open = false;
-    const bool synced = PQpipelineSync(conn_);
+    const bool synced = runs_ahead_.synced || PQpipelineSync(conn_);
+    const std::size_t from = runs_ahead_.read;
     std::vector<Result> r =
-        synced ? TakePipeline(static_cast<int>(runs_ahead_.tickets.size())) : std::vector<Result>();
+        synced ? TakePipeline(static_cast<int>(runs_ahead_.tickets.size() - from)) : std::vector<Result>();
     if (!synced) PQexitPipelineMode(conn_);
-    Status failed;
-    for (std::size_t i = 0; i < r.size(); ++i) {
-      const int ticket = runs_ahead_.tickets[i];
-      if (const auto p = runs_ahead_.prepares.find(ticket); p != runs_ahead_.prepares.end()) {
-        // A preparation: its statement stands only if the server made it.
-        const bool made = r[i].get() && PQresultStatus(r[i].get()) == PGRES_COMMAND_OK;
-        if (!made) {
-          ForgetPrepared(p->second);
-          if (failed.ok())
-            failed = r[i].get() ? FromResult(r[i].get())
-                                : Status::Of(Err::Driver, "a statement prepared ahead was not answered");
-        }
-        runs_ahead_.prepares.erase(p);
-        continue;
-      }
-      const bool ok = r[i].get() && PQresultStatus(r[i].get()) == PGRES_TUPLES_OK;
-      if (!ok && failed.ok())
-        failed = r[i].get() ? FromResult(r[i].get())
-                            : Status::Of(Err::Driver, "a statement run ahead was not answered");
-      if (r[i].get() && ticket != 0) runs_ahead_.answers[ticket] = std::move(r[i]);
-    }
+    for (std::size_t i = 0; i < r.size(); ++i) KeepAheadAnswer(from + i, std::move(r[i]));
+    Status failed = std::exchange(runs_ahead_.failed, Status{});
     // One sent but not answered at all (the pipeline broke off) is not made.
     for (const auto& [ticket, name] : runs_ahead_.prepares) ForgetPrepared(name);
     runs_ahead_.prepares.clear();
     if (!synced && failed.ok())
       failed = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
     runs_ahead_.tickets.clear();
+    runs_ahead_.synced = false;
+    runs_ahead_.counted = true;
+    runs_ahead_.read = 0;
     if (!failed.ok()) EndFailedOwn(failed);
   }
   if (ahead_.on_the_way) {
@@ -942,6 +975,9 @@ void Connection::ForgetPrepared(const std::string& name) {
 
 int Connection::SendAhead(std::size_t bytes, bool settle, const std::function<bool()>& send) {
   if (streaming_ || !Pipelines() || !Alive()) return 0;
+  // A pipeline ended, its answers coming, takes no more: it is taken in whole
+  // before the next begins.
+  if (runs_ahead_.synced) TakeAhead();
   // What a pipeline sends stays within what the connection takes unread:
   // while it sends, it reads nothing, and a server held up by its own output
   // would never read the rest.
@@ -959,8 +995,15 @@ int Connection::SendAhead(std::size_t bytes, bool settle, const std::function<bo
     runs_ahead_sent_ = 0;
     ++exchanges_;
   }
-  if (!send() || PQflush(conn_) != 0) {
-    // Taken in with the others; the statement is run when wanted.
+  // Each statement's answer is sent on as soon as it is made (the server
+  // would hold them all to the pipeline's end): one early in the pipeline is
+  // then taken while the server works on the rest (TakeAheadThrough).
+  const bool sent = send();
+  if (!sent || !PQsendFlushRequest(conn_) || PQflush(conn_) != 0) {
+    // Taken in with the others; the statement is run when wanted. One the
+    // client library did not send leaves the answers countable only at the
+    // pipeline's end.
+    if (!sent) runs_ahead_.counted = false;
     runs_ahead_.tickets.push_back(0);
     return 0;
   }
@@ -972,9 +1015,11 @@ int Connection::SendAhead(std::size_t bytes, bool settle, const std::function<bo
 
 bool Connection::TakeRunAhead(int ticket, Result& out) {
   if (ticket == 0) return false;
-  if (runs_ahead_.open &&
-      std::find(runs_ahead_.tickets.begin(), runs_ahead_.tickets.end(), ticket) != runs_ahead_.tickets.end())
-    TakeAhead();
+  if (runs_ahead_.open) {
+    const auto unread = runs_ahead_.tickets.begin() + static_cast<std::ptrdiff_t>(runs_ahead_.read);
+    if (const auto at = std::find(unread, runs_ahead_.tickets.end(), ticket); at != runs_ahead_.tickets.end())
+      TakeAheadThrough(static_cast<std::size_t>(at - runs_ahead_.tickets.begin()) + 1);
+  }
   const auto a = runs_ahead_.answers.find(ticket);
   if (a == runs_ahead_.answers.end()) return false;
   out = std::move(a->second);

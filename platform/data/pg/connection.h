@@ -384,6 +384,13 @@ class Connection {
   // Takes in the rows asked for ahead, keeping them for their Fetch, and
   // the answers of the statements run ahead, for their statements.
   void TakeAhead();
+  // Takes in the answers of the first `count` statements run ahead (fewer
+  // than all), ending the pipeline first, and leaves the rest coming: an
+  // answer early in a pipeline (the catalogue's, before a plan that takes
+  // the server a while) is taken as soon as it is in.
+  void TakeAheadThrough(std::size_t count);
+  // One answer of the pipeline run ahead, the `i`th sent.
+  void KeepAheadAnswer(std::size_t i, Result r);
   // Whether the client library can send statements in a pipeline, and the
   // first result of each of `count` statements sent in one and its end.
   static bool Pipelines();
@@ -469,6 +476,12 @@ class Connection {
   // for one dropped on its way), and their answers taken in.
   struct RunsAhead {
     bool open = false;
+    // Ended (the synchronisation sent) and its first `read` answers taken
+    // in: the rest follow as the server sends them (TakeAheadThrough).
+    bool synced = false;
+    std::size_t read = 0;
+    bool counted = true;  // every statement it holds a ticket for was sent
+    Status failed;        // the first failure among the answers taken in
     std::vector<int> tickets;
     std::unordered_map<int, Result> answers;
     // The statements prepared in the pipeline, by the ticket of their

@@ -3,11 +3,15 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/cp1252.h"
@@ -1218,6 +1222,58 @@ TEST_F(PgTest, RowsAskedForAheadAreTheNextFetchsWhateverItAsks) {
 // One dropped is no one's; one that failed answers a failure when taken (as
 // do those after it), and the connection goes on. What writes, and anything
 // in the run's transaction, is not run ahead.
+// An answer early in a pipeline is taken as soon as it is in: a later
+// statement the server is still on (here waiting for a lock another session
+// holds) holds up neither the first's answer nor the run's work until the
+// run next uses the connection; its own answer comes once it has run, and
+// so does the next statement's.
+TEST_F(PgTest, AnAnswerEarlyInAPipelineIsTakenWithoutWaitingForTheRest) {
+  Status st;
+  auto other = Connection::Open(url_, st);
+  ASSERT_TRUE(other) << st.message;
+  Result r;
+  ASSERT_TRUE(other->Query("SELECT pg_advisory_lock(4711)", {}, r).ok());
+  std::string first_name, held_name;
+  const int first = Ahead("SELECT $1::int + 1", first_name, "1");
+  const int held = Ahead("SELECT 'held' FROM pg_advisory_xact_lock_shared($1::bigint)", held_name, "4711");
+  ASSERT_TRUE(first && held);
+  // The lock is let go when the first answer is taken, or after three
+  // seconds (the wait for a lock ends at five): had the first answer waited
+  // for the second statement, it would have been taken only then.
+  std::mutex mutex;
+  std::condition_variable taken;
+  bool first_taken = false, let_go_unasked = false;
+  std::thread holder([&] {
+    std::unique_lock lock(mutex);
+    let_go_unasked = !taken.wait_for(lock, std::chrono::seconds(3), [&] { return first_taken; });
+    Result u;
+    EXPECT_TRUE(other->Query("SELECT pg_advisory_unlock(4711)", {}, u).ok());
+  });
+  const std::string answer = Answer(first);
+  {
+    std::lock_guard lock(mutex);
+    first_taken = true;
+  }
+  taken.notify_one();
+  holder.join();
+  EXPECT_EQ(answer, "2");
+  EXPECT_FALSE(let_go_unasked);
+  EXPECT_EQ(Answer(held), "held");
+  ASSERT_TRUE(conn_->Query("SELECT 8", {}, r).ok());
+  EXPECT_EQ(r.Text(0, 0), "8");
+  // Taken first, the later answer leaves the earlier for its own taking.
+  std::string names[3];
+  const int three = Ahead("SELECT $1::int * 3", names[0], "3");
+  const int four = Ahead("SELECT $1::int * 4", names[1], "4");
+  const int five = Ahead("SELECT $1::int * 5", names[2], "5");
+  ASSERT_TRUE(three && four && five);
+  EXPECT_EQ(Answer(four), "16");
+  EXPECT_EQ(Answer(three), "9");
+  ASSERT_TRUE(conn_->Query("SELECT 9", {}, r).ok());
+  EXPECT_EQ(r.Text(0, 0), "9");
+  EXPECT_EQ(Answer(five), "25");
+}
+
 TEST_F(PgTest, StatementsRunAheadAnswerTheirOwnValuesOnceWhateverComesBetween) {
   ASSERT_TRUE(conn_->Exec("CREATE TABLE ra (i INT)").ok());
   const std::string twice = "SELECT $1::int * 2";
