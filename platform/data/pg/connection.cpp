@@ -561,6 +561,9 @@ void Connection::TakeAheadThrough(std::size_t count) {
     }
     KeepAheadAnswer(runs_ahead_.read++, std::move(first));
   }
+  // A failure among them is dealt with as at the pipeline's end (the
+  // transaction it broke ended, its cursors told), before anything goes on.
+  if (!runs_ahead_.failed.ok()) TakeAhead();
 }
 
 void Connection::TakeAhead() {
