@@ -410,6 +410,9 @@ int ReportFrame::InitFrame() {
   if (int level = InitWindowManager(); level != lvl::Benign) return level;
   PrepareWindow();
   if (int level = BeforeFilesOpen(); level != lvl::Benign) return level;
+  callers_files_.clear();
+  for (const auto& f : dict::Files())
+    if (auto& fm = f.access(); fm.FileMade() && fm.File().IsOpen()) callers_files_.push_back(&fm.File());
   if (int level = OpenFrameFiles(); level != lvl::Benign) return level;
   if (!OpenProgressWindow()) return lvl::Benign;
   AddOutputTargets();
@@ -1009,7 +1012,11 @@ int ReportFrame::KillFrame() {
   if (level != lvl::Benign) return level;
   if (w.FilesOpened) {
     if (tagged_only_) dict::NEWTAG_PTRM(spec_.tag_set);
-    process_.Close();  // the view's walk ends before its files close
+    // The view's walk ends before its files close. The rows it leaves in the
+    // buffers are made whole only in the files its caller had open: on a
+    // server each is a statement, and no one reads the row of a file the
+    // run alone opened (or marked used) once it is over.
+    process_.CloseToReopen();
     CloseFiles();
     if (primary_open_) {
       if (auto* primary = Primary()) primary->Close();
@@ -1020,6 +1027,7 @@ int ReportFrame::KillFrame() {
     dict::Relate::R_STDDES.Close();
     dict::Relate::R_TYPES.Close();
     dict::Relate::SYCONF.Close();
+    process_.CompleteMembers(callers_files_);
     printer.Set(kPrintSetting, saved_print_setting_);
     w.FilesOpened = 0;
   }

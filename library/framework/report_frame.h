@@ -441,6 +441,9 @@ class ReportFrame {
   Queue<DesignImage> images_;
   previewer::PreviewerParams params_{};
   std::int32_t primary_open_ = 0;
+  // The files open as the frame started: its caller's, whose rows the run's
+  // view leaves whole as it ends.
+  std::vector<const data::File*> callers_files_;
   bool print_failed_ = false;               // a band could not be printed: the run is not complete
   std::unique_ptr<ErrorClass> own_errors_;  // when the library has none
   ErrorClass* errors_ = nullptr;

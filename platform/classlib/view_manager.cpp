@@ -105,6 +105,10 @@ void ViewManager::CloseToReopen() {
   if (view_) view_->Close(false);
 }
 
+void ViewManager::CompleteMembers(std::span<const data::File* const> files) {
+  if (view_) view_->CompleteMembers(files);
+}
+
 std::int64_t ViewManager::ReadKept(const std::function<bool()>& step) {
   std::int64_t given = 0;
   CloseToReopen();

@@ -68,6 +68,9 @@ class ViewManager {
   // read (data::View::Close without completing them); an open that fails
   // then completes them.
   void CloseToReopen();
+  // Completes the buffers' rows a close left as read, of `files` alone
+  // (data::View::CompleteMembers).
+  void CompleteMembers(std::span<const data::File* const> files);
   // The next record into the buffers: 0, or a non-zero level at the end.
   virtual int Next();
   virtual int ValidateRecord() { return record::OK; }

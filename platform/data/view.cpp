@@ -543,7 +543,9 @@ View::View(File& primary) {
   BindMemberFields(primary);
 }
 
-View::~View() { Close(); }
+// A view closed already (to be opened again, or by a caller that completes
+// the rows it wants whole itself) completes nothing more as it goes.
+View::~View() { Close(open_); }
 
 File& View::Member(int index) const { return *members_.at(static_cast<std::size_t>(index))->file; }
 
@@ -698,7 +700,10 @@ void View::Fail(std::string message, std::optional<expr::Error> err) {
 }
 
 bool View::Open() {
-  Close();
+  // The walk's first row takes the buffers: a row the last walk left
+  // narrowed is completed only when the view closes for good (or fails to
+  // open, by its caller).
+  Close(false);
   failed_ = false;
   last_error_.clear();
   last_expr_error_.reset();
@@ -1191,6 +1196,13 @@ void View::CompleteMembers() {
   // The rows the run leaves in the buffers are whole again, as a procedure expects them after a view.
   for (auto& m : members_)
     if (m->file->Partial() && m->file->IsOpen()) m->file->Complete();
+}
+
+void View::CompleteMembers(std::span<const File* const> files) {
+  for (auto& m : members_)
+    if (m->file->Partial() && m->file->IsOpen() &&
+        std::find(files.begin(), files.end(), m->file) != files.end())
+      m->file->Complete();
 }
 
 bool View::JoinElse(int member, int from, const std::vector<std::string>& link) {

@@ -107,8 +107,10 @@ class View {
   // process started over), whose first row takes the buffers: a row left
   // narrowed is completed when the view closes for good.
   void Close(bool complete = true);
-  // The members' buffers holding a row read narrowed, completed.
+  // The members' buffers holding a row read narrowed, completed: all of
+  // them, or those of `files` alone.
   void CompleteMembers();
+  void CompleteMembers(std::span<const File* const> files);
   bool IsOpen() const { return open_; }
   // The next row into the buffers. False at the end, and after any failure.
   bool Next();

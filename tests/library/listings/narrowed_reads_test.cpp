@@ -101,6 +101,28 @@ TEST_F(NarrowedReadsTest, TheOperatorsLogPrintsTheSameNarrowedAsWhole) {
   EXPECT_EQ(std::regex_replace(out[0], clock, ""), std::regex_replace(out[1], clock, ""));
 }
 
+// The row a listing's walk leaves narrowed is made whole as the run ends in
+// a file its caller holds open; one the run alone opened is not read again.
+TEST_F(NarrowedReadsTest, TheLastRowIsWholeInAFileTheCallerHoldsOpen) {
+  const std::string window =
+      "type LOC:Starting 01/04/2025\ntype LOC:Ending 30/04/2025\ncheck LOC:NoResult 1\n";
+  auto& quotes = dict::Access::QUOTES;
+  ASSERT_EQ(quotes.Open(), 0);
+  std::string held;
+  RunWith(
+      Script(window), [] { PrintOutcomes(); }, &held);
+  EXPECT_FALSE(held.empty());
+  EXPECT_TRUE(quotes.File().IsOpen());
+  EXPECT_NE(quotes.File().CurrentRow(), 0);
+  EXPECT_FALSE(quotes.File().Partial());
+  quotes.Close();
+  std::string alone;
+  RunWith(
+      Script(window), [] { PrintOutcomes(); }, &alone);
+  const std::regex clock("[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?");
+  EXPECT_EQ(std::regex_replace(held, clock, ""), std::regex_replace(alone, clock, ""));
+}
+
 // The jobs' variance with their costing lines by department: the record
 // test's rate and the job's value are the step's own reads.
 TEST_F(NarrowedReadsTest, TheVarianceDetailPrintsTheSameNarrowedAsWhole) {
