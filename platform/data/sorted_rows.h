@@ -30,7 +30,7 @@ class SortedRows {
  public:
   // <0, 0, >0 as the first key sorts before, with or after the second.
   using Compare = std::function<int(const std::vector<Value>&, const std::vector<Value>&)>;
-  static constexpr std::size_t kDefaultBudget = std::size_t{2} << 20;
+  static constexpr std::size_t kDefaultBudget = std::size_t{1} << 20;
 
   explicit SortedRows(Compare compare, std::size_t budget = kDefaultBudget);
   ~SortedRows();

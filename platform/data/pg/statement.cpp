@@ -554,7 +554,7 @@ class ServerStmt final : public Stmt {
   // session of its own costs the server its start and a first look at the
   // tables' records, which a walk of fewer rows would not win back.
   static constexpr std::int64_t kCopiedRows = 10000;
-  static constexpr std::int64_t kBatchBytes = std::int64_t{1} << 20;
+  static constexpr std::int64_t kBatchBytes = std::int64_t{1} << 19;
   static constexpr int kLargestBatch = 25000;
   // What the client library keeps beside each row's and each value's text.
   static constexpr std::int64_t kRowPlace = 8;
