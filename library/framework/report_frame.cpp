@@ -170,7 +170,7 @@ int ReportFrame::Run() {
 data::View& ReportFrame::View() {
   if (!described_view_) {
     ViewSpec v = spec_.view;
-    if (v.primary.empty()) v.primary = spec_.primary_file;
+    v.primary = spec_.WalkedFile();
     described_view_ = BuildView(v, view_error_);
     // A view that cannot be built is never walked (Init ends at the fatal
     // level); the record process still needs one to hold until Kill.
@@ -499,7 +499,7 @@ void ReportFrame::AskFilesAhead() {
   // record, are planned ahead too: a new session's first plan of a table
   // reads all its indexes.
   std::vector<const data::Schema*> ahead = FrameSchemas(), walked;
-  std::vector<std::string_view> files = {spec_.view.primary};
+  std::vector<std::string_view> files = {spec_.WalkedFile()};
   for (const auto& j : spec_.view.joins) files.push_back(j.file);
   AddSchemas(files, walked);
   for (const data::Schema* s : KindSchemas())

@@ -72,6 +72,8 @@ struct FrameSpec {
   // The view the record process walks: the primary file (unless `view`
   // names another first file) and its joins, built once per call.
   ViewSpec view;
+  // The first file the view walks.
+  const std::string& WalkedFile() const { return view.primary.empty() ? primary_file : view.primary; }
   std::string company_prefix;   // "LBR": the company filter's file; empty: none
   std::int32_t tag_set = 0;     // the tagged-only set; 0: none
   std::string record_id_field;  // "LBR:LabourID": what the tag set holds

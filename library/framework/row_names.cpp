@@ -67,7 +67,7 @@ RowNames& RowNames::View(std::string_view role, const ViewSpec& view) {
 void FrameNames(RowNames& names, const FrameSpec& s) {
   names.File("its primary file", s.primary_file).Key("its sort key", s.primary_file, s.sort_key);
   ViewSpec view = s.view;
-  if (view.primary.empty()) view.primary = s.primary_file;
+  view.primary = s.WalkedFile();
   names.View("its view", view);
   names.Field("its record id", s.record_id_field).Fields("a read of its records", s.record_reads);
   names.File("its company filter's file", s.company_prefix);
