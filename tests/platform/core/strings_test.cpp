@@ -172,6 +172,20 @@ TEST(StringFunctions, ComparisonIgnoresTrailingBlanksAndIsBytewise) {
   EXPECT_EQ(CompareTextNoCase("caf\xE9", "CAF\xC9  "), 0);
   EXPECT_TRUE(EqualsNoCase("ORD:DateIn", "ord:datein"));
   EXPECT_FALSE(EqualsNoCase("ab", "abc"));
+  // Equality is the comparison's: trailing blanks cut, Windows-1252 letters
+  // in either case, a leading blank kept.
+  const std::pair<const char*, const char*> pairs[] = {{"caf\xE9", "CAF\xC9  "},
+                                                       {"\x9A\x9C\xFF", "\x8A\x8C\x9F"},
+                                                       {"a ", "A"},
+                                                       {" a", "a"},
+                                                       {"", "   "},
+                                                       {"a", "b"},
+                                                       {"\xE9", "e"},
+                                                       {"ab", "ab c"}};
+  for (const auto& [a, b] : pairs) {
+    EXPECT_EQ(EqualsNoCase(a, b), CompareTextNoCase(a, b) == 0) << a << " | " << b;
+    EXPECT_EQ(EqualsNoCase(b, a), EqualsNoCase(a, b)) << a << " | " << b;
+  }
 }
 
 }  // namespace
