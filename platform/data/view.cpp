@@ -71,6 +71,11 @@ struct View::Node {
   // The entry `unpacked` holds, while it is in `found`: rows in a listing's
   // order link to the same record many times running.
   const Found* unpacked_from = nullptr;
+  // The entry of `found` the last row's link found, and those link bytes,
+  // while it is there: rows in a listing's order link to the same record
+  // many times running, and a look-up by the bytes is a hash of them.
+  Found* last_found = nullptr;
+  std::string last_link;
   static constexpr std::size_t kMaxFound = 4096;
   // Where the file's own row cache answers the whole records let go here,
   // the memo keeps fewer: a run over years of rows holds what a run over one
@@ -906,6 +911,7 @@ bool View::Open() {
     m->found.clear();
     m->ahead.clear();
     m->unpacked_from = nullptr;
+    m->last_found = nullptr;
     m->many.clear();
     m->many_records = 0;
     m->many_rows.reset();
@@ -1252,25 +1258,32 @@ bool View::StartMember(int k) {
     const auto& link = n.Link();
     std::string link_bytes(&link == &n.link ? 0 : 1, '\x01');
     for (const auto& r : link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
-    if (auto hit = n.found.find(link_bytes); hit != n.found.end()) {
+    Node::Found* hit = n.last_found && n.last_link == link_bytes ? n.last_found : nullptr;
+    if (!hit)
+      if (auto at = n.found.find(link_bytes); at != n.found.end()) {
+        hit = &at->second;
+        n.last_found = hit;
+        n.last_link = link_bytes;
+      }
+    if (hit) {
       if (!n.ahead.empty()) n.ahead.erase(link_bytes);
-      n.single_pending = !hit->second.image.empty();
+      n.single_pending = !hit->image.empty();
       if (n.single_pending && n.read) {
-        if (n.file->RecallKept(hit->second.image, hit->second.row, n.read)) return true;
-        n.found.erase(hit);
+        if (n.file->RecallKept(hit->image, hit->row, n.read)) return true;
       } else if (n.single_pending) {
-        if (n.unpacked_from != &hit->second) {
+        if (n.unpacked_from != hit) {
           n.unpacked.resize(n.file->schema().size);
-          n.unpacked_from = UnpackImage(hit->second.image, n.unpacked) ? &hit->second : nullptr;
+          n.unpacked_from = UnpackImage(hit->image, n.unpacked) ? hit : nullptr;
         }
         if (n.unpacked_from) {
-          n.file->Recall(n.unpacked, hit->second.row, n.read);
+          n.file->Recall(n.unpacked, hit->row, n.read);
           return true;
         }
-        n.found.erase(hit);
       } else {
         return true;
       }
+      n.last_found = nullptr;
+      n.found.erase(link_bytes);
     }
     std::vector<Value> values;
     values.reserve(link.size());
@@ -1300,7 +1313,9 @@ bool View::StartMember(int k) {
       n.found.clear();
       n.unpacked_from = nullptr;
     }
+    n.last_link = link_bytes;
     Node::Found& kept = n.found[std::move(link_bytes)];
+    n.last_found = &kept;
     if (st.ok()) {
       KeepRow(*n.file, n.read, kept.image);
       kept.row = n.file->CurrentRow();
@@ -1605,7 +1620,7 @@ bool View::NextPrimaryAhead() {
     // Records fetched ahead and not yet used are fetched again at their use.
     for (auto& m : members_) {
       for (const auto& key : m->ahead) m->found.erase(key);
-      if (!m->ahead.empty()) m->unpacked_from = nullptr;
+      if (!m->ahead.empty()) m->unpacked_from = m->last_found = nullptr;
       m->ahead.clear();
     }
     c.primary_writes = pf.ServerWrites();
@@ -1754,6 +1769,7 @@ void View::KeepFound(Node& n, std::vector<std::string>& bytes, std::vector<File:
     n.found.clear();
     n.ahead.clear();
     n.unpacked_from = nullptr;
+    n.last_found = nullptr;
   }
   for (std::size_t i = 0; i < bytes.size() && i < found.size(); ++i) {
     Node::Found& kept = n.found[bytes[i]];
