@@ -85,6 +85,15 @@ class Stmt {
   // progress count's estimate; -1: not known): a server sends a walk of
   // very many over a session of its own, as the server makes them.
   virtual void ExpectRows(std::int64_t rows) { (void)rows; }
+  // Of a statement whose rows carry their number (CarriedTotal): the same
+  // statement with a blank in its place, and one that counts its rows, with
+  // the same parameters. A driver that runs the walk on a session of its own
+  // may run those two side by side rather than have the walk hold every row
+  // to number it; the total is then the count's.
+  virtual void CountApart(std::string uncounted, std::string count) {
+    (void)uncounted;
+    (void)count;
+  }
   // Runs the statement if it has not run (as a first step would), staying
   // before its first row (the next step hands it out), and answers its last
   // column's whole number in the first row: the number of rows in all,

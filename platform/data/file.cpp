@@ -2681,6 +2681,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
   };
   // The total, where asked for, follows the record's columns: a row loads
   // as it would without it.
+  std::string uncounted, count;
   if (db_->IsServer() && !spec.sort.empty() && spec.first_rows == 0 &&
       (spec.many || spec.sort.front().join >= 0)) {
     // A walk the server sorts whole (of every row, or first by a joined
@@ -2691,9 +2692,18 @@ Scan File::OpenScan(const ScanSpec& spec) {
     // every row, which a whole sort reads before it hands out its first.
     std::string keyed = "SELECT ";
     for (std::size_t i = 0; i < terms.size(); ++i) keyed += fmt::format("{} AS tv_k{}, ", terms[i].first, i);
-    sql = fmt::format("SELECT {}{} FROM ({}{}{}{}{}) AS tv_s{}", select, total ? ", tv_total" : "", keyed,
-                      select, total ? ", count(*) OVER () AS tv_total" : "", sql, order_by("tv_k"),
-                      order_by("tv_s.tv_k"));
+    const auto sorted = [&](std::string_view number) {
+      return fmt::format("SELECT {}{} FROM ({}{}{}{}{}) AS tv_s{}", select, total ? ", tv_total" : "", keyed,
+                         select, number, sql, order_by("tv_k"), order_by("tv_s.tv_k"));
+    };
+    // Numbered by a window over every row, the sort's rows are held twice
+    // before the first goes: a walk run on a session of its own is counted
+    // beside it instead.
+    if (total) {
+      uncounted = sorted(", NULL::bigint AS tv_total");
+      count = "SELECT count(*)" + sql;
+    }
+    sql = sorted(total ? ", count(*) OVER () AS tv_total" : "");
   } else {
     sql = fmt::format("SELECT {}{}{}{}", select, total ? ", count(*) OVER ()" : "", sql, order_by(""));
   }
@@ -2717,6 +2727,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
   st->Batches((spec.low.empty() && spec.high.empty()) || spec.many);
   st->EveryRow(spec.many && spec.first_rows == 0);
   st->ExpectRows(-1);
+  if (!count.empty()) st->CountApart(std::move(uncounted), std::move(count));
   BindScan(*st, order, spec, where_values);
   scan.stmt_ = std::move(st);
   scan.read_ = spec.read;

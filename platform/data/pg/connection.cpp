@@ -1479,11 +1479,13 @@ bool Connection::AskCatalogueAhead(const std::string& tables, const std::string&
   return true;
 }
 
-void Connection::SendUnanswered(const std::string& sql) {
-  if (!OnlyReads(sql) || InTransaction() || streaming_) return;
-  DropRunAhead(SendAhead(sql.size(), true, [&] {
+void Connection::SendUnanswered(const std::string& sql) { DropRunAhead(RunOnceAhead(sql)); }
+
+int Connection::RunOnceAhead(const std::string& sql) {
+  if (!OnlyReads(sql) || InTransaction() || streaming_) return 0;
+  return SendAhead(sql.size(), true, [&] {
     return PQsendQueryParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
-  }));
+  });
 }
 
 void Connection::TakeCatalogueAhead() {

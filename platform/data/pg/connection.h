@@ -315,6 +315,10 @@ class Connection {
   // reads the table's indexes into its caches) it does while the run goes
   // on. Nothing is sent where a statement cannot go ahead (RunAhead).
   void SendUnanswered(const std::string& sql);
+  // Sends `sql` (a read taking no values: its values written in, so that the
+  // server plans it for them) as RunAhead sends a statement, unprepared: the
+  // ticket of its answer, for TakeRunAhead; 0 where it cannot go ahead.
+  int RunOnceAhead(const std::string& sql);
   // Whether an answer for the table's next check is held, or on its way.
   bool HoldsCheckedAhead(const std::string& table) const;
   // The answer held for the table's check (one on its way taken in first);

@@ -165,6 +165,11 @@ class ServerStmt final : public Stmt {
   void Batches(bool many) override { batches_ = many; }
   void EveryRow(bool every) override { every_ = every; }
   void ExpectRows(std::int64_t rows) override { expected_ = rows; }
+  void CountApart(std::string uncounted, std::string count) override {
+    int params = 0;
+    uncounted_ = ServerParams(uncounted, params);
+    count_sql_ = ServerParams(count, params);
+  }
 
   bool Step(Status& status) override {
     status = {};
@@ -185,6 +190,16 @@ class ServerStmt final : public Stmt {
   std::int64_t CarriedTotal(Status& status) override {
     status = {};
     if (!ran_ && !Run(status)) return -1;
+    if (side_ && counted_apart_) {
+      // Counted on this session while the other sends the rows.
+      Result r;
+      if (!conn_.TakeRunAhead(std::exchange(counted_apart_, 0), r) || r.Rows() != 1 || r.IsNull(0, 0))
+        return -1;
+      std::int64_t n = -1;
+      const std::string_view text = r.Text(0, 0);
+      if (std::from_chars(text.data(), text.data() + text.size(), n).ec != std::errc()) return -1;
+      return n;
+    }
     if (side_) {
       // Its first row read ahead, handed out by the next step.
       if (!copy_row_ && !peeked_) {
@@ -216,6 +231,7 @@ class ServerStmt final : public Stmt {
   void Reset() override {
     EndCopy();
     conn_.DropRunAhead(std::exchange(ahead_, 0));
+    conn_.DropRunAhead(std::exchange(counted_apart_, 0));
     ran_ = false;
     result_ = Result();
     conn_.CloseCursor(std::move(cursor_));
@@ -300,21 +316,35 @@ class ServerStmt final : public Stmt {
       if (f != 0) return false;
     Connection* side = conn_.Side();
     if (!side || side->Copying()) return false;
-    // The values in the copy's text, quoted.
-    std::string copy = "COPY (";
     const int n = static_cast<int>(values_.size());
-    if (!EachParam(sql_, '$', copy, [&](int p) {
-          if (p < 1 || p > n) return false;
-          if (null_[p - 1]) {
-            copy += "NULL";
-            return true;
-          }
-          return side->QuoteLiteral(values_[p - 1], copy);
-        }))
-      return false;
-    copy += ") TO STDOUT";
+    // The statement with its values written in, each quoted.
+    const auto written = [&](const std::string& sql, Connection& on, std::string& out) {
+      return EachParam(sql, '$', out, [&](int p) {
+        if (p < 1 || p > n) return false;
+        if (null_[p - 1]) {
+          out += "NULL";
+          return true;
+        }
+        return on.QuoteLiteral(values_[p - 1], out);
+      });
+    };
+    // Rows numbered by a window over all of them are counted on this
+    // session instead, while the other sends them: the window would hold
+    // every row before the first went. The count is planned for its values,
+    // as the copy is.
+    int counted = 0;
+    if (std::string count; !uncounted_.empty() && written(count_sql_, conn_, count))
+      counted = conn_.RunOnceAhead(count);
+    const std::string& sql = counted ? uncounted_ : sql_;
+    std::string copy = "COPY (";
     std::vector<unsigned> types;
-    if (!side->StartCopyOut(sql_, n, copy, types, names_).ok()) return false;
+    const bool started =
+        written(sql, *side, copy) && side->StartCopyOut(sql, n, copy += ") TO STDOUT", types, names_).ok();
+    if (!started) {
+      conn_.DropRunAhead(counted);
+      return false;
+    }
+    counted_apart_ = counted;
     side_ = side;
     result_ = Result();
     kinds_.clear();
@@ -585,6 +615,10 @@ class ServerStmt final : public Stmt {
   std::vector<char> nulls_;
   std::vector<std::string> names_;
   bool peeked_ = false;
+  // The statement without its rows' number and the count of its rows
+  // (CountApart), and the ticket of that count while the rows come.
+  std::string uncounted_, count_sql_;
+  int counted_apart_ = 0;
   std::string name_;    // once prepared on the server
   int ahead_ = 0;       // the ticket of its run ahead (RunAhead), not yet taken
   std::string cursor_;  // while the rows come through a cursor

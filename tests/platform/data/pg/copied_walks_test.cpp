@@ -154,6 +154,43 @@ TEST_F(PgCopiedWalks, ATotalCarriedByEveryRowIsReadFromTheFirst) {
   }
 }
 
+// Rows that carry their number are counted on the run's session while the
+// second sends them, the walk then streaming without the window that would
+// hold every row before the first; inside the run's transaction, where
+// nothing runs ahead, the rows carry the number as before.
+TEST_F(PgCopiedWalks, ATotalCountedApartIsTheCountOfTheRowsTheWalkSends) {
+  const std::string from = " FROM generate_series(1, ?1::int) g WHERE g % 3 <> ?2::int";
+  const std::string numbered = "SELECT g, count(*) OVER ()" + from + " ORDER BY g DESC";
+  for (const bool in_transaction : {false, true}) {
+    SCOPED_TRACE(in_transaction ? "in the run's transaction" : "outside it");
+    if (in_transaction) {
+      ASSERT_TRUE(conn_->Begin().ok());
+    }
+    auto copied = Walk(numbered, kMany);
+    copied->CountApart("SELECT g, NULL::bigint" + from + " ORDER BY g DESC", "SELECT count(*)" + from);
+    copied->Bind(1, Cell{ColumnKind::Int, 30000, 0, {}});
+    copied->Bind(2, Cell{ColumnKind::Int, 1, 0, {}});
+    Status st;
+    const std::int64_t total = copied->CarriedTotal(st);
+    ASSERT_TRUE(st.ok()) << st.message;
+    EXPECT_EQ(total, 20000);
+    std::int64_t rows = 0, last = 0;
+    bool numbered_rows = false;
+    while (copied->Step(st)) {
+      if (rows++ == 0) numbered_rows = copied->Column(1).kind != ColumnKind::Null;
+      last = copied->Column(0).i;
+    }
+    ASSERT_TRUE(st.ok()) << st.message;
+    EXPECT_EQ(rows, 20000);
+    EXPECT_EQ(last, 2);
+    // Counted apart only where the count could run beside the walk.
+    EXPECT_EQ(numbered_rows, in_transaction);
+    if (in_transaction) {
+      ASSERT_TRUE(conn_->Rollback().ok());
+    }
+  }
+}
+
 TEST_F(PgCopiedWalks, AWalkLeftEarlyOrFailingPartwayLeavesTheNextWalkAndTheRunWhole) {
   Status st;
   auto long_walk = Walk("SELECT g FROM generate_series(1, 2000000) g", kMany);
