@@ -195,10 +195,7 @@ class ServerStmt final : public Stmt {
       Result r;
       if (!conn_.TakeRunAhead(std::exchange(counted_apart_, 0), r) || r.Rows() != 1 || r.IsNull(0, 0))
         return -1;
-      std::int64_t n = -1;
-      const std::string_view text = r.Text(0, 0);
-      if (std::from_chars(text.data(), text.data() + text.size(), n).ec != std::errc()) return -1;
-      return n;
+      return WholeNumber(r.Text(0, 0));
     }
     if (side_) {
       // Its first row read ahead, handed out by the next step.
@@ -214,18 +211,12 @@ class ServerStmt final : public Stmt {
         peeked_ = true;
       }
       if (fields_.empty() || nulls_.back()) return -1;
-      std::int64_t n = -1;
-      const std::string_view text = fields_.back();
-      if (std::from_chars(text.data(), text.data() + text.size(), n).ec != std::errc()) return -1;
-      return n;
+      return WholeNumber(fields_.back());
     }
     if (rows_ <= 0) return 0;
     const int col = result_.Columns() - 1;
     if (col < 0 || result_.IsNull(0, col)) return -1;
-    const std::string_view text = result_.Text(0, col);
-    std::int64_t n = -1;
-    if (std::from_chars(text.data(), text.data() + text.size(), n).ec != std::errc()) return -1;
-    return n;
+    return WholeNumber(result_.Text(0, col));
   }
 
   void Reset() override {
@@ -353,6 +344,12 @@ class ServerStmt final : public Stmt {
     changes_ = 0;
     ran_ = true;
     return true;
+  }
+
+  // A count the server sent as text; -1 for any other text.
+  static std::int64_t WholeNumber(std::string_view text) {
+    std::int64_t n = -1;
+    return std::from_chars(text.data(), text.data() + text.size(), n).ec == std::errc() ? n : -1;
   }
 
   // The copy's next row, its values found in its text.
