@@ -1,6 +1,8 @@
 #include "modules/dictionary/registry.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -21,6 +23,8 @@ constexpr unsigned char UpperAscii(char c) {
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Names are mostly written as the dictionary spells them.
+  if (a == b) return true;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   return true;
@@ -85,11 +89,14 @@ const std::shared_ptr<const data::Schema>& SchemaOf(std::size_t index) {
 
 namespace {
 
-// A name's hash with its case ignored, as the schema's look-ups ignore it.
+// A name's hash with its case ignored, as the schema's look-ups ignore it:
+// a letter's two cases differ in the bit 0x20 alone. Bytes that differ in
+// that bit and are no letters hash alike too, and are told apart by their
+// comparison.
 std::size_t BlindHash(std::string_view s) {
   std::size_t h = 14695981039346656037ull;  // FNV-1a
   for (char c : s) {
-    h ^= UpperAscii(c);
+    h ^= static_cast<unsigned char>(c) | 0x20u;
     h *= 1099511628211ull;
   }
   return h;
@@ -137,6 +144,10 @@ struct Names {
 
 struct NamesSlot {
   std::once_flag once;
+  // Set once the names are made: the library's rows ask for a file's names
+  // tens of thousands of times as it loads, and a flag already passed still
+  // costs call_once its thread's state.
+  std::atomic<bool> made{false};
   Names names;
 };
 
@@ -144,6 +155,7 @@ const Names& NamesOf(std::size_t index) {
   const auto files = Files();
   static const std::unique_ptr<NamesSlot[]> slots(new NamesSlot[files.size()]);
   NamesSlot& slot = slots[index];
+  if (slot.made.load(std::memory_order_acquire)) return slot.names;
   std::call_once(slot.once, [&] {
     const FileInfo& f = files[index];
     const data::SchemaSpec* spec = f.schema;
@@ -165,13 +177,17 @@ const Names& NamesOf(std::size_t index) {
       if (const std::string_view name(spec->pool + key.name); !name.empty()) names.push_back(name);
     slot.names.keys.Build(names);
   });
+  slot.made.store(true, std::memory_order_release);
   return slot.names;
 }
 
 // As the schema reads a label: a prefix, when it has one, must be the file's.
 bool WithoutPrefix(std::string_view prefix, std::string_view& label) {
-  const auto colon = label.rfind(':');
-  if (colon == std::string_view::npos) return true;
+  // The last colon, looked for by the library's search (the library's rows
+  // name tens of thousands of labels as it loads).
+  const void* found = label.empty() ? nullptr : ::memrchr(label.data(), ':', label.size());
+  if (!found) return true;
+  const auto colon = static_cast<std::size_t>(static_cast<const char*>(found) - label.data());
   if (!SameText(label.substr(0, colon), prefix)) return false;
   label = label.substr(colon + 1);
   return true;

@@ -87,6 +87,17 @@ TEST(Dictionary, NamesAreKnownWithoutASchemaAsTheSchemaKnowsThem) {
   const auto ascii = [](std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   };
+  // A name with a byte that is no letter changed in the bit a letter's two
+  // cases differ in ('_' to DEL, a digit to a control character): the same
+  // hash with the case ignored, and another name.
+  const auto blurred = [](std::string s) {
+    for (char& c : s)
+      if (!std::isalpha(static_cast<unsigned char>(c))) {
+        c = static_cast<char>(c ^ 0x20);
+        return s;
+      }
+    return s + "\x7f";
+  };
   for (std::size_t i = 0; i < Files().size(); ++i) {
     const data::Schema& s = *SchemaOf(i);
     std::vector<std::string> tries{
@@ -97,7 +108,7 @@ TEST(Dictionary, NamesAreKnownWithoutASchemaAsTheSchemaKnowsThem) {
       EXPECT_TRUE(ascii(f.name)) << s.file << " " << f.name;
       const std::string label = s.prefix + ":" + f.name;
       for (std::string t : {f.name, label, lower(label), s.file + ":" + f.name, f.name + "X", "X" + label,
-                            "NOPE:" + f.name, f.name.substr(1)})
+                            "NOPE:" + f.name, f.name.substr(1), blurred(f.name), blurred(label)})
         tries.push_back(std::move(t));
     }
     for (const auto& t : tries) {
@@ -106,7 +117,8 @@ TEST(Dictionary, NamesAreKnownWithoutASchemaAsTheSchemaKnowsThem) {
     }
     for (const auto& k : s.keys) {
       EXPECT_TRUE(ascii(k.name)) << s.file << " " << k.name;
-      for (std::string t : {k.name, lower(k.name), s.prefix + ":" + k.name, "NOPE:" + k.name, k.name + "X"})
+      for (std::string t :
+           {k.name, lower(k.name), s.prefix + ":" + k.name, "NOPE:" + k.name, k.name + "X", blurred(k.name)})
         EXPECT_EQ(FileHasKey(i, t), s.FindKey(t) >= 0) << s.file << " " << t;
     }
   }
