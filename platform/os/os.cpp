@@ -85,14 +85,17 @@ bool ExistsExact(const std::string& p) {
 // The bytes each byte equals when case is ignored, itself first.
 const std::array<std::vector<char>, 256>& CaseClasses() {
   static const auto classes = [] {
+    // The bytes by their capital, each byte's upper-cased once (a run that
+    // looks for one missing file's name makes the table).
+    std::array<std::vector<unsigned char>, 256> by_capital;
+    for (int x = 0; x < 256; ++x)
+      by_capital[UpperCp1252(static_cast<unsigned char>(x))].push_back(static_cast<unsigned char>(x));
     std::array<std::vector<char>, 256> c;
     for (int b = 0; b < 256; ++b) {
       auto& same = c[static_cast<std::size_t>(b)];
       same.push_back(static_cast<char>(b));
-      for (int x = 0; x < 256; ++x)
-        if (x != b &&
-            UpperCp1252(static_cast<unsigned char>(x)) == UpperCp1252(static_cast<unsigned char>(b)))
-          same.push_back(static_cast<char>(x));
+      for (const unsigned char x : by_capital[UpperCp1252(static_cast<unsigned char>(b))])
+        if (x != b) same.push_back(static_cast<char>(x));
     }
     return c;
   }();
