@@ -1,6 +1,7 @@
 #include "modules/dictionary/registry.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -90,16 +91,24 @@ const std::shared_ptr<const data::Schema>& SchemaOf(std::size_t index) {
 namespace {
 
 // A name's hash with its case ignored, as the schema's look-ups ignore it:
-// a letter's two cases differ in the bit 0x20 alone. Bytes that differ in
-// that bit and are no letters hash alike too, and are told apart by their
-// comparison.
+// a letter's two cases differ in the bit 0x20 alone, which is set in every
+// byte. Bytes that differ in that bit and are no letters hash alike too, and
+// are told apart by their comparison. Eight bytes at a time (the bytes past a
+// name's end count as blanks, and its length is hashed with it).
 std::size_t BlindHash(std::string_view s) {
-  std::size_t h = 14695981039346656037ull;  // FNV-1a
-  for (char c : s) {
-    h ^= static_cast<unsigned char>(c) | 0x20u;
-    h *= 1099511628211ull;
+  constexpr std::uint64_t kCaseBits = 0x2020202020202020ull, kMix = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = 14695981039346656037ull ^ s.size();
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ (w | kCaseBits)) * kMix;
+    h ^= h >> 29;
   }
-  return h;
+  std::uint64_t w = 0;
+  if (i < s.size()) std::memcpy(&w, s.data() + i, s.size() - i);
+  h = (h ^ (w | kCaseBits)) * kMix;
+  return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
 // A file's names, looked up by their hash with the case ignored (open
