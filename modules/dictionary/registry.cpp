@@ -160,21 +160,27 @@ struct NamesSlot {
   Names names;
 };
 
+// A file's prefix and the constant tables its names are read from (an
+// alias's from the file it is made from; null when there is none).
+const data::SchemaSpec* SpecOf(std::size_t index, std::string_view& prefix) {
+  const auto files = Files();
+  const FileInfo& f = files[index];
+  if (f.alias_of.empty()) {
+    prefix = f.schema->pool + f.schema->prefix;
+    return f.schema;
+  }
+  prefix = f.prefix;
+  const int b = AliasBase(index);
+  return b < 0 ? nullptr : files[static_cast<std::size_t>(b)].schema;
+}
+
 const Names& NamesOf(std::size_t index) {
   const auto files = Files();
   static const std::unique_ptr<NamesSlot[]> slots(new NamesSlot[files.size()]);
   NamesSlot& slot = slots[index];
   if (slot.made.load(std::memory_order_acquire)) return slot.names;
   std::call_once(slot.once, [&] {
-    const FileInfo& f = files[index];
-    const data::SchemaSpec* spec = f.schema;
-    if (f.alias_of.empty()) {
-      slot.names.prefix = spec->pool + spec->prefix;
-    } else {
-      const int b = AliasBase(index);
-      spec = b < 0 ? nullptr : files[static_cast<std::size_t>(b)].schema;
-      slot.names.prefix = f.prefix;
-    }
+    const data::SchemaSpec* spec = SpecOf(index, slot.names.prefix);
     if (!spec) return;
     std::vector<std::string_view> names;
     names.reserve(spec->fields.size());
@@ -216,21 +222,53 @@ bool FileHasKey(std::size_t index, std::string_view name) {
   return WithoutPrefix(names.prefix, name) && names.keys.Holds(name);
 }
 
+namespace {
+
+// Every field's label, its file's prefix and its name ("ORD:Number"), of the
+// files their labels name (what comes before a label's first colon finds the
+// file, as FindFile finds it): the labels IsFieldLabel finds a field for,
+// looked up in one step, as the library's rows name tens of thousands of
+// them as it loads. Made the first time asked.
+const NameSet& FieldLabels() {
+  struct Made {
+    std::string text;  // every label, one after another
+    NameSet set;
+  };
+  // Kept to the program's end, never taken apart.
+  static const Made* const made = [] {
+    auto* m = new Made;
+    const auto files = Files();
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // each label's place in the text
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      std::string_view prefix;
+      const data::SchemaSpec* spec = SpecOf(i, prefix);
+      if (!spec || prefix.empty() || FindFile(prefix.substr(0, prefix.find(':'))) != static_cast<int>(i))
+        continue;
+      for (const auto& field : spec->fields) {
+        const std::string_view name(spec->pool + field.name);
+        // A name with a colon is read up to its last one, as no field's.
+        if (name.empty() || name.find(':') != std::string_view::npos) continue;
+        spans.emplace_back(m->text.size(), prefix.size() + 1 + name.size());
+        m->text.append(prefix).append(1, ':').append(name);
+      }
+    }
+    std::vector<std::string_view> labels;
+    labels.reserve(spans.size());
+    for (const auto& [at, length] : spans) labels.emplace_back(m->text.data() + at, length);
+    m->set.Build(labels);
+    return m;
+  }();
+  return made->set;
+}
+
+}  // namespace
+
 bool IsFieldLabel(std::string_view label) {
   // The file by what comes before the first colon, as FindFieldRef finds it.
   const auto colon = label.find(':');
   if (colon == std::string_view::npos || colon == 0) return false;
-  // Labels asked one after another mostly name one file (a table's column).
-  thread_local std::string last_file;
-  thread_local int last_index = -1;
-  const std::string_view file = label.substr(0, colon);
-  if (last_index < 0 || file != last_file) {
-    last_index = FindFile(file);
-    last_file = file;
-  }
-  if (last_index < 0) return false;
-  return FileHasField(static_cast<std::size_t>(last_index), label) ||
-         SameText(label.substr(colon + 1), "RECORD");
+  if (FieldLabels().Holds(label)) return true;
+  return SameText(label.substr(colon + 1), "RECORD") && FindFile(label.substr(0, colon)) >= 0;
 }
 
 int FindFile(std::string_view name) {
