@@ -329,8 +329,11 @@ class ServerStmt final : public Stmt {
     const std::string& sql = counted ? uncounted_ : sql_;
     std::string copy = "COPY (";
     std::vector<unsigned> types;
-    const bool started =
-        written(sql, *side, copy) && side->StartCopyOut(sql, n, copy += ") TO STDOUT", types, names_).ok();
+    bool started = written(sql, *side, copy);
+    if (started) {
+      copy += ") TO STDOUT";
+      started = side->StartCopyOut(sql, n, copy, types, names_).ok();
+    }
     if (!started) {
       conn_.DropRunAhead(counted);
       return false;
