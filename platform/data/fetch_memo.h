@@ -44,21 +44,23 @@ class FetchMemo {
  public:
   static constexpr std::size_t kBudget = std::size_t{32} << 20;
 
+  // What a look-up asks of an answer first (its read, whether it is a
+  // walk's, whether a record was found) comes first, beside its question.
   struct Answer {
-    bool found = false;
-    std::int64_t row = 0;
-    std::vector<std::byte> image;  // packed (packed_image.h)
     std::shared_ptr<const ReadSet> read;
+    bool found = false;
     // The question named every value of a unique key: no other row answers
     // it while this one stands.
     bool unique = false;
-    // A walk's batch: its rows from one position (a walk repeated per
-    // document, over a table the run does not change, asks once).
-    std::shared_ptr<const std::vector<WalkRow>> walk;
     // The walk's rows are the first of its batch, not all: past them the
     // walk asks the server (a batch kept ahead of the walk, as far as known).
     bool more = false;
-    std::size_t cost = 0;  // the bytes it holds, as the budget counts them
+    std::int64_t row = 0;
+    // A walk's batch: its rows from one position (a walk repeated per
+    // document, over a table the run does not change, asks once).
+    std::shared_ptr<const std::vector<WalkRow>> walk;
+    std::vector<std::byte> image;  // packed (packed_image.h)
+    std::size_t cost = 0;          // the bytes it holds, as the budget counts them
   };
 
   // While any holder holds it, fetches consult the memo; the last release
@@ -102,14 +104,17 @@ class FetchMemo {
  private:
   // An answer where its table's map keeps it, on the list of answers from
   // the newest kept to the oldest.
+  // A look-up that finds it reads its question, its mark and its answer's
+  // first fields, which come first, in the entry's first cache line: the
+  // memo's entries are many and scattered, and each line read is a miss.
   struct Entry {
-    Answer answer;
-    std::string table;
     std::string question;
+    bool used = false;  // kept or found since the oldest answers were last looked at
+    Answer answer;
     std::size_t hash = 0;  // the question's
     Entry* newer = nullptr;
     Entry* older = nullptr;
-    bool used = false;  // kept or found since the oldest answers were last looked at
+    std::string table;
   };
   // One table's answers by their questions: a run asks the memo hundreds of
   // thousands of times, so a question is looked up by its hash in one array
