@@ -314,8 +314,8 @@ std::string AttachmentPath(const DocumentMailRow& kind, const AttachmentRecord& 
 // Whether a mail must never carry the file, wherever a row or a setting
 // points: the database and its journals, the settings and password files.
 bool Withheld(const std::string& path, std::string_view name) {
-  std::filesystem::path which;
-  if (!os::IsKeptFile(path, os::KeptFiles(), which)) return false;
+  const std::filesystem::path which = os::KeptFileOf(path);
+  if (which.empty()) return false;
   ui::Session::Current().Note("attachment " + std::string(name) + " is " + which.string() +
                               ", a file this system keeps: not attached");
   return true;

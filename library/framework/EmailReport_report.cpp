@@ -55,7 +55,7 @@ bool EmailReport(std::string_view file, EmailReportCall* seen) {
     return false;
   }
   // The database, the settings and the password files never leave by mail.
-  if (std::filesystem::path which; os::IsKeptFile(os::SystemPath(path), os::KeptFiles(), which)) {
+  if (const std::filesystem::path which = os::KeptFileOf(os::SystemPath(path)); !which.empty()) {
     email_report::Say(path + " is " + which.string() + ", a file this system keeps: not e-mailed");
     return false;
   }

@@ -127,7 +127,7 @@ bool IsKeptFile(const fs::path& path, std::span<const fs::path> files, fs::path&
   return false;
 }
 
-std::string KeptFileRefusal(std::string_view path) {
+fs::path KeptFileOf(std::string_view path) {
   if (path.empty()) return {};
   {
     std::lock_guard lock(kept_mutex);
@@ -139,24 +139,24 @@ std::string KeptFileRefusal(std::string_view path) {
   const fs::path mine = ResolvedBeside(fs::path(named), found, st);
   // A link is judged by the file it leads to.
   const bool exists = found && (!S_ISLNK(st.st_mode) || ::stat(named.c_str(), &st) == 0);
-  fs::path which;
-  {
-    std::lock_guard lock(kept_mutex);
-    for (const auto& k : kept_ids) {
-      if (mine != k.resolved && !(exists && k.known && st.st_dev == k.dev && st.st_ino == k.ino)) continue;
-      // A kept file replaced since it was named (a settings file is written
-      // anew under its name) leaves its old inode number free for the next
-      // file made: the same number is the same file only while the kept
-      // name still leads to it.
-      if (mine != k.resolved) {
-        struct stat now {};
-        if (::stat(k.given.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
-          continue;
-      }
-      which = k.given;
-      break;
+  std::lock_guard lock(kept_mutex);
+  for (const auto& k : kept_ids) {
+    if (mine != k.resolved && !(exists && k.known && st.st_dev == k.dev && st.st_ino == k.ino)) continue;
+    // A kept file replaced since it was named (a settings file is written
+    // anew under its name) leaves its old inode number free for the next
+    // file made: the same number is the same file only while the kept
+    // name still leads to it.
+    if (mine != k.resolved) {
+      struct stat now {};
+      if (::stat(k.given.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) continue;
     }
+    return k.given;
   }
+  return {};
+}
+
+std::string KeptFileRefusal(std::string_view path) {
+  const fs::path which = KeptFileOf(path);
   if (which.empty()) return {};
   if (which == fs::path(path)) return std::string(path) + " is a file this run uses: not written";
   return std::string(path) + " is " + which.string() + ", a file this run uses: not written";
