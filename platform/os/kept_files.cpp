@@ -127,7 +127,13 @@ bool IsKeptFile(const fs::path& path, std::span<const fs::path> files, fs::path&
   return false;
 }
 
-fs::path KeptFileOf(std::string_view path) {
+namespace {
+// The kept file `path` is, or would become. `now`: another name of a kept
+// file is found by looking at each kept file as it is now (a mail's
+// attachment, checked once); else by the file each was when it was named,
+// and a look at the kept name only where the numbers match (a batch's
+// writes, one look at their own path each).
+fs::path KeptFileFor(std::string_view path, bool now) {
   if (path.empty()) return {};
   {
     std::lock_guard lock(kept_mutex);
@@ -141,22 +147,27 @@ fs::path KeptFileOf(std::string_view path) {
   const bool exists = found && (!S_ISLNK(st.st_mode) || ::stat(named.c_str(), &st) == 0);
   std::lock_guard lock(kept_mutex);
   for (const auto& k : kept_ids) {
-    if (mine != k.resolved && !(exists && k.known && st.st_dev == k.dev && st.st_ino == k.ino)) continue;
+    if (mine == k.resolved) return k.given;
+    if (!exists) continue;
     // A kept file replaced since it was named (a settings file is written
     // anew under its name) leaves its old inode number free for the next
     // file made: the same number is the same file only while the kept
     // name still leads to it.
-    if (mine != k.resolved) {
-      struct stat now {};
-      if (::stat(k.given.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) continue;
-    }
+    if (!now && (!k.known || st.st_dev != k.dev || st.st_ino != k.ino)) continue;
+    struct stat kept_now {};
+    if (::stat(k.given.c_str(), &kept_now) != 0 || kept_now.st_dev != st.st_dev ||
+        kept_now.st_ino != st.st_ino)
+      continue;
     return k.given;
   }
   return {};
 }
+}  // namespace
+
+fs::path KeptFileOf(std::string_view path) { return KeptFileFor(path, true); }
 
 std::string KeptFileRefusal(std::string_view path) {
-  const fs::path which = KeptFileOf(path);
+  const fs::path which = KeptFileFor(path, false);
   if (which.empty()) return {};
   if (which == fs::path(path)) return std::string(path) + " is a file this run uses: not written";
   return std::string(path) + " is " + which.string() + ", a file this run uses: not written";

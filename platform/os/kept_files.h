@@ -23,9 +23,10 @@ bool IsKeptFile(const std::filesystem::path& path, std::span<const std::filesyst
                 std::filesystem::path& which);
 
 // The run's kept file (as it was named) that `path` is, or would become:
-// by its name as the system resolves it, or as another name of the same
-// file; empty when it is none. Each folder's resolution is kept while the
-// folder stays the same, so that a batch asks the system little per path.
+// by its name as the system resolves it, or as another name of a kept file
+// as it is now (one written anew since the run began included); empty when
+// it is none. Each folder's resolution is kept while the folder stays the
+// same, so that a batch of documents asks the system little per path.
 std::filesystem::path KeptFileOf(std::string_view path);
 
 // "" when `path` may be written; else the one-line reason naming the file

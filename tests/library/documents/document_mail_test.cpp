@@ -558,6 +558,13 @@ TEST_F(DocumentMailTest, LinkedAttachmentsKeepKeptFilesAndAskBeforeLeavingTheFol
   std::ofstream(dir_ / "local.ini", std::ios::app) << "";
   fs::create_hard_link(dir_ / "tolvan.db", dir_ / "harmless.pdf");
   os::SetKeptFiles({dir_ / "tolvan.db", dir_ / "tolvan.db-journal", dir_ / "local.ini", secret});
+  // Kept files made or written anew after they were named (a journal, the
+  // settings saved under their name), and other names of them.
+  std::ofstream(dir_ / "tolvan.db-journal") << "j";
+  fs::create_hard_link(dir_ / "tolvan.db-journal", dir_ / "journal.pdf");
+  std::ofstream(dir_ / "local.ini.new") << "[Saved]\n";
+  fs::rename(dir_ / "local.ini.new", dir_ / "local.ini");
+  fs::create_hard_link(dir_ / "local.ini", dir_ / "saved.pdf");
   auto& att = dict::Access::ATTACHMENTS;
   const struct {
     int id;
@@ -570,6 +577,8 @@ TEST_F(DocumentMailTest, LinkedAttachmentsKeepKeptFilesAndAskBeforeLeavingTheFol
       {23, "settings.pdf", dir_ / "local.ini"},
       {24, "secret.pdf", secret},
       {25, "outside.pdf", outside},
+      {26, "journal.pdf", dir_ / "journal.pdf"},
+      {27, "saved.pdf", dir_ / "saved.pdf"},
   };
   for (const auto& r : rows) {
     att.Clear();
