@@ -44,8 +44,8 @@ class FetchMemo {
  public:
   static constexpr std::size_t kBudget = std::size_t{32} << 20;
 
-  // What a look-up asks of an answer first (its read, whether it is a
-  // walk's, whether a record was found) comes first, beside its question.
+  // What a look-up asks of an answer first (its read, whether a record was
+  // found) comes first, next to the entry's question.
   struct Answer {
     std::shared_ptr<const ReadSet> read;
     bool found = false;
@@ -103,10 +103,10 @@ class FetchMemo {
 
  private:
   // An answer where its table's map keeps it, on the list of answers from
-  // the newest kept to the oldest.
-  // A look-up that finds it reads its question, its mark and its answer's
-  // first fields, which come first, in the entry's first cache line: the
-  // memo's entries are many and scattered, and each line read is a miss.
+  // the newest kept to the oldest. A look-up that finds it reads its
+  // question, its mark and its answer's first fields: they come first, next
+  // to each other, since the entries are many and scattered in memory and
+  // each cache line read is a miss.
   struct Entry {
     std::string question;
     bool used = false;  // kept or found since the oldest answers were last looked at
