@@ -781,6 +781,23 @@ bool File::RecallKept(std::span<const std::byte> kept, std::int64_t row,
   return true;
 }
 
+bool File::KeptAt(const ReadSet& read, const FieldRef& field, std::size_t& at, std::size_t& size) const {
+  const auto* base = buffer_.data();
+  const auto* addr = static_cast<const std::byte*>(field.addr);
+  if (!field.valid() || addr < base || addr + field.size > base + schema_->size) return false;
+  const auto offset = static_cast<std::size_t>(addr - base);
+  bool found = false;
+  size = 0;
+  for (const auto& [from, length] : read.kept) {
+    if (!found && offset >= from && offset + field.size <= std::size_t{from} + length) {
+      at = size + (offset - from);
+      found = true;
+    }
+    size += length;
+  }
+  return found;
+}
+
 bool File::ImageOfKept(std::span<const std::byte> kept, const ReadSet& read,
                        std::span<std::byte> image) const {
   if (kept.size() != KeptLength(read) || image.size() < schema_->size) return false;

@@ -477,6 +477,11 @@ class File {
   // The whole image of such a row, its unread fields blank (schema().size
   // bytes in `image`); false where `kept` is not one.
   bool ImageOfKept(std::span<const std::byte> kept, const ReadSet& read, std::span<std::byte> image) const;
+  // Where, in such a row, the bytes of `field` (a reference into this
+  // file's buffer) are, so that a reader of a few fields of many kept rows
+  // takes them without putting each row back; false where the field is not
+  // this buffer's or `read` leaves it out. `size`: the length of such a row.
+  bool KeptAt(const ReadSet& read, const FieldRef& field, std::size_t& at, std::size_t& size) const;
 
   // The read set of the fields whose bytes any of `used` covers (references
   // into other buffers are ignored), plus the primary key's fields; every

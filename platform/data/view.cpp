@@ -1664,9 +1664,18 @@ bool View::ReadManyAhead(Node& n) {
   // keys them by.
   std::vector<Value> leading;
   std::unordered_map<std::int64_t, std::string> bytes_of;
+  // Read where each row keeps it, as LinksNotFound reads a link.
+  std::vector<std::size_t> at;
+  std::size_t kept_size = 0;
+  const bool from_kept = LinkInKept(n, at, kept_size);
+  FieldRef kept_link = n.link[0];
   for (const auto& row : c.primary_rows) {
-    if (!RecallPrimary(row)) return false;
-    const FieldRef& r = n.link[0];
+    const bool kept = from_kept && row.image.size() == kept_size;
+    if (kept)
+      kept_link.addr = const_cast<std::byte*>(row.image.data() + at[0]);
+    else if (!RecallPrimary(row))
+      return false;
+    const FieldRef& r = kept ? kept_link : n.link[0];
     std::string link_bytes(static_cast<const char*>(r.addr), r.size);
     if (n.many.count(link_bytes)) continue;
     const Value v = r.Get();
@@ -1784,19 +1793,44 @@ bool View::LinksNotFound(Node& n, const std::vector<File::Fetched>& rows,
   keys.clear();
   bytes.clear();
   std::unordered_set<std::string> asked;
+  std::vector<std::size_t> at;
+  std::size_t kept_size = 0;
+  const bool from_kept = LinkInKept(n, at, kept_size);
+  std::vector<FieldRef> kept_link = n.link;
   for (const auto& row : rows) {
-    if (!RecallPrimary(row)) return false;
-    // A join to a joined member links by that member's record for the row.
-    if (n.parent != kPrimary && !PlaceAhead(n.parent)) continue;
+    // The link read where the row keeps it (the bytes the row put back
+    // would hold), else from the row put back.
+    const bool kept = from_kept && row.image.size() == kept_size;
+    if (kept) {
+      for (std::size_t i = 0; i < at.size(); ++i)
+        kept_link[i].addr = const_cast<std::byte*>(row.image.data() + at[i]);
+    } else {
+      if (!RecallPrimary(row)) return false;
+      // A join to a joined member links by that member's record for the row.
+      if (n.parent != kPrimary && !PlaceAhead(n.parent)) continue;
+    }
+    const std::vector<FieldRef>& link = kept ? kept_link : n.link;
     std::string link_bytes;
-    for (const auto& r : n.link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
+    for (const auto& r : link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
     if (n.found.count(link_bytes) || !asked.insert(link_bytes).second) continue;
     std::vector<Value> values;
-    for (const auto& r : n.link) values.push_back(r.Get());
+    for (const auto& r : link) values.push_back(r.Get());
     keys.push_back(std::move(values));
     bytes.push_back(std::move(link_bytes));
   }
   return true;
+}
+
+bool View::LinkInKept(const Node& n, std::vector<std::size_t>& at, std::size_t& size) const {
+  const auto& read = members_[0]->read;
+  if (n.parent != kPrimary || !read) return false;
+  at.clear();
+  for (const auto& r : n.link) {
+    std::size_t i = 0;
+    if (!members_[0]->file->KeptAt(*read, r, i, size)) return false;
+    at.push_back(i);
+  }
+  return !at.empty();
 }
 
 bool View::ReadPrimaryAhead() {

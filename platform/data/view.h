@@ -213,9 +213,17 @@ class View {
   void AskNextBatch();
   // The links of `rows` (packed primary rows) join n has not found, each
   // once: their values and their bytes as StartMember keys them; false on
-  // a row that does not unpack. Leaves the rows' records in the buffers.
+  // a row that does not unpack. A direct join's links are read from the
+  // rows as kept where the primary's read keeps them (LinkInKept); else
+  // each row is put back, leaving the rows' records in the buffers.
   bool LinksNotFound(Node& n, const std::vector<File::Fetched>& rows, std::vector<std::vector<Value>>& keys,
                      std::vector<std::string>& bytes);
+  // Where a direct join's link fields are in the primary's rows read ahead
+  // (File::KeptAt; `size`: such a row's length): a batch's links are read
+  // from the rows as kept, none of them put back in the buffer. False where
+  // the join links through another member, the primary reads whole
+  // records, or its read leaves a link field out.
+  bool LinkInKept(const Node& n, std::vector<std::size_t>& at, std::size_t& size) const;
   // Into join n's records found, those fetched for the links `bytes`.
   void KeepFound(Node& n, std::vector<std::string>& bytes, std::vector<File::Fetched>& found);
   // The walk's rows, counted by the walk's own statement as it runs (`expected`:
