@@ -290,6 +290,30 @@ int WholeDigits(std::string_view t) {
   return static_cast<int>(whole.size());
 }
 
+// A decimal's plain text ("-123.45": digits, and a point with digits after
+// it) as the value times 10^places, where it has no more places than
+// `places` and the result no more than eighteen digits: the value exactly,
+// with no rounding. False for any other text (read as a Decimal then).
+bool ScaledOfText(std::string_view t, int places, std::int64_t& m) {
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative) t.remove_prefix(1);
+  const std::size_t dot = t.find('.');
+  const std::string_view whole = t.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : t.substr(dot + 1);
+  if (whole.empty() || (dot != std::string_view::npos && fraction.empty()) || places < 0 ||
+      static_cast<int>(fraction.size()) > places || whole.size() + static_cast<std::size_t>(places) > 18)
+    return false;
+  std::uint64_t mag = 0;
+  for (const std::string_view part : {whole, fraction})
+    for (const char c : part) {
+      if (c < '0' || c > '9') return false;
+      mag = mag * 10 + static_cast<unsigned>(c - '0');
+    }
+  for (std::size_t k = fraction.size(); k < static_cast<std::size_t>(places); ++k) mag *= 10;
+  m = negative ? -static_cast<std::int64_t>(mag) : static_cast<std::int64_t>(mag);
+  return true;
+}
+
 Cell TextCell(std::string_view cp1252) {
   Cell c{ColumnKind::Text, 0, 0, {}};
   bool ascii = true;
@@ -423,7 +447,13 @@ Unfit DecodeElement(const FieldDef& f, const ColumnView& v, std::byte* p) {
     case Storage::ScaledInt:
     case Storage::DecimalText: {
       if (type == ColumnKind::Numeric) {
-        // The server's exact decimal, in its text form.
+        // The server's exact decimal, in its text form: most amounts as the
+        // field's scaled integer, the bytes PackDecimal writes of them.
+        if (std::int64_t m = 0; ScaledOfText(v.s, f.places, m)) {
+          if (WholeDigits(v.s) > f.digits - f.places) return Unfit::TooWide;
+          PackScaled(m, f.digits, {p, n});
+          break;
+        }
         Decimal d;
         if (v.s.empty() || !Decimal::TryParse(v.s, d)) return Unfit::NotNumber;
         if (WholeDigits(v.s) > f.digits - f.places) return Unfit::TooWide;

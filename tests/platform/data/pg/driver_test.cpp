@@ -1478,6 +1478,56 @@ TEST(PgCodec, ANullReadsAsTheFieldsEmptyValue) {
   }
 }
 
+TEST(PgCodec, ADecimalsTextReadsAsItsValuePacked) {
+  // Every text the server may send a decimal as, into fields narrower and
+  // wider than eighteen digits: the bytes of its value parsed and packed,
+  // or the refusal of a value the field cannot hold.
+  auto s = PartSchema();
+  const char* texts[] = {"0",
+                         "0.00",
+                         "-0.00",
+                         "7",
+                         "12.5",
+                         "-12.50",
+                         "1234567.89",
+                         "-0.01",
+                         "10000000",
+                         "99999999",
+                         "00042.10",
+                         "0.001",
+                         "-5.005",
+                         "123456789012345678",
+                         "12345678901234.5678",
+                         "-99999999999999999999.9999",
+                         "NaN",
+                         "1e5",
+                         ".5",
+                         "5.",
+                         "-",
+                         "1-2",
+                         "+3.00"};
+  for (const char* label : {"Price", "Big"}) {
+    const auto& f = s->fields[s->FindField(label)];
+    for (const char* text : texts) {
+      std::vector<std::byte> got(f.ElementSize(), std::byte{0x5A}), want(f.ElementSize(), std::byte{0x5A});
+      const std::string error = DecodeElement(f, text, false, got.data());
+      Decimal d;
+      const bool number = Decimal::TryParse(text, d);
+      std::string_view whole = text;
+      if (!whole.empty() && (whole[0] == '-' || whole[0] == '+')) whole.remove_prefix(1);
+      whole = whole.substr(0, whole.find('.'));
+      while (!whole.empty() && whole[0] == '0') whole.remove_prefix(1);
+      if (!number || static_cast<int>(whole.size()) > f.digits - f.places) {
+        EXPECT_NE(error, "") << label << " " << text;
+        continue;
+      }
+      PackDecimal(d, f.digits, f.places, want);
+      EXPECT_EQ(error, "") << label << " " << text;
+      EXPECT_EQ(got, want) << label << " " << text;
+    }
+  }
+}
+
 TEST_F(PgOrderTest, ALostConnectionEndsAWalkAsAFailure) {
   Table t(*conn_, schema_);
   ASSERT_TRUE(t.Create().ok());
