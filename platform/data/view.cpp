@@ -1665,17 +1665,16 @@ bool View::ReadManyAhead(Node& n) {
   std::vector<Value> leading;
   std::unordered_map<std::int64_t, std::string> bytes_of;
   // Read where each row keeps it, as LinksNotFound reads a link.
-  std::vector<std::size_t> at;
-  std::size_t kept_size = 0;
-  const bool from_kept = LinkInKept(n, at, kept_size);
+  KeptLink kept;
+  const bool from_kept = LinkInKept(n, kept);
   FieldRef kept_link = n.link[0];
   for (const auto& row : c.primary_rows) {
-    const bool kept = from_kept && row.image.size() == kept_size;
-    if (kept)
-      kept_link.addr = const_cast<std::byte*>(row.image.data() + at[0]);
+    const bool is_kept = from_kept && row.image.size() == kept.steps.back().size;
+    if (is_kept)
+      kept_link.addr = const_cast<std::byte*>(row.image.data() + kept.steps[0].at[0]);
     else if (!RecallPrimary(row))
       return false;
-    const FieldRef& r = kept ? kept_link : n.link[0];
+    const FieldRef& r = is_kept ? kept_link : n.link[0];
     std::string link_bytes(static_cast<const char*>(r.addr), r.size);
     if (n.many.count(link_bytes)) continue;
     const Value v = r.Get();
@@ -1793,23 +1792,24 @@ bool View::LinksNotFound(Node& n, const std::vector<File::Fetched>& rows,
   keys.clear();
   bytes.clear();
   std::unordered_set<std::string> asked;
-  std::vector<std::size_t> at;
-  std::size_t kept_size = 0;
-  const bool from_kept = LinkInKept(n, at, kept_size);
+  KeptLink kept;
+  const bool from_kept = LinkInKept(n, kept);
   std::vector<FieldRef> kept_link = n.link;
   for (const auto& row : rows) {
-    // The link read where the row keeps it (the bytes the row put back
-    // would hold), else from the row put back.
-    const bool kept = from_kept && row.image.size() == kept_size;
-    if (kept) {
-      for (std::size_t i = 0; i < at.size(); ++i)
-        kept_link[i].addr = const_cast<std::byte*>(row.image.data() + at[i]);
+    // The link read where the records it links through keep it (the bytes
+    // those records put back would hold), else from the row put back.
+    const bool is_kept = from_kept && row.image.size() == kept.steps.back().size;
+    if (is_kept) {
+      // A join to a joined member links by that member's record for the row.
+      const std::vector<std::byte>* parent = KeptParent(kept, row);
+      if (!parent) continue;
+      for (std::size_t i = 0; i < kept_link.size(); ++i)
+        kept_link[i].addr = const_cast<std::byte*>(parent->data() + kept.steps[0].at[i]);
     } else {
       if (!RecallPrimary(row)) return false;
-      // A join to a joined member links by that member's record for the row.
       if (n.parent != kPrimary && !PlaceAhead(n.parent)) continue;
     }
-    const std::vector<FieldRef>& link = kept ? kept_link : n.link;
+    const std::vector<FieldRef>& link = is_kept ? kept_link : n.link;
     std::string link_bytes;
     for (const auto& r : link) link_bytes.append(static_cast<const char*>(r.addr), r.size);
     if (n.found.count(link_bytes) || !asked.insert(link_bytes).second) continue;
@@ -1821,16 +1821,37 @@ bool View::LinksNotFound(Node& n, const std::vector<File::Fetched>& rows,
   return true;
 }
 
-bool View::LinkInKept(const Node& n, std::vector<std::size_t>& at, std::size_t& size) const {
-  const auto& read = members_[0]->read;
-  if (n.parent != kPrimary || !read) return false;
-  at.clear();
-  for (const auto& r : n.link) {
-    std::size_t i = 0;
-    if (!members_[0]->file->KeptAt(*read, r, i, size)) return false;
-    at.push_back(i);
+bool View::LinkInKept(const Node& n, KeptLink& kept) const {
+  kept.steps.clear();
+  for (const Node* m = &n;;) {
+    // A member the join links through is placed only where it fetches ahead (PlaceAhead).
+    const Node& parent = *members_[static_cast<std::size_t>(m->parent)];
+    if (!parent.read || m->link.empty() || (m != &n && !m->fetch_ahead)) return false;
+    KeptLink::Step& step = kept.steps.emplace_back();
+    step.node = m;
+    for (const auto& r : m->link) {
+      std::size_t at = 0;
+      if (!parent.file->KeptAt(*parent.read, r, at, step.size)) return false;
+      step.at.push_back(at);
+    }
+    if (m->parent == kPrimary) return true;
+    m = &parent;
   }
-  return !at.empty();
+}
+
+const std::vector<std::byte>* View::KeptParent(const KeptLink& kept, const File::Fetched& row) const {
+  const std::vector<std::byte>* record = &row.image;
+  for (std::size_t j = kept.steps.size() - 1; j > 0; --j) {
+    const KeptLink::Step& step = kept.steps[j];
+    if (record->size() != step.size) return nullptr;
+    std::string link_bytes;
+    for (std::size_t i = 0; i < step.at.size(); ++i)
+      link_bytes.append(reinterpret_cast<const char*>(record->data() + step.at[i]), step.node->link[i].size);
+    const auto hit = step.node->found.find(link_bytes);
+    if (hit == step.node->found.end() || hit->second.image.empty()) return nullptr;
+    record = &hit->second.image;
+  }
+  return record->size() == kept.steps[0].size ? record : nullptr;
 }
 
 bool View::ReadPrimaryAhead() {

@@ -213,17 +213,30 @@ class View {
   void AskNextBatch();
   // The links of `rows` (packed primary rows) join n has not found, each
   // once: their values and their bytes as StartMember keys them; false on
-  // a row that does not unpack. A direct join's links are read from the
-  // rows as kept where the primary's read keeps them (LinkInKept); else
-  // each row is put back, leaving the rows' records in the buffers.
+  // a row that does not unpack. Read from the rows and the records found
+  // for them as kept, where those keep them (LinkInKept); else each row is
+  // put back, leaving the rows' records in the buffers.
   bool LinksNotFound(Node& n, const std::vector<File::Fetched>& rows, std::vector<std::vector<Value>>& keys,
                      std::vector<std::string>& bytes);
-  // Where a direct join's link fields are in the primary's rows read ahead
-  // (File::KeptAt; `size`: such a row's length): a batch's links are read
-  // from the rows as kept, none of them put back in the buffer. False where
-  // the join links through another member, the primary reads whole
-  // records, or its read leaves a link field out.
-  bool LinkInKept(const Node& n, std::vector<std::size_t>& at, std::size_t& size) const;
+  // Where a join's link fields sit in the kept records it links through
+  // (File::KeptAt): the join's in its parent's record, its parent's in the
+  // grandparent's, up to the primary row, so that a batch's links are read
+  // from the rows and their joins' records as kept, none of them put back
+  // in a buffer. False where a record on the way is kept whole (packed),
+  // leaves a link field out, or is not fetched ahead.
+  struct KeptLink {
+    struct Step {
+      const Node* node = nullptr;
+      std::vector<std::size_t> at;  // each link field's place in the parent's record
+      std::size_t size = 0;         // the length of the parent's record
+    };
+    std::vector<Step> steps;  // from the join up to the one the primary links to
+  };
+  bool LinkInKept(const Node& n, KeptLink& kept) const;
+  // The record the join's link is read from for `row` (a kept primary row of
+  // the length `kept` says), found through the members between; null where
+  // one has no record for the row, as PlaceAhead finds none.
+  const std::vector<std::byte>* KeptParent(const KeptLink& kept, const File::Fetched& row) const;
   // Into join n's records found, those fetched for the links `bytes`.
   void KeepFound(Node& n, std::vector<std::string>& bytes, std::vector<File::Fetched>& found);
   // The walk's rows, counted by the walk's own statement as it runs (`expected`:
