@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <ranges>
 #include <set>
 #include <thread>
 
@@ -130,6 +131,37 @@ std::string CreateIndexSql(const Schema& s, int k) {
   }
   return fmt::format("CREATE {}INDEX IF NOT EXISTS {} ON {} ({})", key.unique ? "UNIQUE " : "",
                      QuoteIdent(s.table + "_" + key.name), QuoteIdent(s.table), cols);
+}
+
+std::string CoverIndexName(const Schema& s, int k, std::string* sql, std::set<std::string>* columns) {
+  const auto& key = s.keys[static_cast<std::size_t>(k)];
+  if (!key.unique) return {};
+  const std::string& file = s.alias_of.empty() ? s.file : s.alias_of;
+  for (const auto& c : pg::ReportCoveredKeys()) {
+    if (file != c.file || key.name != c.key) continue;
+    const std::string name = s.table + "_cover_" + key.name;
+    std::string cols;
+    std::set<std::string> taken;
+    for (const auto& kc : key.components) {
+      const std::string& col = s.fields[kc.field].columns[0];
+      taken.insert(col);
+      cols += (cols.empty() ? "" : ", ") + QuoteIdent(col);
+      if (kc.nocase) cols += " COLLATE NOCASE";
+      if (kc.descending) cols += " DESC";
+    }
+    for (const auto part : std::views::split(std::string_view(c.fields), ',')) {
+      const int fi = s.FindField(std::string_view(part.begin(), part.end()));
+      if (fi < 0) continue;
+      for (const auto& col : s.fields[static_cast<std::size_t>(fi)].columns)
+        if (taken.insert(col).second) cols += ", " + QuoteIdent(col);
+    }
+    if (columns) *columns = std::move(taken);
+    if (sql)
+      *sql = fmt::format("CREATE INDEX IF NOT EXISTS {} ON {} ({})", QuoteIdent(name), QuoteIdent(s.table),
+                         cols);
+    return name;
+  }
+  return {};
 }
 
 namespace {
@@ -732,6 +764,8 @@ Status Database::EnsureTable(const Schema& s) {
   for (std::size_t k = 0; k < s.keys.size(); ++k) {
     if (creating_) {
       auto st = Exec(CreateIndexSql(s, static_cast<int>(k)));
+      if (std::string cover; st.ok() && !CoverIndexName(s, static_cast<int>(k), &cover).empty())
+        st = Exec(cover);
       if (!st.ok()) return Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
       continue;
     }

@@ -195,6 +195,15 @@ class Database {
 // SQL text for a schema's table and its key indexes (also what `EnsureTable` runs).
 std::string CreateTableSql(const Schema& schema);
 std::string CreateIndexSql(const Schema& schema, int key);
+// A unique key whose records many rows fetch for a few fields besides the
+// key's own (a key's "server_covers" in the dictionary's schema): in the
+// database file, an index of the key's columns and those fields' columns,
+// from which such a fetch reads without the wide row (File's key fetches
+// name it where it is there and covers what they read). Its name, or ""
+// where the key is no such key; its statement into `sql`, the columns it
+// holds into `columns`.
+std::string CoverIndexName(const Schema& schema, int key, std::string* sql = nullptr,
+                           std::set<std::string>* columns = nullptr);
 std::string QuoteIdent(std::string_view name);
 
 }  // namespace tv::data

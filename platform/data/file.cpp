@@ -96,11 +96,15 @@ std::string OrderBy(const Database& db, const Schema& s, const std::vector<KeyCo
 // The first row in key order whose first `n` components equal parameters
 // 1..n: its `select` columns.
 std::string KeyFetchSql(const Database& db, const Schema& s, std::string_view select, const KeyDef& k,
-                        std::size_t n) {
+                        std::size_t n, std::string_view indexed_by = {}) {
   std::string sql = fmt::format("SELECT {} FROM {}", select, Ident(s.table));
+  if (!indexed_by.empty()) sql += fmt::format(" INDEXED BY {}", Ident(indexed_by));
   for (std::size_t i = 0; i < n; ++i)
     sql += fmt::format("{} {} = {}", i ? " AND" : " WHERE", KeyExpr(db, s, k.components[i]),
                        KeyParam(db, s, k.components[i], i + 1));
+  // Through a covering index, a whole unique key's one row needs no order
+  // (the index's order past the key is not the key's, which a sort would mend).
+  if (!indexed_by.empty()) return sql + " LIMIT 1";
   return sql + " ORDER BY " + OrderBy(db, s, k.components, false) + " LIMIT 1";
 }
 
@@ -942,12 +946,27 @@ Stmt* File::KeyFetchStatement(int key, std::size_t n, const std::shared_ptr<cons
                              static_cast<std::uint64_t>(n)];
   if (!slot) {
     Status prepared;
-    slot =
-        db_->Prepare(KeyFetchSql(*db_, *schema_, read ? read->select : whole_->select, schema_->keys[key], n),
-                     prepared, true);
+    slot = db_->Prepare(KeyFetchSql(*db_, *schema_, read ? read->select : whole_->select, schema_->keys[key],
+                                    n, CoveringIndex(key, n, read.get())),
+                        prepared, true);
     if (!slot) st = In(*schema_, prepared);
   }
   return slot.get();
+}
+
+std::string File::CoveringIndex(int key, std::size_t n, const ReadSet* read) const {
+  // In the database file, a fetch of a whole unique key that reads only
+  // what the key's covering index holds reads the index alone: the query
+  // planner would take the key's own index and then the wide row.
+  if (db_->IsServer() || !read || n != schema_->keys[static_cast<std::size_t>(key)].components.size())
+    return {};
+  std::set<std::string> columns;
+  std::string name = CoverIndexName(*schema_, key, nullptr, &columns);
+  if (name.empty()) return {};
+  for (const auto i : read->fields)
+    for (const auto& c : schema_->fields[i].columns)
+      if (!columns.count(c)) return {};
+  return db_->HasIndex(name) ? name : std::string{};
 }
 
 // as a narrowed read leaves them), or every stored field.

@@ -557,6 +557,8 @@ class File {
   bool PutPacked(std::span<const std::byte> packed, const std::shared_ptr<const ReadSet>& read);
   void TakeImage(const std::vector<std::byte>& image, const std::shared_ptr<const ReadSet>& read);
   Stmt* KeyFetchStatement(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Status& st);
+  // The index such a fetch of `n` components reads alone, or "".
+  std::string CoveringIndex(int key, std::size_t n, const ReadSet* read) const;
   Status StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr<const ReadSet> read);
   Status Step(bool backward);
   std::vector<Cell> WalkPos(const Stmt& st) const;

@@ -538,5 +538,67 @@ TEST(RecordOrder, ADateTheReportsOrderByIsRangedByAnIndexOfItsStoredDays) {
   EXPECT_TRUE(stock_date) << "the stock activity's period has no index";
 }
 
+// In the database file, a unique key whose records many rows fetch for a
+// few fields (its "server_covers") has an index holding those fields on a
+// new database. A fetch of them gives what a fetch of the whole record
+// gives, with the index and in a database made before it; so does a fetch
+// of a field the index does not hold.
+TEST(RecordOrder, AFileFetchOfACoveredKeysFieldsIsTheRecordsWithOrWithoutItsIndex) {
+  ::tv::data::testing::TempDb tmp;
+  std::shared_ptr<Database> db = tmp.Open();
+  const auto s = dictionary::SchemaOf(static_cast<std::size_t>(dictionary::FindFile("HEADER")));
+  const int key = s->FindKey("HeaderIDKey");
+  ASSERT_GE(key, 0);
+  const std::string cover = CoverIndexName(*s, key);
+  ASSERT_FALSE(cover.empty());
+  {
+    std::vector<std::byte> buf(s->size);
+    File header(s, buf);
+    ASSERT_TRUE(header.Open(db).ok());
+    EXPECT_TRUE(db->HasIndex(cover)) << cover;
+    for (int i = 1; i <= 5; ++i) {
+      header.Clear();
+      header.Field("HDR:HeaderID").Set(Value(i));
+      header.Field("HDR:ReferenceNo").Set(Value(100 + i));
+      header.Field("HDR:Code").Set(Value("C" + std::to_string(i)));
+      header.Field("HDR:ClientID").Set(Value(i * 7));
+      header.Field("HDR:Name").Set(Value("Name " + std::to_string(i)));
+      header.Field("HDR:Rep").Set(Value("R" + std::to_string(i)));
+      ASSERT_TRUE(header.Insert().ok());
+    }
+  }
+  const std::vector<std::string> covered = {"HDR:ReferenceNo", "HDR:Code", "HDR:ClientID", "HDR:Name"};
+  std::vector<std::string> wider = covered;
+  wider.push_back("HDR:Rep");
+  // The fields' values of record 3 fetched through a read of `read` (none:
+  // whole), in the database opened anew for use.
+  const auto fetch = [&](const std::vector<std::string>* read, const std::vector<std::string>& shown) {
+    Status st;
+    std::shared_ptr<Database> used = Database::Open(tmp.path(), Database::Mode::OpenExisting, st);
+    EXPECT_TRUE(used) << st.message;
+    std::vector<std::byte> buf(s->size);
+    File header(s, buf);
+    EXPECT_TRUE(header.Open(used).ok());
+    std::vector<FieldRef> refs;
+    if (read)
+      for (const auto& f : *read) refs.push_back(header.Field(f));
+    const Value id(std::int64_t{3});
+    EXPECT_TRUE(header.Fetch(key, {&id, 1}, read ? header.ReadSetFor(refs) : nullptr).ok());
+    std::vector<std::string> out;
+    for (const auto& f : shown) out.push_back(header.Field(f).Get().ToString());
+    return out;
+  };
+  const auto whole = fetch(nullptr, wider);
+  ASSERT_EQ(whole[1], "C3");
+  for (const bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "with the index" : "without it");
+    if (!indexed) {
+      ASSERT_TRUE(db->Exec("DROP INDEX \"" + cover + "\"").ok());
+    }
+    EXPECT_EQ(fetch(&covered, covered), std::vector<std::string>(whole.begin(), whole.end() - 1));
+    EXPECT_EQ(fetch(&wider, wider), whole);
+  }
+}
+
 }  // namespace
 }  // namespace tv::data::pg
