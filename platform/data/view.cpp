@@ -1664,9 +1664,9 @@ bool View::ReadManyAhead(Node& n) {
   // keys them by.
   std::vector<Value> leading;
   std::unordered_map<std::int64_t, std::string> bytes_of;
-  // Read where each row keeps it, as LinksNotFound reads a link.
+  // Read where each row keeps it, as LinksNotFound reads a direct join's link.
   KeptLink kept;
-  const bool from_kept = LinkInKept(n, kept);
+  const bool from_kept = LinkInKept(n, kept) && kept.steps.size() == 1;
   FieldRef kept_link = n.link[0];
   for (const auto& row : c.primary_rows) {
     const bool is_kept = from_kept && row.image.size() == kept.steps.back().size;
