@@ -760,12 +760,11 @@ std::size_t KeptLength(const ReadSet& read) {
 std::uint64_t File::ServerWrites() const { return db_ && db_->server() ? db_->server()->Writes() : 0; }
 
 void File::KeepRead(const ReadSet& read, std::vector<std::byte>& out) const {
-  out.resize(KeptLength(read));
-  std::byte* to = out.data();
-  for (const auto& [from, length] : read.kept) {
-    std::memcpy(to, buffer_.data() + from, length);
-    to += length;
-  }
+  // Appended range by range: a wide record's kept bytes are not zeroed first.
+  out.clear();
+  out.reserve(KeptLength(read));
+  for (const auto& [from, length] : read.kept)
+    out.insert(out.end(), buffer_.begin() + from, buffer_.begin() + from + length);
 }
 
 bool File::RecallKept(std::span<const std::byte> kept, std::int64_t row,
