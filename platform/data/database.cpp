@@ -120,8 +120,9 @@ std::string CreateTableSql(const Schema& s) {
   return sql;
 }
 
-std::string CreateIndexSql(const Schema& s, int k) {
-  const auto& key = s.keys[k];
+namespace {
+// A key's index terms: its components' columns, in its case and direction.
+std::string KeyIndexTerms(const Schema& s, const KeyDef& key) {
   std::string cols;
   for (const auto& c : key.components) {
     if (!cols.empty()) cols += ", ";
@@ -129,8 +130,14 @@ std::string CreateIndexSql(const Schema& s, int k) {
     if (c.nocase) cols += " COLLATE NOCASE";
     if (c.descending) cols += " DESC";
   }
+  return cols;
+}
+}  // namespace
+
+std::string CreateIndexSql(const Schema& s, int k) {
+  const auto& key = s.keys[k];
   return fmt::format("CREATE {}INDEX IF NOT EXISTS {} ON {} ({})", key.unique ? "UNIQUE " : "",
-                     QuoteIdent(s.table + "_" + key.name), QuoteIdent(s.table), cols);
+                     QuoteIdent(s.table + "_" + key.name), QuoteIdent(s.table), KeyIndexTerms(s, key));
 }
 
 std::string CoverIndexName(const Schema& s, int k, std::string* sql, std::set<std::string>* columns) {
@@ -140,15 +147,9 @@ std::string CoverIndexName(const Schema& s, int k, std::string* sql, std::set<st
   for (const auto& c : pg::ReportCoveredKeys()) {
     if (file != c.file || key.name != c.key) continue;
     const std::string name = s.table + "_cover_" + key.name;
-    std::string cols;
+    std::string cols = KeyIndexTerms(s, key);
     std::set<std::string> taken;
-    for (const auto& kc : key.components) {
-      const std::string& col = s.fields[kc.field].columns[0];
-      taken.insert(col);
-      cols += (cols.empty() ? "" : ", ") + QuoteIdent(col);
-      if (kc.nocase) cols += " COLLATE NOCASE";
-      if (kc.descending) cols += " DESC";
-    }
+    for (const auto& kc : key.components) taken.insert(s.fields[kc.field].columns[0]);
     for (const auto part : std::views::split(std::string_view(c.fields), ',')) {
       const int fi = s.FindField(std::string_view(part.begin(), part.end()));
       if (fi < 0) continue;
