@@ -58,8 +58,8 @@ std::string Cp1252ToUtf8(std::string_view text) {
 struct FontCache::Impl {
   std::mutex mutex;
   FT_Library library = nullptr;
-  // A configuration of our own, read once from FONTCONFIG_FILE (or the
-  // system's), released with the cache.
+  // The process's configuration (read once from FONTCONFIG_FILE, or the
+  // system's), held by the cache until it goes.
   FcConfig* config = nullptr;
   std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<FontFace>> faces;
 };
@@ -71,7 +71,10 @@ FontCache& FontCache::Instance() {
 
 FontCache::FontCache() : impl_(std::make_unique<Impl>()) {
   if (FT_Init_FreeType(&impl_->library) != 0) throw std::runtime_error("FreeType cannot start");
-  impl_->config = FcInitLoadConfigAndFonts();
+  // The one the PDF writer's metrics match their faces in too: each reading
+  // of a configuration parses every file of it and its font cache, a sixth
+  // of a short report's work.
+  impl_->config = FcInit() ? FcConfigReference(nullptr) : nullptr;
 }
 
 FontCache::~FontCache() {
