@@ -778,25 +778,25 @@ void PdfStreamWriter::WriteEmbeddedFont(int index, std::uint32_t font_id) {
 namespace {
 
 // The body of face i's object (a standard font by name, with its widths):
-// the same in every file, made once per run.
+// the same in every file, made once per run as a file first uses the face.
+// Each face made reads its font file's metrics: a run that prints in two
+// faces reads two, not the twelve.
 const std::string& StandardFontObject(int i) {
-  static const std::array<std::string, 12> objects = [] {
-    std::array<std::string, 12> out;
-    for (int f = 0; f < 12; ++f) {
-      const FontMetrics& m = MetricsFor(static_cast<FontFamily>(f / 4), (f & 2) != 0, (f & 1) != 0);
-      std::string& s = out[static_cast<std::size_t>(f)];
-      s += "<</Type/Font/Subtype/Type1/BaseFont/";
-      s += m.pdf_base_font;
-      s += "/Encoding/WinAnsiEncoding/FirstChar 32/LastChar 255/Widths[";
-      for (int c = 32; c < 256; ++c) {
-        AppendInt(s, m.widths[c]);
-        s.push_back(c % 16 == 15 ? '\n' : ' ');
-      }
-      s += "]>>\nendobj\n";
+  static std::array<std::once_flag, 12> made;
+  static std::array<std::string, 12> objects;
+  const auto f = static_cast<std::size_t>(i);
+  std::call_once(made[f], [i, &s = objects[f]] {
+    const FontMetrics& m = MetricsFor(static_cast<FontFamily>(i / 4), (i & 2) != 0, (i & 1) != 0);
+    s += "<</Type/Font/Subtype/Type1/BaseFont/";
+    s += m.pdf_base_font;
+    s += "/Encoding/WinAnsiEncoding/FirstChar 32/LastChar 255/Widths[";
+    for (int c = 32; c < 256; ++c) {
+      AppendInt(s, m.widths[c]);
+      s.push_back(c % 16 == 15 ? '\n' : ' ');
     }
-    return out;
-  }();
-  return objects[static_cast<std::size_t>(i)];
+    s += "]>>\nendobj\n";
+  });
+  return objects[f];
 }
 
 }  // namespace
