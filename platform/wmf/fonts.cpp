@@ -72,8 +72,8 @@ FontCache& FontCache::Instance() {
 FontCache::FontCache() : impl_(std::make_unique<Impl>()) {
   if (FT_Init_FreeType(&impl_->library) != 0) throw std::runtime_error("FreeType cannot start");
   // The one the PDF writer's metrics match their faces in too: each reading
-  // of a configuration parses every file of it and its font cache, a sixth
-  // of a short report's work.
+  // of a configuration parses every file of it and loads its font caches, an
+  // eighth of a short report's work.
   impl_->config = FcInit() ? FcConfigReference(nullptr) : nullptr;
 }
 
