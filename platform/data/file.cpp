@@ -789,16 +789,16 @@ bool File::KeptAt(const ReadSet& read, const FieldRef& field, std::size_t& at, s
   const auto* addr = static_cast<const std::byte*>(field.addr);
   if (!field.valid() || addr < base || addr + field.size > base + schema_->size) return false;
   const auto offset = static_cast<std::size_t>(addr - base);
-  bool found = false;
-  size = 0;
+  size = KeptLength(read);
+  std::size_t before = 0;  // the kept bytes of the ranges before this one
   for (const auto& [from, length] : read.kept) {
-    if (!found && offset >= from && offset + field.size <= std::size_t{from} + length) {
-      at = size + (offset - from);
-      found = true;
+    if (offset >= from && offset + field.size <= std::size_t{from} + length) {
+      at = before + (offset - from);
+      return true;
     }
-    size += length;
+    before += length;
   }
-  return found;
+  return false;
 }
 
 bool File::ImageOfKept(std::span<const std::byte> kept, const ReadSet& read,

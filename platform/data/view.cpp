@@ -1667,14 +1667,14 @@ bool View::ReadManyAhead(Node& n) {
   // Read where each row keeps it, as LinksNotFound reads a direct join's link.
   KeptLink kept;
   const bool from_kept = LinkInKept(n, kept) && kept.steps.size() == 1;
-  FieldRef kept_link = n.link[0];
+  std::vector<FieldRef> kept_link = n.link;
   for (const auto& row : c.primary_rows) {
-    const bool is_kept = from_kept && row.image.size() == kept.steps.back().size;
+    const bool is_kept = from_kept && kept.Holds(row);
     if (is_kept)
-      kept_link.addr = const_cast<std::byte*>(row.image.data() + kept.steps[0].at[0]);
+      kept.Point(row.image, kept_link);
     else if (!RecallPrimary(row))
       return false;
-    const FieldRef& r = is_kept ? kept_link : n.link[0];
+    const FieldRef& r = is_kept ? kept_link[0] : n.link[0];
     std::string link_bytes(static_cast<const char*>(r.addr), r.size);
     if (n.many.count(link_bytes)) continue;
     const Value v = r.Get();
@@ -1798,13 +1798,12 @@ bool View::LinksNotFound(Node& n, const std::vector<File::Fetched>& rows,
   for (const auto& row : rows) {
     // The link read where the records it links through keep it (the bytes
     // those records put back would hold), else from the row put back.
-    const bool is_kept = from_kept && row.image.size() == kept.steps.back().size;
+    const bool is_kept = from_kept && kept.Holds(row);
     if (is_kept) {
       // A join to a joined member links by that member's record for the row.
       const std::vector<std::byte>* parent = KeptParent(kept, row);
       if (!parent) continue;
-      for (std::size_t i = 0; i < kept_link.size(); ++i)
-        kept_link[i].addr = const_cast<std::byte*>(parent->data() + kept.steps[0].at[i]);
+      kept.Point(*parent, kept_link);
     } else {
       if (!RecallPrimary(row)) return false;
       if (n.parent != kPrimary && !PlaceAhead(n.parent)) continue;

@@ -231,6 +231,16 @@ class View {
       std::size_t size = 0;         // the length of the parent's record
     };
     std::vector<Step> steps;  // from the join up to the one the primary links to
+    // Whether `row` is kept as the primary's read keeps it (its places hold).
+    bool Holds(const File::Fetched& row) const {
+      return !steps.empty() && row.image.size() == steps.back().size;
+    }
+    // `link` (the join's link fields) pointed at their bytes in `record`,
+    // the join's parent's record as kept.
+    void Point(const std::vector<std::byte>& record, std::vector<FieldRef>& link) const {
+      for (std::size_t i = 0; i < link.size(); ++i)
+        link[i].addr = const_cast<std::byte*>(record.data() + steps[0].at[i]);
+    }
   };
   bool LinkInKept(const Node& n, KeptLink& kept) const;
   // The record the join's link is read from for `row` (a kept primary row of
