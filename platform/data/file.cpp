@@ -141,12 +141,32 @@ bool WholeNumberColumn(const Schema& s, std::uint16_t field) {
          s.fields[field].Elements() == 1 && s.fields[field].columns.size() == 1;
 }
 
+// In the database file, the covering index of the joined file's unique key
+// on the link's fields, when it holds `col`: a sub-select through it reads
+// that index alone, where the query planner would take the key's own index
+// and then the wide row, for every row sorted.
+std::string LinkCoverIndex(Database& db, const Schema& js, const std::vector<std::uint16_t>& key,
+                           const std::string& col) {
+  for (std::size_t k = 0; k < js.keys.size(); ++k) {
+    const auto& comps = js.keys[k].components;
+    if (comps.size() != key.size() || !std::equal(comps.begin(), comps.end(), key.begin(),
+                                                  [](const auto& c, auto f) { return c.field == f; }))
+      continue;
+    std::set<std::string> columns;
+    std::string name = CoverIndexName(js, static_cast<int>(k), nullptr, &columns);
+    if (!name.empty() && columns.count(col) && db.HasIndex(name)) return name;
+  }
+  return {};
+}
+
 // The column `col` of join `j`'s record for the scanned table's row: a
 // sub-select by the join's unique whole-number link, whose link values are
 // the scanned row's columns or, under a parent join, that join's record's
 // columns (a sub-select again). Empty when a link cannot be written.
+// In the database file (`file_db`), through the joined key's covering index
+// where it holds the column.
 std::string JoinedRecordColumn(const Schema& scanned, const std::vector<ScanSpec::SortJoin>& joins, int j,
-                               const std::string& col, int depth) {
+                               const std::string& col, int depth, Database* file_db = nullptr) {
   const ScanSpec::SortJoin& join = joins[static_cast<std::size_t>(j)];
   if (!join.schema || join.link.empty() || join.link.size() != join.key.size() || join.parent >= j) return {};
   const Schema& js = *join.schema;
@@ -159,13 +179,14 @@ std::string JoinedRecordColumn(const Schema& scanned, const std::vector<ScanSpec
     const std::string& link_col = from->fields[join.link[i]].columns[0];
     std::string value = join.parent < 0
                             ? fmt::format("{}.{}", Ident(scanned.table), Ident(link_col))
-                            : JoinedRecordColumn(scanned, joins, join.parent, link_col, depth + 1);
+                            : JoinedRecordColumn(scanned, joins, join.parent, link_col, depth + 1, file_db);
     if (value.empty()) return {};
     where +=
         fmt::format("{}{}.{} = {}", i ? " AND " : "", alias, Ident(js.fields[join.key[i]].columns[0]), value);
   }
-  return fmt::format("(SELECT {}.{} FROM {} AS {} WHERE {} LIMIT 1)", alias, Ident(col), Ident(js.table),
-                     alias, where);
+  const std::string cover = file_db ? LinkCoverIndex(*file_db, js, join.key, col) : std::string();
+  return fmt::format("(SELECT {}.{} FROM {} AS {}{} WHERE {} LIMIT 1)", alias, Ident(col), Ident(js.table),
+                     alias, cover.empty() ? "" : " INDEXED BY " + Ident(cover), where);
 }
 
 // The sort joins as outer joins of the scanned table on a server, each
@@ -215,8 +236,8 @@ std::string SortJoinsFrom(const Schema& scanned, const std::vector<ScanSpec::Sor
 // matches. With `joined`, the column of the join's table SortJoinsFrom
 // added; else a sub-select. Empty when the join or the field cannot be
 // sorted in SQL.
-std::string SortJoinColumn(const Schema& scanned, const std::vector<ScanSpec::SortJoin>& joins, int j,
-                           std::uint16_t field, const FieldDef*& def, bool joined) {
+std::string SortJoinColumn(Database& db, const Schema& scanned, const std::vector<ScanSpec::SortJoin>& joins,
+                           int j, std::uint16_t field, const FieldDef*& def, bool joined) {
   const ScanSpec::SortJoin& join = joins[static_cast<std::size_t>(j)];
   if (!join.schema) return {};
   const Schema& js = *join.schema;
@@ -236,7 +257,7 @@ std::string SortJoinColumn(const Schema& scanned, const std::vector<ScanSpec::So
     default:
       return {};
   }
-  std::string column = JoinedRecordColumn(scanned, joins, j, f.columns[0], 0);
+  std::string column = JoinedRecordColumn(scanned, joins, j, f.columns[0], 0, db.IsServer() ? nullptr : &db);
   if (column.empty()) return {};
   if (joined) column = fmt::format("tv_j{}.tv_j{}_{}", j, j, field);
   def = &f;
@@ -2663,7 +2684,7 @@ Scan File::OpenScan(const ScanSpec& spec) {
         column = Ident(fd->columns[0]);
       }
     } else if (static_cast<std::size_t>(t.join) < spec.joins.size()) {
-      column = SortJoinColumn(*schema_, spec.joins, t.join, t.field, fd, !joined.empty());
+      column = SortJoinColumn(*db_, *schema_, spec.joins, t.join, t.field, fd, !joined.empty());
     }
     if (column.empty()) {
       scan.status_ =

@@ -318,6 +318,25 @@ TEST_F(ViewTest, OrdersOnJoinedFieldsSortInSqlAsAfterTheWalk) {
       EXPECT_EQ(sql.RowsRead(), 0) << c.sql;
     }
   }
+  // The client's code is read from the key's covering index; a database
+  // without that index (one made before it) sorts through the key's own.
+  {
+    View walk(*d.quotes);
+    ASSERT_EQ(walk.Join(*d.clients, "CLI:ClientIDKey", {}), 1);
+    walk.AppendOrder("-(CLI:Code),+(QTE:QuoteID)");
+    const Ids expected = Walk(walk, "Code");
+    for (bool covered : {true, false}) {
+      if (!covered) {
+        ASSERT_TRUE(d.db->Exec("DROP INDEX \"CLIENT_cover_ClientIDKey\"").ok());
+      }
+      View sql(*d.quotes);
+      ASSERT_EQ(sql.Join(*d.clients, "CLI:ClientIDKey", {}), 1);
+      sql.AppendOrder("-CLI:Code,+QTE:QuoteID");
+      EXPECT_EQ(Walk(sql, "Code"), expected) << covered;
+      ASSERT_TRUE(sql.Open());
+      EXPECT_EQ(sql.RowsRead(), 0) << covered;
+    }
+  }
   // A member joined below another member, or by more than one record, is
   // sorted after the walk, with the same rows.
   View many(*d.quotes), many_walk(*d.quotes);
