@@ -27,6 +27,7 @@
 #include "platform/previewer/previewer.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/session.h"
+#include "platform/wmf/fonts.h"
 
 namespace tv::lib {
 namespace {
@@ -506,7 +507,12 @@ void ReportFrame::AskFilesAhead() {
     for (auto* to : {&ahead, &walked})
       if (s && std::find(to->begin(), to->end(), s) == to->end()) to->push_back(s);
   data::Status st;
-  if (auto db = dict::ThreadDatabase(st)) db->AskAhead(ahead, walked);
+  if (auto db = dict::ThreadDatabase(st)) {
+    db->AskAhead(ahead, walked);
+    // The font configuration, which the run measures and prints its texts
+    // in, is read while the server plans (the run would wait for it later).
+    if (db->IsServer()) (void)wmf::FontCache::Instance();
+  }
 }
 
 int ReportFrame::OpenFrameFiles() {
