@@ -511,7 +511,13 @@ void ReportFrame::AskFilesAhead() {
     db->AskAhead(ahead, walked);
     // The font configuration, which the run measures and prints its texts
     // in, is read while the server plans (the run would wait for it later).
-    if (db->IsServer()) (void)wmf::FontCache::Instance();
+    // A cache that cannot start says so where the run first measures a text.
+    if (db->IsServer()) {
+      try {
+        (void)wmf::FontCache::Instance();
+      } catch (const std::exception&) {
+      }
+    }
   }
 }
 
