@@ -79,19 +79,23 @@ constexpr const char* kCataloguesName = "tv_catalogues";
 // whether its day order is of the form the server is given (ddl.cpp: the
 // lists where the server hashes them, else the match; one made before
 // either called a function for the 29th to the 31st), the same keys at
-// other costs; and how many of its text orders take a text of ASCII alone
+// other costs; how many of its text orders take a text of ASCII alone
 // the short way (kAsciiAlone), inlined, the same keys at a fraction of the
-// cost of the older form.
+// cost of the older form; whether its time order names its reader with the
+// schema (as the current day order does; one made before called it by its
+// name alone, which the server's own analysis of an index over the order,
+// run with no schema searched, cannot find); and the schema.
 const std::string& OrderFunctionsAsk(bool listed_days) {
   const auto ask = [](std::string_view day_form) {
     return fmt::format(
         "SELECT count(DISTINCT p.proname), count(*) FILTER (WHERE p.proname = 'tv_record_day' AND "
-        "strpos(p.prosrc, {}) > 0), count(*) FILTER (WHERE p.proname IN ('tv_record_text', "
-        "'tv_record_upper') AND strpos(p.prosrc, {}) > 0 AND NOT p.proisstrict) FROM pg_catalog.pg_proc p "
-        "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() AND "
-        "p.proname IN ('tv_record_text', 'tv_record_upper', 'tv_record_day', 'tv_record_time', "
-        "'tv_record_day_of', 'tv_record_time_of')",
-        Literal(day_form), Literal(kAsciiAlone));
+        "strpos(p.prosrc, {}) > 0 AND strpos(p.prosrc, {}) > 0), count(*) FILTER (WHERE p.proname IN "
+        "('tv_record_text', 'tv_record_upper') AND strpos(p.prosrc, {}) > 0 AND NOT p.proisstrict), "
+        "count(*) FILTER (WHERE p.proname = 'tv_record_time' AND strpos(p.prosrc, {}) > 0), "
+        "current_schema() FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = "
+        "p.pronamespace WHERE n.nspname = current_schema() AND p.proname IN ('tv_record_text', "
+        "'tv_record_upper', 'tv_record_day', 'tv_record_time', 'tv_record_day_of', 'tv_record_time_of')",
+        Literal(day_form), Literal(kNamedDayReader), Literal(kAsciiAlone), Literal(kNamedTimeReader));
   };
   static const std::string listed = ask(kListedDays), matched = ask(kMatchedDays);
   return listed_days ? listed : matched;
@@ -379,7 +383,8 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
       if (i == 3 && PQresultStatus(raw) == PGRES_COMMAND_OK) c->lock_timeout_ = kLockTimeout;
       if (i == 6 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1) {
         c->order_functions_ = std::string_view(PQgetvalue(raw, 0, 0)) == "6" ? 1 : 0;
-        c->TakeOrderForms(PQgetvalue(raw, 0, 1), PQgetvalue(raw, 0, 2));
+        c->TakeOrderForms(PQgetvalue(raw, 0, 1), PQgetvalue(raw, 0, 2), PQgetvalue(raw, 0, 3),
+                          PQgetvalue(raw, 0, 4));
       }
       PQclear(raw);
     }
@@ -1551,17 +1556,18 @@ bool Connection::OrderFunctions() {
     Result r;
     if (!Query(OrderFunctionsAsk(ListedDays()), {}, r).ok() || r.Rows() != 1) return false;
     order_functions_ = r.Text(0, 0) == "6" ? 1 : 0;
-    TakeOrderForms(r.Text(0, 1), r.Text(0, 2));
+    TakeOrderForms(r.Text(0, 1), r.Text(0, 2), r.Text(0, 3), r.Text(0, 4));
   }
   if (order_functions_ == 1) {
-    // An earlier form of the day or text orders gives the same keys (their
-    // indexes stay true): it is replaced where the user may, asked once a
-    // connection, and kept where not.
+    // An earlier form of the day, time or text orders gives the same keys
+    // (their indexes stay true): it is replaced where the user may, asked
+    // once a connection, and kept where not.
     if (!order_forms_current_ && !optional_refused_ && !streaming_) {
       order_forms_current_ = true;
       std::string forms;
-      for (const auto& sql : OrderFunctionsDdl(Utf8(), ListedDays()))
-        for (const char* name : {" tv_record_day(", " tv_record_text(", " tv_record_upper("})
+      for (const auto& sql : OrderFunctionsDdl(Utf8(), ListedDays(), schema_))
+        for (const char* name :
+             {" tv_record_day(", " tv_record_time(", " tv_record_text(", " tv_record_upper("})
           if (sql.find(name) != std::string::npos) forms += sql + ";";
       ExecOptional(InTransaction() ? forms : "BEGIN;" + forms + "COMMIT");
     }
@@ -1570,7 +1576,7 @@ bool Connection::OrderFunctions() {
   if (optional_refused_ || streaming_) return false;
   // A database made before them: made once, all of them or none.
   std::string all;
-  for (const auto& sql : OrderFunctionsDdl(Utf8(), ListedDays())) all += sql + ";";
+  for (const auto& sql : OrderFunctionsDdl(Utf8(), ListedDays(), schema_)) all += sql + ";";
   const bool in_run = InTransaction();
   if (!in_run) all = "BEGIN;" + all + "COMMIT";
   if (ExecOptional(all).ok()) {

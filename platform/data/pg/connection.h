@@ -445,12 +445,16 @@ class Connection {
   int order_functions_ = -1;
   // false: the schema's day or text orders are of an earlier form (connection.cpp)
   bool order_forms_current_ = true;
-  // From the count of current day orders and of current text orders the
-  // catalogue gave (OrderFunctionsAsk): the text orders' short form is
-  // made on a server of UTF-8 characters only.
-  void TakeOrderForms(std::string_view days, std::string_view texts) {
-    order_forms_current_ = days != "0" && (!Utf8() || texts == "2");
+  // From the counts of current day, text and time orders the catalogue
+  // gave (OrderFunctionsAsk), and the schema they are in: the text orders'
+  // short form is made on a server of UTF-8 characters only.
+  void TakeOrderForms(std::string_view days, std::string_view texts, std::string_view times,
+                      std::string_view schema) {
+    order_forms_current_ = days != "0" && times != "0" && (!Utf8() || texts == "2");
+    schema_ = std::string(schema);
   }
+  // The schema the connection's unqualified names reach (empty: none).
+  std::string schema_;
   // Whether the server keeps its texts in UTF-8 (as it says when the connection opens).
   bool Utf8() const;
   // Whether the server keeps a list of constants a value is looked up in as a

@@ -206,7 +206,17 @@ std::string Group(int n) { return fmt::format("COALESCE(NULLIF(p[{}], ''), '0'):
 
 }  // namespace
 
-std::vector<std::string> OrderFunctionsDdl(bool utf8, bool listed_days) {
+std::vector<std::string> OrderFunctionsDdl(bool utf8, bool listed_days, std::string_view schema) {
+  // The schema as it is named (its case kept), before the readers' names.
+  std::string in;
+  if (!schema.empty()) {
+    in = "\"";
+    for (char c : schema) {
+      if (c == '"') in.push_back('"');
+      in.push_back(c);
+    }
+    in += "\".";
+  }
   const std::string head =
       "CREATE OR REPLACE FUNCTION {}(t text) RETURNS {} LANGUAGE sql IMMUTABLE STRICT "
       "PARALLEL SAFE AS $tv$ {} $tv$";
@@ -267,8 +277,8 @@ std::vector<std::string> OrderFunctionsDdl(bool utf8, bool listed_days) {
           fmt::arg("y", y), fmt::arg("m", m), fmt::arg("d", d))));
   out.push_back(fmt::format(fmt::runtime(inlined), "tv_record_day",
                             fmt::format("SELECT CASE WHEN t = '' THEN '' WHEN {} AND t >= '1801' THEN t ELSE "
-                                        "tv_record_day_of(t) END",
-                                        listed_days ? ListedDay() : std::string(kMatchedDay))));
+                                        "{}tv_record_day_of(t) END",
+                                        listed_days ? ListedDay() : std::string(kMatchedDay), in)));
   // A stored time the same way: "HH:MM:SS.hh" as the driver writes it is its
   // own key; any other is read as a record's field reads it
   // (tv_record_time_of: "HH:MM[:SS[.hh]]", 24:00 is midnight, the earliest
@@ -287,8 +297,10 @@ std::vector<std::string> OrderFunctionsDdl(bool utf8, bool listed_days) {
           fmt::arg("h", h), fmt::arg("mi", mi), fmt::arg("s", sec), fmt::arg("c", c))));
   out.push_back(fmt::format(
       fmt::runtime(inlined), "tv_record_time",
-      "SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9][.][0-9]"
-      "[0-9]$' AND t <> '00:00:00.00' THEN t ELSE tv_record_time_of(t) END"));
+      fmt::format(
+          "SELECT CASE WHEN t = '' THEN '' WHEN t ~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9][.][0-9]"
+          "[0-9]$' AND t <> '00:00:00.00' THEN t ELSE {}tv_record_time_of(t) END",
+          in)));
   return out;
 }
 

@@ -53,7 +53,9 @@ std::string OrderBy(const Schema& s, const std::vector<KeyComponent>& comps, boo
 // - tv_record_time(t): a stored time the same way (24:00 is midnight, the
 //   earliest; '' for '' and for a text that is no time).
 // The last two take a plain form as it is, inlined where they are used, and
-// call tv_record_day_of and tv_record_time_of for any other.
+// call tv_record_day_of and tv_record_time_of for any other, named with the
+// schema they are made in: the server's own maintenance (its analysis of an
+// index over a day, a restored dump) reads them with no schema searched.
 // A character the code page lacks (never written by this driver) sorts
 // after every one it has.
 inline constexpr const char* kOrderFunctions[] = {"tv_record_text", "tv_record_upper",  "tv_record_day",
@@ -65,9 +67,16 @@ inline constexpr const char* kOrderFunctions[] = {"tv_record_text", "tv_record_u
 // version 14 on) the day order takes a plain day by looking it up in lists,
 // and its source holds kListedDays, else by a match, and its source holds
 // kMatchedDays.
-std::vector<std::string> OrderFunctionsDdl(bool utf8 = true, bool listed_days = true);
+// `schema` names the schema they are made in (the one a connection's
+// unqualified names reach); empty, the readers are called unqualified.
+std::vector<std::string> OrderFunctionsDdl(bool utf8 = true, bool listed_days = true,
+                                           std::string_view schema = {});
 inline constexpr const char* kListedDays = "= ANY('{-01-01,";
 inline constexpr const char* kMatchedDays = "-(29|30)|";
+// What the day and time orders' source holds where they name their readers
+// with the schema.
+inline constexpr const char* kNamedDayReader = ".tv_record_day_of(";
+inline constexpr const char* kNamedTimeReader = ".tv_record_time_of(";
 inline constexpr const char* kAsciiAlone = "octet_length(t) = length(t)";
 // A text column or expression in the record order, as an ORDER BY term or
 // an operand of a comparison ("tv_record_text(x) COLLATE \"C\"").

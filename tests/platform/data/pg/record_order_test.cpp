@@ -277,7 +277,8 @@ struct EarlierForm {
 const std::string kCurrentDays =
     "SELECT count(*) FROM pg_catalog.pg_proc WHERE proname = 'tv_record_day' AND CASE WHEN "
     "current_setting('server_version_num')::int >= 140000 THEN strpos(prosrc, $tv$" +
-    std::string(kListedDays) + "$tv$) > 0 ELSE strpos(prosrc, $tv$" + kMatchedDays + "$tv$) > 0 END";
+    std::string(kListedDays) + "$tv$) > 0 ELSE strpos(prosrc, $tv$" + kMatchedDays +
+    "$tv$) > 0 END AND strpos(prosrc, $tv$" + kNamedDayReader + "$tv$) > 0";
 
 const EarlierForm kEarlierForms[] = {
     {"day order",
@@ -300,6 +301,18 @@ const EarlierForm kEarlierForms[] = {
      },
      kCurrentDays + " AND current_setting('server_version_num')::int >= 140000", Dates,
      "t COLLATE tv_record_date", [] { return DayOrder("t"); }},
+    // The time order that called its reader by its name alone, which the
+    // server's own analysis of an index over it cannot find.
+    {"time order",
+     [] {
+       std::vector<std::string> out;
+       for (const std::string& sql : OrderFunctionsDdl(true, true))
+         if (sql.find(" tv_record_time(") != std::string::npos) out.push_back(sql);
+       return out;
+     },
+     "SELECT count(*) FROM pg_catalog.pg_proc WHERE proname = 'tv_record_time' AND strpos(prosrc, $tv$" +
+         std::string(kNamedTimeReader) + "$tv$) > 0",
+     Times, "t COLLATE tv_record_time", [] { return TimeOrder("t"); }},
     {"upper-cased text order",
      [] {
        // The form a server of single-byte characters still takes.
@@ -356,6 +369,36 @@ TEST(RecordOrder, AnEarlierFormIsReplacedAndSortsAsTheFile) {
     EXPECT_EQ(FirstDifference(values, Ranks(*file, form.file_order), Ranks(*server, form.server_order())),
               "");
   }
+}
+
+// The server's own analysis of a table (its maintenance, a restored dump)
+// runs with no schema searched: an index over the day and time orders is
+// analysed, their readers found by the schema they are named with.
+TEST(RecordOrder, TheServersOwnAnalysisOfAnOrderIndexFindsItsReaders) {
+  TV_NEED_CLUSTER();
+  Status st;
+  auto server =
+      Database::Connect(Cluster::FreshDatabase("t_record_order_analysed"), Database::Mode::Create, st);
+  ASSERT_TRUE(server) << st.message;
+  Connection& c = *server->server();
+  ASSERT_TRUE(c.OrderFunctions());
+  Result r;
+  ASSERT_TRUE(c.Query("SELECT quote_ident(current_schema())", {}, r).ok());
+  const std::string in(r.Text(0, 0));
+  for (const std::string& sql :
+       {fmt::format("CREATE TABLE {0}.t_kept (d text, t text)", in),
+        fmt::format("CREATE INDEX ON {0}.t_kept ({0}.tv_record_day(d))", in),
+        fmt::format("CREATE INDEX ON {0}.t_kept ({0}.tv_record_time(t))", in),
+        fmt::format("INSERT INTO {0}.t_kept VALUES ('2026-4-1  ', '7:05'), ('2026-04-01', '07:05:00.00')",
+                    in),
+        std::string("SET search_path TO ''"), fmt::format("ANALYZE {0}.t_kept", in)})
+    ASSERT_TRUE(c.Exec(sql).ok()) << sql;
+  ASSERT_TRUE(
+      c.Query(fmt::format("SELECT {0}.tv_record_day('2026-4-1  '), {0}.tv_record_time('7:05')", in), {}, r)
+          .ok());
+  EXPECT_EQ(r.Text(0, 0), "2026-04-01");
+  EXPECT_EQ(r.Text(0, 1), "07:05:00.00");
+  ASSERT_TRUE(c.Exec("RESET search_path").ok());
 }
 
 // A database made before the order functions: the first connection that
