@@ -13,7 +13,8 @@ CPU time and the ratio by CPU time (which a busy machine disturbs less), and at 
 first. The documents' own yardstick, 1,000 detailed
 quotations (../shared/bench/quote_copies.sh), is a case of its own. With --server the same cases run against a
 PostgreSQL cluster of the benchmark's own (whole_process.py's, its processes kept off the timing cores, its
-tables vacuumed once loaded), each beside the database file's figure.
+tables vacuumed once loaded and the loads written out before the first case), each beside the database
+file's figure.
 --keep DIR keeps the generated data there and takes it again on the next run (generation takes minutes at 10).
 The load average is printed at the start and the end of each factor.
 
@@ -258,6 +259,11 @@ def main():
                 subprocess.run([PY, os.path.join(_HERE, 'year_data.py'), '--database', server.url(name), '--factor',
                                 f'{factor:g}'], check=True)
                 drivers.append(('server', ['--database', server.url(name)], sdata))
+            # What the loads wrote is on disk before the first case: the server's checkpoint and the system's
+            # write-back of gigabytes would otherwise go on under the cases that follow.
+            if a.server:
+                server.sql(name, 'CHECKPOINT')
+            os.sync()
             print(f'factor {factor:g}: pinned to cores {a.cpus}, median of {a.runs}; load average at the start: '
                   f'{" ".join(f"{x:.1f}" for x in os.getloadavg())}', flush=True)
             print(f'{"case":28} {"period":6} {"driver":6} {"rows":>8} {"per s":>9} {"ratio":>6} {"s":>7} {"MiB":>6} '
