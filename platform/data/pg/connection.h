@@ -443,7 +443,7 @@ class Connection {
   bool own_tx_ = false;
   // The order functions: -1 not known, 0 missing and not made, 1 there.
   int order_functions_ = -1;
-  // false: the schema's day or text orders are of an earlier form (connection.cpp)
+  // false: the schema's day, time or text orders are of an earlier form (connection.cpp)
   bool order_forms_current_ = true;
   // From the counts of current day, text and time orders the catalogue
   // gave (OrderFunctionsAsk), and the schema they are in: the text orders'
