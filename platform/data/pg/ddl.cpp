@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/core/cp1252.h"
+#include "platform/data/database.h"
 #include "platform/expr/text.h"
 
 namespace tv::data::pg {
@@ -208,15 +209,7 @@ std::string Group(int n) { return fmt::format("COALESCE(NULLIF(p[{}], ''), '0'):
 
 std::vector<std::string> OrderFunctionsDdl(bool utf8, bool listed_days, std::string_view schema) {
   // The schema as it is named (its case kept), before the readers' names.
-  std::string in;
-  if (!schema.empty()) {
-    in = "\"";
-    for (char c : schema) {
-      if (c == '"') in.push_back('"');
-      in.push_back(c);
-    }
-    in += "\".";
-  }
+  const std::string in = schema.empty() ? std::string() : QuoteIdent(schema) + ".";
   const std::string head =
       "CREATE OR REPLACE FUNCTION {}(t text) RETURNS {} LANGUAGE sql IMMUTABLE STRICT "
       "PARALLEL SAFE AS $tv$ {} $tv$";
