@@ -341,6 +341,7 @@ class DocumentFrame : public ReportFrame {
   // describes (the one document by its id key, or the user's disk tag set
   // joined to the document's file).
   std::vector<const data::Schema*> KindSchemas() const override;
+  bool KindFilesReadEachRecord() const override { return true; }
   void OpenFiles() override;
   void ProcessSetUp() override;
   int InitOwn() override;

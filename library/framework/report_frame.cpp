@@ -496,16 +496,19 @@ void ReportFrame::AskFilesAhead() {
   // On a server the checks of every file the run opens are asked for as it
   // starts, the answer taken in as the first file opens: the server reads
   // its catalogue while the run loads its windows and designs.
-  // The files the view walks, and the family's, which it reads for each
-  // record, are planned ahead too: a new session's first plan of a table
-  // reads all its indexes.
+  // The files the view walks, and a family's that it reads for each record,
+  // are planned ahead too: a new session's first plan of a table reads all
+  // its indexes. A file the run may never read is not (its plan would hold
+  // up the run's first statements as long).
   std::vector<const data::Schema*> ahead = FrameSchemas(), walked;
   std::vector<std::string_view> files = {spec_.WalkedFile()};
   for (const auto& j : spec_.view.joins) files.push_back(j.file);
   AddSchemas(files, walked);
+  const bool each_record = KindFilesReadEachRecord();
   for (const data::Schema* s : KindSchemas())
     for (auto* to : {&ahead, &walked})
-      if (s && std::find(to->begin(), to->end(), s) == to->end()) to->push_back(s);
+      if (s && (to == &ahead || each_record) && std::find(to->begin(), to->end(), s) == to->end())
+        to->push_back(s);
   data::Status st;
   if (auto db = dict::ThreadDatabase(st)) {
     db->AskAhead(ahead, walked);

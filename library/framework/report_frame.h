@@ -241,6 +241,12 @@ class ReportFrame {
   // The schemas of the files OpenFiles opens: asked of a server with the
   // frame's own as the run starts.
   virtual std::vector<const data::Schema*> KindSchemas() const { return {}; }
+  // Whether the run reads those files for each record (a document's), so
+  // that the server plans them ahead with the view's (AskFilesAhead). By
+  // default not: a listing's or wizard's own files, and the relations its
+  // joins open with them, serve its query, its choices of order and some of
+  // its records, and each is planned as the run first reads it.
+  virtual bool KindFilesReadEachRecord() const { return false; }
   // Appends the catalogue: by default the one its FrameSpec names, with the
   // procedure's own values from CatalogueLocals.
   virtual void FillFieldCatalogue();
