@@ -466,6 +466,9 @@ bool Session::LogIn(std::string& error) {
   // The configuration includes the current company's record.
   auto& g = dict::GLO::NONTHREADED;
   g.CompanyNo = company;
+  // The user's record is read with the configuration's (LoadConfiguration).
+  auto& users = dict::Access::SSEC::USER;
+  dict::SUser_.User = user;
   if (dict::LoadConfiguration() != 0) {
     // What went wrong with the database, in its own words: locked, not a
     // database, a missing table, a value that does not fit.
@@ -481,7 +484,6 @@ bool Session::LogIn(std::string& error) {
       return false;
     }
   }
-  auto& users = dict::Access::SSEC::USER;
   if (users.Open() != 0) {
     error = "cannot open the user file";
     return false;

@@ -552,10 +552,13 @@ int ReportFrame::OpenFrameFiles() {
     batch_->Init();
   }
 
-  // The current user and the base currency; neither look-up is required to succeed.
+  // The current user and the base currency, asked together on a server;
+  // neither look-up is required to succeed.
   dict::SUser_.User = dict::GLO::NONTHREADED.LoginUser.view();
-  dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey);
   dict::CUR.Currency = dict::SY.BaseCurrency.view();
+  dict::Access::SSEC::USER.AskFetchAhead(dict::SUser__UserKey);
+  dict::Access::CURRENCY.AskFetchAhead(dict::CUR_CurrencyKey);
+  dict::Access::SSEC::USER.TryFetch(dict::SUser__UserKey);
   dict::Access::CURRENCY.TryFetch(dict::CUR_CurrencyKey);
   return lvl::Benign;
 }

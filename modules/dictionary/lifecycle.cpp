@@ -1,7 +1,9 @@
 #include <algorithm>
 
 #include "modules/dictionary/dictionary.h"
+#include "modules/dictionary/gen/SSEC__USER.h"
 #include "modules/dictionary/gen/TOLVAN.h"
+#include "platform/core/strfun.h"
 
 namespace tv::dictionary {
 namespace {
@@ -44,6 +46,25 @@ int LoadConfiguration() {
     // again as it opens, and says why.
     if (auto db = ThreadDatabase(st)) (void)db->CheckAhead(schemas);
   }
+  // On a server the reads below go to it together, each taken in as its own
+  // read comes (the company's record too, where one is named): otherwise
+  // each would wait on the server in turn.
+  for (const char* name : {"TOLVAN", "SYCONF", "DEFAULTS"})
+    if (auto* fm = FindFileManager(name)) {
+      fm->Clear();
+      fm->AskSetKeyAhead({fm->Schema().file, fm->Schema().PrimaryKeyIndex()});
+    }
+  if (auto* fm = FindFileManager("COMPANY"); fm && GLO::NONTHREADED.CompanyNo != 0) {
+    auto no = fm->File().Field("CompanyNo");
+    const int key = fm->Schema().FindKey("CompanyNoKey");
+    if (no.valid() && key >= 0) {
+      fm->Clear();
+      no.Set(Value(GLO::NONTHREADED.CompanyNo));
+      fm->AskFetchAhead({fm->Schema().file, key});
+    }
+  }
+  // The user the login reads next, named in the users' buffer.
+  if (!Trim(SUser_.User.view()).empty()) Access::SSEC::USER.AskFetchAhead(SUser__UserKey);
   // The first row of each file in its primary key's order is the one in use.
   for (const char* name : {"TOLVAN", "SYCONF", "DEFAULTS"}) {
     auto* fm = FindFileManager(name);

@@ -170,6 +170,25 @@ int FileManager::SetKeyFrom(KeyRef key, std::shared_ptr<const data::ReadSet> rea
   return Result(Made().SetFrom(KeyIndex(key), std::move(read)), true);
 }
 
+bool FileManager::OpenOnServer() {
+  // Opened as EnsureOpen opens it, but a failure is neither reported nor
+  // remembered: the open that follows meets it again and says it then. On
+  // the embedded database nothing is opened (nothing is asked ahead there).
+  if (Made().IsOpen()) return Made().database() && Made().database()->IsServer();
+  if (Made().schema().fields.empty() || !connect_) return false;
+  data::Status st;
+  auto db = connect_(st);
+  return db && db->IsServer() && Made().Open(std::move(db)).ok();
+}
+
+void FileManager::AskSetKeyAhead(KeyRef key) {
+  if (OpenOnServer()) (void)Made().AskFirstBatchAhead(KeyIndex(key));
+}
+
+void FileManager::AskFetchAhead(KeyRef key) {
+  if (OpenOnServer()) (void)Made().AskFetchAhead(KeyIndex(key));
+}
+
 int FileManager::Next() { return Result(Made().Next(), true, true); }
 int FileManager::Previous() { return Result(Made().Previous(), true, true); }
 

@@ -83,6 +83,13 @@ class FileManager {
   int SetKeyFrom(KeyRef key);
   // A walk whose rows load only the read set's fields (data::File::SetFrom).
   int SetKeyFrom(KeyRef key, std::shared_ptr<const data::ReadSet> read);
+  // What SetKey(key) then Next, or TryFetch(key), will read, asked of a
+  // server ahead of them, together with the other reads asked before the
+  // next that waits (data::File::AskFirstBatchAhead, AskFetchAhead): the
+  // file is connected, quietly, where it can be; nothing else changes. On
+  // the embedded database, nothing at all.
+  void AskSetKeyAhead(KeyRef key);
+  void AskFetchAhead(KeyRef key);
   // Next and Previous answer Notify at the end of the file without a message.
   int Next();
   int Previous();
@@ -126,6 +133,7 @@ class FileManager {
   int KeyIndex(KeyRef key) const;
 
  private:
+  bool OpenOnServer();
   int Result(const data::Status& st, bool report, bool end_is_quiet = false);
   std::vector<int> FieldIndexes(std::span<const std::string_view> labels) const;
   int EnsureOpen(bool report);

@@ -60,6 +60,13 @@ class Stmt {
   // Run ahead, its rows not yet taken by a step: the run's number, unique
   // on the connection (0: none).
   virtual int RunsAhead() const { return 0; }
+  // A server runs the statement now, with the values bound, and keeps its
+  // answer for the statement of the same text next run with the same values
+  // (this one again after a reset and the same binds, or another of its
+  // text): a read made soon, asked together with others that would each
+  // wait on the server in turn. Kept until a command that may change rows
+  // is sent, or a transaction begins. False where it does not (as RunAhead).
+  virtual bool AskAhead() { return false; }
   virtual ColumnView Column(int col) const = 0;
   // Columns first, first + 1 ... of the current row, one into each of `out`.
   virtual void Row(int first, std::span<ColumnView> out) const {

@@ -2375,6 +2375,109 @@ Status File::SetFrom(int key, std::shared_ptr<const ReadSet> read) {
   return StartWalk(key, true, false, std::move(read));
 }
 
+// The walk's statement for its first rows from its position in its
+// direction, prepared and bound, its batch counted; null where it cannot be
+// prepared (`status` says why).
+Stmt* File::WalkStatement(Walk& w, bool backward, Status& status) {
+  const auto& comps = schema_->keys[w.key].components;
+  auto& slot = cache_->walk[(w.read ? w.read->serial : 0) << 32 | static_cast<std::uint64_t>(w.key) << 3 |
+                            (w.has_pos ? 4u : 0u) | (backward ? 2u : 0u) | (w.inclusive ? 1u : 0u)];
+  if (!slot) {
+    std::string sql =
+        fmt::format("SELECT {} FROM {}", w.read ? w.read->select : whole_->select, Ident(schema_->table));
+    if (w.has_pos) {
+      // Rows after the position in walk order: the key compared component by
+      // component, rowid breaking ties. A bound of its own lets the database
+      // seek in the index instead of reading from its start: the whole key
+      // as one row value where every component runs one way (the embedded
+      // database seeks to the position itself, not only to the first
+      // component's value: a walk from one parent's rows among thousands
+      // of the same kind starts there), else the first component.
+      auto after = [&](const KeyComponent& c) { return (c.descending != backward) ? "<" : ">"; };
+      auto term = [&](std::size_t i) { return KeyExpr(*db_, *schema_, comps[i]); };
+      auto param = [&](std::size_t i) { return KeyParam(*db_, *schema_, comps[i], i + 1); };
+      bool one_way = !db_->IsServer() && comps.size() > 1;
+      for (const auto& c : comps) one_way = one_way && c.descending == comps[0].descending;
+      std::string where;
+      if (one_way) {
+        std::string terms, params;
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+          terms += (i ? ", " : "") + term(i);
+          params += (i ? ", " : "") + param(i);
+        }
+        where = fmt::format("({}) {}= ({}) AND (", terms, after(comps[0]), params);
+      } else {
+        where = fmt::format("{} {}= {} AND (", term(0), after(comps[0]), param(0));
+      }
+      std::string eq;
+      for (std::size_t i = 0; i < comps.size(); ++i) {
+        where += fmt::format("({}{} {} {}) OR ", eq, term(i), after(comps[i]), param(i));
+        eq += fmt::format("{} = {} AND ", term(i), param(i));
+      }
+      where += fmt::format("({}rowid {}{} ?{}))", eq, backward ? "<" : ">", w.inclusive ? "=" : "",
+                           comps.size() + 1);
+      sql += " WHERE " + where;
+    }
+    sql += " ORDER BY " + OrderBy(*db_, *schema_, comps, backward);
+    if (db_->IsServer()) sql += fmt::format(" LIMIT ?{}", w.has_pos ? comps.size() + 2 : 1);
+    Status prepared;
+    slot = db_->Prepare(sql, prepared, true);
+    if (!slot) {
+      status = In(*schema_, prepared);
+      return nullptr;
+    }
+  }
+  w.stmt = slot.get();
+  w.stmt->Reset();
+  if (w.has_pos) {
+    for (std::size_t i = 0; i < w.pos.size(); ++i) w.stmt->Bind(static_cast<int>(i + 1), w.pos[i]);
+    std::int64_t row = w.pos_row;
+    if (w.inclusive)
+      row = backward ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    w.stmt->BindInt(static_cast<int>(w.pos.size() + 1), row);
+  }
+  if (db_->IsServer()) {
+    w.batch = w.batch ? std::min(w.batch * kWalkGrowth, kWalkLargest) : kWalkFirst;
+    w.stmt->BindInt(w.has_pos ? static_cast<int>(w.pos.size() + 2) : 1, w.batch);
+    w.taken = 0;
+  }
+  return w.stmt;
+}
+
+bool File::AskFirstBatchAhead(int key) {
+  if (!db_ || !db_->IsServer() || walk_ || key < 0 || key >= static_cast<int>(schema_->keys.size()))
+    return false;
+  if (const FetchMemo* memo = db_->fetch_memo(); memo && memo->Enabled()) return false;
+  // The walk Set(key) starts, its statement bound as its first step binds
+  // it; then no walk, as before.
+  if (!StartWalk(key, false, false, nullptr).ok()) return false;
+  Status prepared;
+  Stmt* const st = WalkStatement(*walk_, false, prepared);
+  const bool asked = st && st->AskAhead();
+  if (st) st->Reset();
+  walk_.reset();
+  return asked;
+}
+
+bool File::AskFetchAhead(int key) {
+  if (!db_ || !db_->IsServer() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
+  if (const FetchMemo* memo = db_->fetch_memo(); memo && memo->Enabled()) return false;
+  if (!KeyRead(key)) return false;
+  // Fetch(key)'s statement, bound as it binds it.
+  const auto& k = schema_->keys[key];
+  Status prepared;
+  Stmt* const st = KeyFetchStatement(key, k.components.size(), run_read_, prepared);
+  if (!st) return false;
+  st->Reset();
+  for (std::size_t i = 0; i < k.components.size(); ++i) {
+    const FieldDef& f = schema_->fields[k.components[i].field];
+    st->Bind(static_cast<int>(i + 1), EncodeElement(f, buffer_.data() + f.offset, true));
+  }
+  const bool asked = st->AskAhead();
+  st->Reset();
+  return asked;
+}
+
 // Prepares the walk's statement from its position in its direction.
 Status File::Step(bool backward) {
   if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
@@ -2399,64 +2502,8 @@ Status File::Step(bool backward) {
   const auto& comps = schema_->keys[w.key].components;
   if (!w.started) {
     w.rows.reset();
-    auto& slot = cache_->walk[(w.read ? w.read->serial : 0) << 32 | static_cast<std::uint64_t>(w.key) << 3 |
-                              (w.has_pos ? 4u : 0u) | (backward ? 2u : 0u) | (w.inclusive ? 1u : 0u)];
-    if (!slot) {
-      std::string sql =
-          fmt::format("SELECT {} FROM {}", w.read ? w.read->select : whole_->select, Ident(schema_->table));
-      if (w.has_pos) {
-        // Rows after the position in walk order: the key compared component by
-        // component, rowid breaking ties. A bound of its own lets the database
-        // seek in the index instead of reading from its start: the whole key
-        // as one row value where every component runs one way (the embedded
-        // database seeks to the position itself, not only to the first
-        // component's value: a walk from one parent's rows among thousands
-        // of the same kind starts there), else the first component.
-        auto after = [&](const KeyComponent& c) { return (c.descending != backward) ? "<" : ">"; };
-        auto term = [&](std::size_t i) { return KeyExpr(*db_, *schema_, comps[i]); };
-        auto param = [&](std::size_t i) { return KeyParam(*db_, *schema_, comps[i], i + 1); };
-        bool one_way = !db_->IsServer() && comps.size() > 1;
-        for (const auto& c : comps) one_way = one_way && c.descending == comps[0].descending;
-        std::string where;
-        if (one_way) {
-          std::string terms, params;
-          for (std::size_t i = 0; i < comps.size(); ++i) {
-            terms += (i ? ", " : "") + term(i);
-            params += (i ? ", " : "") + param(i);
-          }
-          where = fmt::format("({}) {}= ({}) AND (", terms, after(comps[0]), params);
-        } else {
-          where = fmt::format("{} {}= {} AND (", term(0), after(comps[0]), param(0));
-        }
-        std::string eq;
-        for (std::size_t i = 0; i < comps.size(); ++i) {
-          where += fmt::format("({}{} {} {}) OR ", eq, term(i), after(comps[i]), param(i));
-          eq += fmt::format("{} = {} AND ", term(i), param(i));
-        }
-        where += fmt::format("({}rowid {}{} ?{}))", eq, backward ? "<" : ">", w.inclusive ? "=" : "",
-                             comps.size() + 1);
-        sql += " WHERE " + where;
-      }
-      sql += " ORDER BY " + OrderBy(*db_, *schema_, comps, backward);
-      if (db_->IsServer()) sql += fmt::format(" LIMIT ?{}", w.has_pos ? comps.size() + 2 : 1);
-      Status prepared;
-      slot = db_->Prepare(sql, prepared, true);
-      if (!slot) return Done(In(*schema_, prepared));
-    }
-    w.stmt = slot.get();
-    w.stmt->Reset();
-    if (w.has_pos) {
-      for (std::size_t i = 0; i < w.pos.size(); ++i) w.stmt->Bind(static_cast<int>(i + 1), w.pos[i]);
-      std::int64_t row = w.pos_row;
-      if (w.inclusive)
-        row = backward ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-      w.stmt->BindInt(static_cast<int>(w.pos.size() + 1), row);
-    }
-    if (db_->IsServer()) {
-      w.batch = w.batch ? std::min(w.batch * kWalkGrowth, kWalkLargest) : kWalkFirst;
-      w.stmt->BindInt(w.has_pos ? static_cast<int>(w.pos.size() + 2) : 1, w.batch);
-      w.taken = 0;
-    }
+    Status prepared;
+    if (!WalkStatement(w, backward, prepared)) return Done(prepared);
     w.started = true;
     if (FetchMemo* memo = db_->IsServer() ? db_->fetch_memo() : nullptr; memo && memo->Enabled())
       BatchFromMemo(*memo);

@@ -351,6 +351,17 @@ class File {
   bool PrefetchWalks(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& read,
                      Status& status, int unique_key = -1, std::span<const Value> then = {});
 
+  // On a server, outside a run's fetch memo: what Set(key) followed by Next
+  // reads first (the walk's first batch), and what Fetch(key) reads for the
+  // key's values in the buffer, asked of the server now without waiting
+  // (Stmt::AskAhead), so that reads which would each wait on the server in
+  // turn (a login's) go to it together and that walk or fetch, made next
+  // and unchanged meanwhile, takes the answer. Nothing else changes: no walk
+  // is set, the buffer stays. False where nothing was asked (the embedded
+  // database, a memo held, a walk set, a key whose values the buffer lacks).
+  bool AskFirstBatchAhead(int key);
+  bool AskFetchAhead(int key);
+
   // Key walks. Set positions before the first row in key order (or after the
   // last for Previous); SetFrom positions at the key values in the buffer, so
   // Next gives the first row at or after them and Previous the last row at or
@@ -561,6 +572,7 @@ class File {
   std::string CoveringIndex(int key, std::size_t n, const ReadSet* read) const;
   Status StartWalk(int key, bool from_buffer, bool backward, std::shared_ptr<const ReadSet> read);
   Status Step(bool backward);
+  Stmt* WalkStatement(Walk& w, bool backward, Status& status);
   std::vector<Cell> WalkPos(const Stmt& st) const;
   // PrefetchWalks' statement for walks that start at `start` (the key's
   // components after the first) from each of `values` (rising, each once):

@@ -961,6 +961,65 @@ int Connection::RunAhead(const std::string& sql, std::string& name, int n, const
   });
 }
 
+namespace {
+// A read's question as AskRead keeps it: its text and each value, with its
+// length and form, so that no two questions read as one.
+std::string AskedQuestion(const std::string& sql, int n, const char* const* values, const int* lengths,
+                          const int* formats) {
+  std::string q = fmt::format("{}\n{}", n, sql);
+  for (int i = 0; i < n; ++i) {
+    if (!values[i]) {
+      q += "\nN";
+      continue;
+    }
+    const auto length = static_cast<std::size_t>(lengths[i]);
+    q += fmt::format("\n{}{}:", formats && formats[i] ? 'B' : 'T', length);
+    q.append(values[i], length);
+  }
+  return q;
+}
+}  // namespace
+
+void Connection::DropStaleAsked() {
+  // Answers read before a change of this connection's, or outside the
+  // transaction now open, answer nothing any more.
+  std::erase_if(asked_, [&](const Asked& a) {
+    if (a.row_changes == row_changes_ && a.transactions == transactions_ && !InTransaction()) return false;
+    DropRunAhead(a.ticket);
+    return true;
+  });
+}
+
+bool Connection::AskRead(const std::string& sql, std::string& name, int n, const char* const* values,
+                         const int* lengths, const int* formats) {
+  DropStaleAsked();
+  std::string question = AskedQuestion(sql, n, values, lengths, formats);
+  for (const Asked& a : asked_)
+    if (a.question == question) return true;
+  const int ticket = RunAhead(sql, name, n, values, lengths, formats);
+  if (ticket == 0) return false;
+  if (asked_.size() >= kMostAsked) {
+    DropRunAhead(asked_.front().ticket);
+    asked_.erase(asked_.begin());
+  }
+  asked_.push_back({std::move(question), ticket, row_changes_, transactions_});
+  return true;
+}
+
+int Connection::TakeAsked(const std::string& sql, int n, const char* const* values, const int* lengths,
+                          const int* formats) {
+  DropStaleAsked();
+  if (asked_.empty()) return 0;
+  const std::string question = AskedQuestion(sql, n, values, lengths, formats);
+  for (auto a = asked_.begin(); a != asked_.end(); ++a)
+    if (a->question == question) {
+      const int ticket = a->ticket;
+      asked_.erase(a);
+      return ticket;
+    }
+  return 0;
+}
+
 bool Connection::HoldsStatement(const std::string& name) {
   // One prepared in the pipeline is known once its answer is in.
   if (runs_ahead_.open)

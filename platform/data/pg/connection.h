@@ -178,6 +178,21 @@ class Connection {
   bool TakeRunAhead(int ticket, Result& out);
   // The answer under `ticket` is no one's.
   void DropRunAhead(int ticket);
+  // A read asked for ahead of the statement that will make it (a login's
+  // reads, each of which would wait on the server in turn): the statement
+  // prepared under `name` (its text `sql`; prepared in the pipeline where
+  // `name` is empty, as RunAhead does) run now with these values, its answer
+  // kept for whichever statement of that text next runs with the same
+  // values (TakeAsked). False where it cannot go ahead (RunAhead). An answer
+  // is no one's once the connection has sent a command that may change rows,
+  // or begun a transaction, since it was asked; a handful are kept at most.
+  bool AskRead(const std::string& sql, std::string& name, int n, const char* const* values,
+               const int* lengths, const int* formats);
+  bool HoldsAsked() const { return !asked_.empty(); }
+  // The ticket of the answer asked for `sql` with these values (AskRead),
+  // for TakeRunAhead; 0 where none stands.
+  int TakeAsked(const std::string& sql, int n, const char* const* values, const int* lengths,
+                const int* formats);
   // Runs `sql`, or the statement prepared under `name` when given, with `n`
   // parameters: texts, or bytes where `formats` says 1.
   Status Run(const std::string& sql, const std::string* name, int n, const char* const* values,
@@ -497,6 +512,17 @@ class Connection {
     std::unordered_map<int, std::string> prepares;
   } runs_ahead_;
   std::size_t runs_ahead_sent_ = 0;  // bytes of values the open pipeline sent
+  // The reads asked for ahead (AskRead): by their text and values, the
+  // ticket of their answer and the count of row changes they were read at.
+  struct Asked {
+    std::string question;
+    int ticket = 0;
+    std::uint64_t row_changes = 0;
+    std::uint64_t transactions = 0;
+  };
+  std::vector<Asked> asked_;
+  static constexpr std::size_t kMostAsked = 8;
+  void DropStaleAsked();
   int next_ticket_ = 0;
   // The statements prepared: by text (and parameter count) their name and
   // how many hold it; by name their text.

@@ -161,6 +161,12 @@ class ServerStmt final : public Stmt {
     return ahead_ != 0;
   }
   int RunsAhead() const override { return ahead_; }
+  bool AskAhead() override {
+    if (ran_ || ahead_ || !keep_ || batches_ || pages_ > 0) return false;
+    const Bound bound(*this);
+    return conn_.AskRead(sql_, name_, static_cast<int>(values_.size()), bound.values.data(),
+                         bound.lengths.data(), formats_.data());
+  }
   void Pages(int first_rows) override { pages_ = std::max(first_rows, 0); }
   void Batches(bool many) override { batches_ = many; }
   void EveryRow(bool every) override { every_ = every; }
@@ -262,6 +268,12 @@ class ServerStmt final : public Stmt {
   // The statement run, or its cursor declared with its first batch, before
   // its first row.
   bool Run(Status& status) {
+    // Or asked for ahead with these values, by this statement or another.
+    if (!ahead_ && keep_ && !batches_ && pages_ == 0 && conn_.HoldsAsked()) {
+      const Bound bound(*this);
+      ahead_ = conn_.TakeAsked(sql_, static_cast<int>(values_.size()), bound.values.data(),
+                               bound.lengths.data(), formats_.data());
+    }
     // Its rows run ahead; one that failed there runs again, and answers then.
     if (ahead_ && conn_.TakeRunAhead(std::exchange(ahead_, 0), result_) &&
         PQresultStatus(result_.get()) == PGRES_TUPLES_OK) {

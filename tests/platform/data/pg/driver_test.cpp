@@ -16,6 +16,7 @@
 
 #include "platform/core/cp1252.h"
 #include "platform/core/decimal.h"
+#include "platform/core/strfun.h"
 #include "platform/data/file.h"
 #include "platform/data/pg/connection.h"
 #include "platform/data/pg/ddl.h"
@@ -700,6 +701,81 @@ TEST_F(PgOrderTest, AKeyWalkBringsTheRowsItReadsNotTheRestOfTheTable) {
           << "row " << i << ": " << a << " before " << b;
     }
   }
+}
+
+// Reads asked for ahead (a login's) go to the server in one exchange, and
+// each answers the walk or fetch that asks its own question next, as that
+// read would have read it; once the connection has changed rows, or with
+// other values, the read asks the server itself.
+TEST_F(PgOrderTest, ReadsAskedAheadGoTogetherAndAnswerOnlyTheirOwnQuestionUnchanged) {
+  Status st;
+  std::shared_ptr<Database> server = Database::Connect(url_, Database::Mode::Create, st);
+  ASSERT_TRUE(server) << st.message;
+  std::vector<std::byte> sbuf(schema_->size);
+  File walk(schema_, sbuf);
+  std::vector<std::byte> fbuf(schema_->size);
+  File fetch(schema_, fbuf);
+  ASSERT_TRUE(walk.Open(server).ok()) << walk.LastStatus().message;
+  ASSERT_TRUE(fetch.Open(server).ok()) << fetch.LastStatus().message;
+  ASSERT_TRUE(conn_
+                  ->Exec("INSERT INTO part (id, code, grp, price) SELECT i, 'c' || i, i % 3, 1 FROM "
+                         "generate_series(1, 40) i")
+                  .ok());
+  pg::Connection& sc = *server->server();
+  const int by_code = schema_->FindKey("CodeKey"), by_id = schema_->FindKey("IdKey");
+  const auto first_code = [&] {
+    EXPECT_TRUE(walk.Set(by_code).ok());
+    EXPECT_TRUE(walk.Next().ok());
+    return std::string(tv::Trim(walk.Field("Code").Get().ToString()));
+  };
+  const auto code_of = [&](std::int64_t id) {
+    fetch.Clear();
+    fetch.Field("Id").Set(Value(id));
+    EXPECT_TRUE(fetch.Fetch(by_id).ok()) << id;
+    return std::string(tv::Trim(fetch.Field("Code").Get().ToString()));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    std::int64_t fetched;  // the id fetched after the asks
+    int exchanges;         // the asks' and the reads' together
+    const char *first, *code;
+  };
+  const Case cases[] = {
+      {"unchanged", [] {}, 7, 1, "c1", "c7"},
+      {"another id fetched", [] {}, 8, 2, "c1", "c8"},
+      {"rows changed between",
+       [&] { ASSERT_TRUE(sc.Exec("UPDATE part SET code = 'a' || id WHERE id IN (1, 7)").ok()); }, 7, 3, "a1",
+       "a7"},
+      {"a transaction begun between", [&] { ASSERT_TRUE(sc.Begin().ok()); }, 7, 3, "c1", "c7"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(conn_->Exec("UPDATE part SET code = 'c' || id").ok());
+    // A walk set (the case before's) is not replaced; given up, it can be.
+    if (&c != cases) {
+      EXPECT_FALSE(walk.AskFirstBatchAhead(by_code)) << c.what;
+    }
+    walk.Close();
+    ASSERT_TRUE(walk.Open(server).ok());
+    fetch.Clear();
+    fetch.Field("Id").Set(Value(std::int64_t{7}));
+    const std::int64_t before = sc.Exchanges();
+    ASSERT_TRUE(walk.AskFirstBatchAhead(by_code)) << c.what;
+    ASSERT_TRUE(fetch.AskFetchAhead(by_id)) << c.what;
+    EXPECT_EQ(sc.Exchanges(), before + 1) << c.what;  // the asks, together
+    const std::int64_t asked = sc.Exchanges();
+    c.between();
+    const std::int64_t between = sc.Exchanges() - asked;
+    EXPECT_EQ(first_code(), c.first) << c.what;
+    EXPECT_EQ(code_of(c.fetched), c.code) << c.what;
+    EXPECT_EQ(sc.Exchanges() - before - between, c.exchanges) << c.what;
+    if (sc.InTransaction()) {
+      ASSERT_TRUE(sc.Rollback().ok());
+    }
+  }
+  // The embedded database has nothing to ask ahead.
+  EXPECT_FALSE(file_->AskFirstBatchAhead(by_code));
+  EXPECT_FALSE(file_->AskFetchAhead(by_id));
 }
 
 // Another client writes to the row between our read and our update: its
