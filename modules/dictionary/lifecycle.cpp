@@ -35,6 +35,21 @@ std::vector<const data::Schema*> ConfigurationSchemas() {
   return schemas;
 }
 
+namespace {
+
+// The company file's buffer cleared, with the current company's number in
+// it where one is named: the key to fetch it by, else -1.
+int CompanyKeyInBuffer(classlib::FileManager& fm) {
+  fm.Clear();
+  auto no = fm.File().Field("CompanyNo");
+  const int key = fm.Schema().FindKey("CompanyNoKey");
+  if (!no.valid() || key < 0 || GLO::NONTHREADED.CompanyNo == 0) return -1;
+  no.Set(Value(GLO::NONTHREADED.CompanyNo));
+  return key;
+}
+
+}  // namespace
+
 int LoadConfiguration() {
   // The files read here, and the users' file a login reads next, are
   // checked in one question on a server (none, where the connection made
@@ -54,15 +69,8 @@ int LoadConfiguration() {
       fm->Clear();
       fm->AskSetKeyAhead({fm->Schema().file, fm->Schema().PrimaryKeyIndex()});
     }
-  if (auto* fm = FindFileManager("COMPANY"); fm && GLO::NONTHREADED.CompanyNo != 0) {
-    auto no = fm->File().Field("CompanyNo");
-    const int key = fm->Schema().FindKey("CompanyNoKey");
-    if (no.valid() && key >= 0) {
-      fm->Clear();
-      no.Set(Value(GLO::NONTHREADED.CompanyNo));
-      fm->AskFetchAhead({fm->Schema().file, key});
-    }
-  }
+  if (auto* fm = FindFileManager("COMPANY"))
+    if (const int key = CompanyKeyInBuffer(*fm); key >= 0) fm->AskFetchAhead({fm->Schema().file, key});
   // The user the login reads next, named in the users' buffer.
   if (!Trim(SUser_.User.view()).empty()) Access::SSEC::USER.AskFetchAhead(SUser__UserKey);
   // The first row of each file in its primary key's order is the one in use.
@@ -101,15 +109,10 @@ int LoadConfiguration() {
     if (GLO::NONTHREADED.ImagesFolder.view().empty())
       GLO::NONTHREADED.ImagesFolder = (data / "images").string();
   }
-  if (auto* fm = FindFileManager("COMPANY")) {
-    fm->Clear();
-    auto no = fm->File().Field("CompanyNo");
-    int key = fm->Schema().FindKey("CompanyNoKey");
-    if (no.valid() && key >= 0 && GLO::NONTHREADED.CompanyNo != 0) {
-      no.Set(Value(GLO::NONTHREADED.CompanyNo));
-      if (fm->TryFetch({fm->Schema().file, key}) != classlib::level::Benign) fm->Clear();
-    }
-  }
+  if (auto* fm = FindFileManager("COMPANY"))
+    if (const int key = CompanyKeyInBuffer(*fm);
+        key >= 0 && fm->TryFetch({fm->Schema().file, key}) != classlib::level::Benign)
+      fm->Clear();
   return classlib::level::Benign;
 }
 
