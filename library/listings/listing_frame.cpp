@@ -428,6 +428,9 @@ void ListingFrame::CriteriaReady() {
     criteria_.tag_browse = std::make_unique<FrameTagList>([this] { return TagListTest(); });
     TagList& b = *criteria_.tag_browse;
     b.Init(ProgressWindow(), criteria_.tag_list->control, criteria_.tag_view.get());
+    // Read again as each criterion changes, and mostly never looked at
+    // before the run prints: read once, when it is.
+    b.defer_reads = true;
     const int mark = b.AddField("");
     for (const auto& column : criteria_.tag_list->columns) b.AddField(column);
     b.SetIdField(criteria_.tag_list->id_field);

@@ -119,7 +119,8 @@ void BrowseClass::SetIdField(std::string_view label) {
 void BrowseClass::ShowColumns(std::vector<int> columns) {
   std::erase_if(columns, [&](int c) { return c < 1 || c > Columns(); });
   shown_ = std::move(columns);
-  ShowRows();
+  // Rows owed are shown in these columns as they are read.
+  if (!stale_) ShowRows();
 }
 
 std::uint8_t BrowseClass::AddOrder(std::string_view key, std::string_view order_text,
@@ -188,6 +189,29 @@ bool BrowseClass::ReadRow(BrowseRow& row) {
 }
 
 void BrowseClass::ResetQueue(int) {
+  if (defer_reads) {
+    stale_ = true;
+    if (*alive_ != this) alive_ = std::make_shared<BrowseClass*>(this);  // a copy's own
+    if (window_ != nullptr && window_->Has(list_))
+      window_->SetRowsPending(list_, [alive = std::weak_ptr<BrowseClass*>(alive_)] {
+        if (const auto self = alive.lock()) (*self)->Fresh();
+      });
+    return;
+  }
+  ReadQueue();
+}
+
+void BrowseClass::Fresh() const {
+  if (!stale_) return;
+  // Through the window, which holds the fill: the rows come as it shows
+  // them (translated, where its texts were meanwhile).
+  if (window_ != nullptr && window_->Has(list_)) (void)window_->Rows(list_);
+  // The rows are the list's state, read where a const look-up finds them owed.
+  if (stale_) const_cast<BrowseClass*>(this)->ReadQueue();
+}
+
+void BrowseClass::ReadQueue() {
+  stale_ = false;
   rows_.clear();
   at_end_ = true;
   if (View() != nullptr) {
@@ -207,6 +231,7 @@ void BrowseClass::ResetQueue(int) {
 }
 
 void BrowseClass::Fetch(int direction) {
+  Fresh();
   if (direction < 0 || at_end_) return;
   const std::size_t until = rows_.size() + page_rows;
   while (rows_.size() < until) {
@@ -257,6 +282,7 @@ std::int32_t BrowseClass::RowId(int row) const {
 }
 
 void BrowseClass::Select(int row) {
+  Fresh();
   selected_ = rows_.empty() ? 0 : std::clamp(row, 1, Rows());
   if (window_ != nullptr && window_->Has(list_)) window_->SetProp(list_, ui::prop::Selected, selected_);
 }
@@ -266,6 +292,7 @@ void BrowseClass::Load(const BrowseRow& row) {
 }
 
 void BrowseClass::UpdateViewRecord() {
+  Fresh();
   if (selected_ >= 1 && selected_ <= Rows()) Load(rows_[selected_ - 1]);
 }
 
@@ -283,7 +310,7 @@ void BrowseClass::RefreshRow(int row) {
 std::int64_t BrowseClass::ForEachRecord(const std::function<bool()>& step) {
   if (View() == nullptr) return 0;
   const std::int64_t visited = ReadKept(step);
-  const int keep = selected_;
+  const int keep = selected_;  // Select keeps it within the rows read again
   ResetQueue(1);
   Select(keep);
   return visited;

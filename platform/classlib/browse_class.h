@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,7 +100,8 @@ class BrowseClass : public ViewManager {
   void SetLocatorFromSort();
   const std::string& Locator() const { return locator_; }
 
-  // Reads the list again from its first row: one page, `page_rows` rows.
+  // Reads the list again from its first row: one page, `page_rows` rows
+  // (with `defer_reads`, when the rows are next looked at).
   virtual void ResetQueue(int mode = 1);
   // The next page after the last row.
   virtual void Fetch(int direction = 1);
@@ -116,11 +118,20 @@ class BrowseClass : public ViewManager {
   // The unique number of the record the row is built from (0 without an id field).
   std::int32_t QueueId() const;
 
-  int Rows() const { return static_cast<int>(rows_.size()); }
-  const BrowseRow& Row(int row) const { return rows_.at(row - 1); }
+  int Rows() const {
+    Fresh();
+    return static_cast<int>(rows_.size());
+  }
+  const BrowseRow& Row(int row) const {
+    Fresh();
+    return rows_.at(row - 1);
+  }
   std::int32_t RowId(int row) const;
   // The selected row (1-based, 0 when the list is empty).
-  int Selected() const { return selected_; }
+  int Selected() const {
+    Fresh();
+    return selected_;
+  }
   void Select(int row);
   // The selected row's records back into the buffers.
   void UpdateViewRecord();
@@ -134,6 +145,13 @@ class BrowseClass : public ViewManager {
 
   PopupClass& Popup() { return popup_; }
   std::size_t page_rows = 200;
+  // A list read again as its window's criteria change, whose window may
+  // close before anyone looks at it (a report's criteria window, which the
+  // run's own walk follows): each reset only marks it, and the rows are
+  // read once, as they are next looked at (by the procedure, or in the
+  // window: a pick, its variable's row shown). Until then the list's view
+  // and the record buffers are as the reset found them.
+  bool defer_reads = false;
   ListFormatManager* Formats = nullptr;  // the list's saved formats, or null
 
   // The shown columns, in order (a list format changes them).
@@ -154,6 +172,9 @@ class BrowseClass : public ViewManager {
     std::string key, text, locator;
   };
   bool ReadRow(BrowseRow& row);
+  // The reset's reading, and the reading a deferred reset still owes.
+  void ReadQueue();
+  void Fresh() const;
   void Load(const BrowseRow& row);
   void ApplyOrder(const std::string& key, const std::string& text);
 
@@ -169,6 +190,9 @@ class BrowseClass : public ViewManager {
   BrowseRow building_;
   int selected_ = 0;
   bool at_end_ = true;
+  bool stale_ = false;  // reset, not yet read again (defer_reads)
+  // What the window's pending fill holds: gone with the browse.
+  std::shared_ptr<BrowseClass*> alive_ = std::make_shared<BrowseClass*>(this);
   PopupClass popup_;
 };
 

@@ -188,8 +188,8 @@ bool Session::PlayStep(Window& w) {
     case Step::Kind::Pick: {
       int feq = control(true);
       if (!feq) break;
-      Control* c = w.Find(feq);
-      if (step.number < 1 || (!c->rows.empty() && step.number > static_cast<int>(c->rows.size()))) {
+      const std::vector<std::string>& rows = w.Rows(feq);
+      if (step.number < 1 || (!rows.empty() && step.number > static_cast<int>(rows.size()))) {
         transcript_.Line("pick " + Describe(w, feq) + " row " + std::to_string(step.number) +
                          ": no such row, ignored");
         break;
@@ -197,8 +197,8 @@ bool Session::PlayStep(Window& w) {
       transcript_.Line("pick " + Describe(w, feq) + " row " + std::to_string(step.number));
       w.Select(feq);
       w.SetProp(feq, prop::Selected, step.number);
-      if (!c->rows.empty()) {
-        w.SetScreenText(feq, c->rows[step.number - 1]);
+      if (!rows.empty()) {
+        w.SetScreenText(feq, rows[step.number - 1]);
         w.Update(feq);
       }
       w.Post(event::NewSelection, feq);

@@ -233,6 +233,20 @@ Control& Window::Add(int feq, int type, int parent) {
   return c;
 }
 
+namespace {
+void FillRows(Control& c) {
+  // Taken first: the fill sets the rows, and may owe them again.
+  auto translate = std::exchange(c.fill_translation, nullptr);
+  if (auto fill = std::exchange(c.fill, nullptr)) {
+    fill();
+    // Rows owed when the window's texts were translated come translated,
+    // as the rows shown then were.
+    if (translate)
+      for (auto& r : c.rows) r = translate(r);
+  }
+}
+}  // namespace
+
 Control* Window::Find(int feq) {
   auto it = controls_.find(feq);
   return it == controls_.end() ? nullptr : &it->second;
@@ -386,6 +400,7 @@ void Window::Display(int feq) {
       // A list shows its variable's row as the selected one.
       const std::string text = v.ToString();  // the view below must not outlive it
       auto want = Clip(text);
+      FillRows(c);
       for (std::size_t i = 0; i < c.rows.size(); ++i)
         if (Clip(c.rows[i]) == want) c.props[{prop::Selected, 0}] = Value(static_cast<std::int64_t>(i + 1));
     }
@@ -410,7 +425,26 @@ void Window::SetScreenText(int feq, std::string_view text) {
 }
 
 void Window::SetRows(int feq, std::vector<std::string> rows) {
-  if (Control* c = Find(feq)) c->rows = std::move(rows);
+  if (Control* c = Find(feq)) {
+    c->rows = std::move(rows);
+    c->fill = nullptr;
+  }
+}
+
+void Window::SetRowsPending(int feq, std::function<void()> fill) {
+  if (Control* c = Find(feq)) {
+    // Rows set after the window's texts were translated are shown as read.
+    c->fill = std::move(fill);
+    c->fill_translation = nullptr;
+  }
+}
+
+const std::vector<std::string>& Window::Rows(int feq) {
+  static const std::vector<std::string> none;
+  Control* c = Find(feq);
+  if (c == nullptr) return none;
+  FillRows(*c);
+  return c->rows;
 }
 
 void Window::TranslateTexts(const std::function<std::string(std::string_view)>& translate) {
@@ -423,8 +457,11 @@ void Window::TranslateTexts(const std::function<std::string(std::string_view)>& 
   for (auto& [feq, c] : controls_) {
     one(c.props, prop::Text);
     one(c.props, prop::Tip);
-    if (c.type == ctl::List || c.type == ctl::DropList || c.type == ctl::DropCombo || c.type == ctl::Combo)
+    if (c.type == ctl::List || c.type == ctl::DropList || c.type == ctl::DropCombo || c.type == ctl::Combo) {
+      // Rows still owed are translated as they are read.
+      if (c.fill) c.fill_translation = translate;
       for (auto& r : c.rows) r = translate(r);
+    }
   }
 }
 

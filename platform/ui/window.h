@@ -50,6 +50,11 @@ struct Control {
   std::string screen;                          // what an entry shows (typed or displayed)
   std::vector<std::string> rows;               // what a list shows
   std::map<std::pair<int, int>, Value> props;  // (property, index) -> value
+  // A list's rows still owed: `fill` sets them as they are next looked at,
+  // and they go through `fill_translation` where the window's texts were
+  // translated meanwhile.
+  std::function<void()> fill;
+  std::function<std::string(std::string_view)> fill_translation;
 };
 
 // One drawing made on the window's drawing layer (boxes, shown texts, blanked
@@ -122,6 +127,12 @@ class Window {
   std::string ScreenText(int feq) const;
   void SetScreenText(int feq, std::string_view text);
   void SetRows(int feq, std::vector<std::string> rows);
+  // A list whose rows are read when they are next looked at (Rows, a
+  // scripted pick, a displayed variable's row): `fill` sets them. SetRows
+  // drops a fill not yet made.
+  void SetRowsPending(int feq, std::function<void()> fill);
+  // What the list shows, filled first where that waits.
+  const std::vector<std::string>& Rows(int feq);
   // Every text the window shows (captions, prompts, tips) through a function:
   // the translator's hook.
   void TranslateTexts(const std::function<std::string(std::string_view)>& translate);

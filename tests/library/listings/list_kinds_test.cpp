@@ -121,6 +121,51 @@ TEST_F(ListKinds, AScriptedPickLoadsTheRowsRecord) {
   EXPECT_EQ(std::string(Trim(dict::LBR.Code.view())), third);
 }
 
+// A list that defers its reads is read once, when it is looked at, with the
+// order and criteria then in force; until then the buffers are the run's.
+TEST_F(ListKinds, ADeferredListIsReadOnceWhenLookedAt) {
+  browse_.SetSort(1, 1);
+  const std::vector<std::string> by_sequence = Codes();
+  browse_.SetSort(2, 1);
+  const std::vector<std::string> by_code = Codes();
+  ASSERT_EQ(by_sequence.size(), 12U);
+  ASSERT_NE(by_sequence, by_code);
+
+  browse_.defer_reads = true;
+  dict::Access::LABOUR.Clear();
+  dict::LBR.Code = "UNREAD";
+  browse_.SetSort(1, 1);
+  browse_.SetSort(2, 1);
+  EXPECT_EQ(Trim(dict::LBR.Code.view()), "UNREAD");
+  // The window asks for its rows: read now, in the order set last.
+  const std::vector<std::string> shown = window_.Rows(kList);
+  ASSERT_EQ(shown.size(), by_code.size());
+  EXPECT_NE(shown.front().find(by_code.front()), std::string::npos);
+  EXPECT_EQ(Trim(dict::LBR.Code.view()), by_code.back());
+  EXPECT_EQ(Codes(), by_code);
+
+  // A scripted pick of a list reset since: the rows it picks from are read
+  // first, in the order then set, and the picked row's record is loaded.
+  Play("window TestWindow\npick 5 3\nclose\n");
+  browse_.SetSort(1, 1);
+  dict::LBR.Code = "UNREAD";
+  int taken = 0;
+  while (window_.Accept()) taken += browse_.TakeEvent();
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(browse_.Selected(), 3);
+  EXPECT_EQ(Trim(dict::LBR.Code.view()), by_sequence[2]);
+  EXPECT_NE(window_.ScreenText(kList).find(by_sequence[2]), std::string::npos);
+
+  // Rows owed when the window's texts are translated come translated, as
+  // rows shown then would be; a list reset after shows its rows as read.
+  browse_.SetSort(2, 1);
+  window_.TranslateTexts([](std::string_view text) { return "~" + std::string(text); });
+  EXPECT_EQ(browse_.Rows(), 12);  // the procedure looks first
+  EXPECT_EQ(window_.Rows(kList).front().substr(0, 1), "~");
+  browse_.SetSort(1, 1);
+  EXPECT_NE(window_.Rows(kList).front().substr(0, 1), "~");
+}
+
 // The tag gestures over the labour list in sequence order, three rows shown
 // of the view's records.
 TEST_F(ListKinds, TagGesturesTagRowsRangesAndTheWholeView) {
