@@ -1893,20 +1893,55 @@ bool View::ReadPrimaryAhead() {
   }
   // Each join's records for these rows that it has not found yet, in one
   // statement: the link's bytes as StartMember keys them, and its values.
+  // Two joins or more straight from the rows send their statements together
+  // where the connection runs them ahead (a server's), and take the answers
+  // in turn: one exchange for them all, not one each.
   std::vector<std::vector<Value>> keys;
   std::vector<std::string> bytes;
   std::vector<File::Fetched> found;
+  std::vector<Compiled::NextBatch::Asked> sent;
+  if (members_.size() > 2 && pf.database() && pf.database()->IsServer()) {
+    std::vector<Compiled::NextBatch::Asked> direct;
+    std::vector<std::vector<std::vector<Value>>> direct_keys;
+    for (std::size_t k = 1; k < members_.size(); ++k) {
+      Node& n = *members_[k];
+      if (!n.fetch_ahead || n.skipped || n.parent != kPrimary) continue;
+      if (!LinksNotFound(n, c.primary_rows, keys, bytes)) return false;
+      if (keys.empty()) continue;
+      direct.push_back({k, {}, std::move(bytes)});
+      direct_keys.push_back(std::move(keys));
+    }
+    for (std::size_t i = 0; direct.size() > 1 && i < direct.size(); ++i) {
+      Node& n = *members_[direct[i].member];
+      if (!n.file->FetchManyAhead(n.key, direct_keys[i], n.read, direct[i].many)) break;
+      sent.push_back(std::move(direct[i]));
+    }
+  }
+  const auto drop_sent = [&](std::size_t from) {
+    for (std::size_t i = from; i < sent.size(); ++i) members_[sent[i].member]->file->DropMany(sent[i].many);
+  };
+  std::size_t taken = 0;
   for (std::size_t k = 1; k < members_.size(); ++k) {
     Node& n = *members_[k];
     if (!n.fetch_ahead || n.skipped) continue;
-    if (!LinksNotFound(n, c.primary_rows, keys, bytes)) return false;
-    if (keys.empty()) continue;
     Status st;
-    if (!n.file->FetchMany(n.key, keys, n.read, found, st)) {
-      n.fetch_ahead = false;
-      continue;
+    if (taken < sent.size() && sent[taken].member == k) {
+      n.file->TakeMany(sent[taken].many, found, st);
+      bytes = std::move(sent[taken].bytes);
+      ++taken;
+    } else {
+      if (!LinksNotFound(n, c.primary_rows, keys, bytes)) {
+        drop_sent(taken);
+        return false;
+      }
+      if (keys.empty()) continue;
+      if (!n.file->FetchMany(n.key, keys, n.read, found, st)) {
+        n.fetch_ahead = false;
+        continue;
+      }
     }
     if (!st.ok()) {
+      drop_sent(taken);
       Fail("Cannot read " + n.file->schema().file + ": " + st.message);
       return false;
     }

@@ -351,6 +351,25 @@ TEST(ViewBatch, SortedRowsAreTheDatabaseFilesAcrossBatches) {
   }
 }
 
+// Two joins straight from the rows (the client, the quote numbered as the
+// row) ask for a batch's records together: over fewer rows than a batch the
+// second costs the walk no exchange of its own, and the rows are the file's.
+// (Across batches, those after the first are asked for a batch ahead.)
+TEST(ViewBatch, TheJoinsFromTheRowsAskForABatchTogether) {
+  TV_NEED_CLUSTER();
+  TempDb tmp;
+  Side file, server;
+  if (!Make(tmp, file, server, 40)) return;
+  const Shape one{"client", "+QTE:Number", false, false, false};
+  Shape two = one;
+  two.self = true;
+  std::int64_t with_one = 0, with_two = 0;
+  EXPECT_EQ(Parting(Walk(server, one, -1, 0, 0, &with_one), Walk(file, one)), "");
+  EXPECT_EQ(Parting(Walk(server, two, -1, 0, 0, &with_two), Walk(file, two)), "");
+  EXPECT_GT(with_one, 0);
+  EXPECT_EQ(with_two, with_one);
+}
+
 // A field of a member joined to a joined member (a text's quote's client)
 // is sorted by the database through both unique links: the rows are those
 // the view's own sort gives (the same order written so that no SQL can say
