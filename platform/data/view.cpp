@@ -1896,56 +1896,62 @@ bool View::ReadPrimaryAhead() {
   // Two joins or more straight from the rows send their statements together
   // where the connection runs them ahead (a server's), and take the answers
   // in turn: one exchange for them all, not one each.
-  std::vector<std::vector<Value>> keys;
-  std::vector<std::string> bytes;
-  std::vector<File::Fetched> found;
-  std::vector<Compiled::NextBatch::Asked> sent;
+  struct Asking {
+    std::vector<std::vector<Value>> keys;
+    std::vector<std::string> bytes;
+    bool known = false;  // keys and bytes made
+    bool sent = false;   // asked ahead, not yet taken
+    File::ManyAhead many;
+  };
+  std::vector<Asking> asking(members_.size());
   if (members_.size() > 2 && pf.database() && pf.database()->IsServer()) {
-    std::vector<Compiled::NextBatch::Asked> direct;
-    std::vector<std::vector<std::vector<Value>>> direct_keys;
+    std::size_t asked = 0;
     for (std::size_t k = 1; k < members_.size(); ++k) {
       Node& n = *members_[k];
       if (!n.fetch_ahead || n.skipped || n.parent != kPrimary) continue;
-      if (!LinksNotFound(n, c.primary_rows, keys, bytes)) return false;
-      if (keys.empty()) continue;
-      direct.push_back({k, {}, std::move(bytes)});
-      direct_keys.push_back(std::move(keys));
+      Asking& a = asking[k];
+      if (!LinksNotFound(n, c.primary_rows, a.keys, a.bytes)) return false;
+      a.known = true;
+      asked += a.keys.empty() ? 0 : 1;
     }
-    for (std::size_t i = 0; direct.size() > 1 && i < direct.size(); ++i) {
-      Node& n = *members_[direct[i].member];
-      if (!n.file->FetchManyAhead(n.key, direct_keys[i], n.read, direct[i].many)) break;
-      sent.push_back(std::move(direct[i]));
+    for (std::size_t k = 1; asked > 1 && k < members_.size(); ++k) {
+      Asking& a = asking[k];
+      if (a.keys.empty()) continue;
+      const Node& n = *members_[k];
+      if (!n.file->FetchManyAhead(n.key, a.keys, n.read, a.many)) break;
+      a.sent = true;
     }
   }
-  const auto drop_sent = [&](std::size_t from) {
-    for (std::size_t i = from; i < sent.size(); ++i) members_[sent[i].member]->file->DropMany(sent[i].many);
+  const auto drop_sent = [&] {
+    for (std::size_t k = 1; k < members_.size(); ++k)
+      if (asking[k].sent) members_[k]->file->DropMany(asking[k].many);
   };
-  std::size_t taken = 0;
+  std::vector<File::Fetched> found;
   for (std::size_t k = 1; k < members_.size(); ++k) {
     Node& n = *members_[k];
     if (!n.fetch_ahead || n.skipped) continue;
+    Asking& a = asking[k];
     Status st;
-    if (taken < sent.size() && sent[taken].member == k) {
-      n.file->TakeMany(sent[taken].many, found, st);
-      bytes = std::move(sent[taken].bytes);
-      ++taken;
+    if (a.sent) {
+      a.sent = false;
+      n.file->TakeMany(a.many, found, st);
     } else {
-      if (!LinksNotFound(n, c.primary_rows, keys, bytes)) {
-        drop_sent(taken);
+      if (!a.known && !LinksNotFound(n, c.primary_rows, a.keys, a.bytes)) {
+        drop_sent();
         return false;
       }
-      if (keys.empty()) continue;
-      if (!n.file->FetchMany(n.key, keys, n.read, found, st)) {
+      if (a.keys.empty()) continue;
+      if (!n.file->FetchMany(n.key, a.keys, n.read, found, st)) {
         n.fetch_ahead = false;
         continue;
       }
     }
     if (!st.ok()) {
-      drop_sent(taken);
+      drop_sent();
       Fail("Cannot read " + n.file->schema().file + ": " + st.message);
       return false;
     }
-    KeepFound(n, bytes, found);
+    KeepFound(n, a.bytes, found);
   }
   for (std::size_t k = 1; k < members_.size(); ++k)
     if (members_[k]->many_ahead && !ReadManyAhead(*members_[k])) return false;
