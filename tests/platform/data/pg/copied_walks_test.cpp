@@ -72,11 +72,12 @@ class PgCopiedWalks : public ::testing::Test {
     return r.Rows() > 0 ? std::string(r.Text(0, 0)) : "";
   }
 
-  // The sessions of the test's database other than the one asking.
+  // The client sessions of the test's database other than the one asking
+  // (not the server's own workers: an autovacuum of the rows just written).
   std::string Sessions() {
     return Ask(
         "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-        "pg_backend_pid()");
+        "pg_backend_pid() AND backend_type = 'client backend'");
   }
 
   std::string url_;

@@ -880,12 +880,13 @@ TEST(ViewBatch, AWalkOfVeryManyRowsStreamsOverASessionOfItsOwnAndReadsWhatTheFil
     ASSERT_TRUE(made.ok()) << made.message;
   }
   pg::Connection& sc = *server.db->server();
-  // The database's sessions besides the run's own.
+  // The database's client sessions besides the run's own (not the server's
+  // own workers, an autovacuum of the quotes just written among them).
   const auto sessions = [&] {
     pg::Result r;
     const Status asked = sc.Query(
         "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-        "pg_backend_pid()",
+        "pg_backend_pid() AND backend_type = 'client backend'",
         {}, r);
     EXPECT_TRUE(asked.ok()) << asked.message;
     return r.Rows() ? std::string(r.Text(0, 0)) : "";
