@@ -79,6 +79,12 @@ void PutStamp(const DocumentStamp& stamp) {
                       Value(std::string(Clip(dict::GLO::NONTHREADED.LoginUser.view())).substr(0, 3)));
 }
 
+std::vector<std::string_view> DocumentAfterOutput::StepFiles(const DocumentSpec& doc) {
+  std::vector<std::string_view> files{"WEBTASK"};
+  files.insert(files.end(), doc.after_output_files.begin(), doc.after_output_files.end());
+  return files;
+}
+
 void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled settled, const Steps& steps) {
   // The stamps, tasks and links of a run go in a transaction every
   // kAfterOutputBatch documents rather than one each (none where the
@@ -91,8 +97,8 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
   constexpr int kServerBatch = static_cast<int>(DocumentsAhead::kWindow);
   const data::Database* db = file_.File().database();
   const int batch_size = db && db->server() ? kServerBatch : kAfterOutputBatch;
-  std::vector<std::string> files{file_.Name(), "WEBTASK"};
-  files.insert(files.end(), doc_.after_output_files.begin(), doc_.after_output_files.end());
+  std::vector<std::string> files{file_.Name()};
+  for (const std::string_view f : StepFiles(doc_)) files.emplace_back(f);
   // The files are in place: a SIGINT or SIGTERM now waits for their stamps.
   const os::DeferredSignals hold;
   BatchTransaction batch(files, procedure_, &errors_, batch_size);

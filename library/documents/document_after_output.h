@@ -57,6 +57,9 @@ class DocumentAfterOutput {
   DocumentAfterOutput(const DocumentSpec& doc, std::string procedure, classlib::FileManager& file,
                       ErrorClass& errors)
       : doc_(doc), procedure_(std::move(procedure)), file_(file), errors_(errors) {}
+  // The files the steps open besides the document's own: its web tasks and
+  // the kind's (DocumentSpec::after_output_files).
+  static std::vector<std::string_view> StepFiles(const DocumentSpec& doc);
   void Run(const std::vector<DocumentRow>& rows, Settled settled, const Steps& steps);
 
  private:

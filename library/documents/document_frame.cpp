@@ -259,6 +259,10 @@ std::vector<const data::Schema*> DocumentFrame::KindSchemas() const {
   return classlib::RelationManager::SchemasToOpen(KindFiles());
 }
 
+std::vector<std::string_view> DocumentFrame::LaterFiles() const {
+  return DocumentAfterOutput::StepFiles(doc_);
+}
+
 void DocumentFrame::OpenFiles() {
   start_id_ = CurrentId();
   // On a server the files are checked in one question first.

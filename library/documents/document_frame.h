@@ -342,6 +342,8 @@ class DocumentFrame : public ReportFrame {
   // joined to the document's file).
   std::vector<const data::Schema*> KindSchemas() const override;
   bool KindFilesReadEachRecord() const override { return true; }
+  // What its stamps, tasks and links open once its pages are out.
+  std::vector<std::string_view> LaterFiles() const override;
   void OpenFiles() override;
   void ProcessSetUp() override;
   int InitOwn() override;

@@ -509,6 +509,7 @@ void ReportFrame::AskFilesAhead() {
     for (auto* to : {&ahead, &walked})
       if (s && (to == &ahead || each_record) && std::find(to->begin(), to->end(), s) == to->end())
         to->push_back(s);
+  AddSchemas(LaterFiles(), ahead);
   data::Status st;
   if (auto db = dict::ThreadDatabase(st)) {
     db->AskAhead(ahead, walked);

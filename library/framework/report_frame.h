@@ -247,6 +247,10 @@ class ReportFrame {
   // joins open with them, serve its query, its choices of order and some of
   // its records, and each is planned as the run first reads it.
   virtual bool KindFilesReadEachRecord() const { return false; }
+  // The files the run opens only after its records (a document's stamps and
+  // tasks): checked with the others as the run starts, so that opening them
+  // then costs the server nothing, and not planned.
+  virtual std::vector<std::string_view> LaterFiles() const { return {}; }
   // Appends the catalogue: by default the one its FrameSpec names, with the
   // procedure's own values from CatalogueLocals.
   virtual void FillFieldCatalogue();
