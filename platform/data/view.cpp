@@ -2224,9 +2224,16 @@ std::int64_t View::EstimatedTotal() {
   std::int64_t narrow = -1;
   if (const std::int64_t n = SampledTotal(&narrow); n >= 0) return n;
   // A narrower range: its rows counted as the walk reads them, rather than
-  // by a count reading the same rows before it.
+  // by a count reading the same rows before it. On the database file only
+  // where the sample finds them few: its engine holds every row of a walk
+  // that carries their number before it hands out the first (in a table of
+  // its own, up to two megabytes of them in memory whatever the cache), so
+  // that a range of very many rows is counted by a statement of its own,
+  // which reads the range twice but holds none of it.
   const ScanSpec& count = compiled_->count;
-  if (!count.low.empty() || !count.high.empty() || !count.bounds.empty())
+  const File& pf = *members_[0]->file;
+  const bool carried = pf.database()->IsServer() || narrow < kMostCarriedOnFile;
+  if (carried && (!count.low.empty() || !count.high.empty() || !count.bounds.empty()))
     if (const std::int64_t n = TotalFromWalk(narrow); n >= 0) return n;
   return Selected();
 }

@@ -254,6 +254,9 @@ class View {
   std::int64_t TotalFromWalk(std::int64_t expected);
   // ProgressTotal's count or estimate.
   std::int64_t EstimatedTotal();
+  // The most rows by the sample a walk on the database file carries its
+  // count for (more are counted by a statement of their own).
+  static constexpr std::int64_t kMostCarriedOnFile = 10000;
   // The walk's rows as a sample of the primary table estimates them, where
   // counting them would read most of it; -1 where it does not (a narrow
   // range: `narrow`, where given, then holds the sample's estimate of it).

@@ -445,6 +445,48 @@ TEST_F(ViewTest, RangeAdmitsExactlyOneDocument) {
   EXPECT_FALSE(v.AddRange("QTE:Nothing", Value(1)));
 }
 
+// A range's total is the rows its walk hands out, whether the walk carries
+// the number (a few rows by the sample) or a count of its own reads it (very
+// many: on the database file a walk that carries it holds all its rows
+// before the first); either way the view's filter is counted.
+TEST_F(ViewTest, ARangesTotalIsTheRowsItsWalkHandsOutFewOrMany) {
+  // 300,000 quotes past the five, one in eight lost.
+  const Schema& q = d.quotes->schema();
+  std::string columns, values;
+  for (const auto& f : q.fields)
+    for (const auto& col : f.columns) {
+      columns += (columns.empty() ? "" : ", ") + col;
+      values += (values.empty() ? "" : ", ");
+      values += f.name == "QuoteID"  ? "10 + k"
+                : f.name == "Status" ? "CASE WHEN k % 8 = 0 THEN 'Lost' ELSE 'Won' END"
+                                     : col;
+    }
+  const Status made = d.db->Exec(
+      "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 300000) "
+      "INSERT INTO " +
+      q.table + " (" + columns + ") SELECT " + values + " FROM " + q.table + ", n WHERE QuoteID = 1");
+  ASSERT_TRUE(made.ok()) << made.message;
+  struct Case {
+    const char* range;
+    int low, high;
+  } cases[] = {{"a few rows", 11, 410}, {"very many rows", 11, 20010}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    View v(*d.quotes);
+    v.SetOrderKey("QTE:QuoteIDKey");
+    ASSERT_TRUE(v.AddRange("QTE:QuoteID", Value(c.low), Value(c.high)));
+    v.SetFilter("QTE:Status <> 'Lost'");
+    ASSERT_TRUE(v.Open()) << v.LastError();
+    const std::int64_t total = v.ProgressTotal();
+    std::int64_t rows = 0;
+    while (v.Next()) ++rows;
+    EXPECT_FALSE(v.Failed()) << v.LastError();
+    const int in_range = c.high - c.low + 1;
+    EXPECT_EQ(rows, in_range - in_range / 8);
+    EXPECT_EQ(total, rows);
+  }
+}
+
 TEST_F(ViewTest, OuterAndInnerJoins) {
   {
     View v(*d.quotes);
