@@ -145,10 +145,9 @@ void DocumentFrame::NarrowMembers(const std::vector<FieldRef>& printed) {
     if (std::find(narrowed_members_.begin(), narrowed_members_.end(), fm) == narrowed_members_.end())
       narrowed_members_.push_back(fm);
     widened = widened || before;
-    // A row read before with fewer fields is completed for the design now loaded.
-    if (file.Partial())
-      if (data::Status st = file.Complete(); !st.ok())
-        throw std::runtime_error(file.schema().file + " cannot be read: " + st.message);
+    // A row read before with fewer fields takes those the design now loaded prints.
+    if (data::Status st = file.Complete(fields); !st.ok())
+      throw std::runtime_error(file.schema().file + " cannot be read: " + st.message);
   }
   // The window's members were asked through the sets before: asked again.
   if (widened) ahead_.AskWindowAgain();
@@ -212,15 +211,15 @@ bool DocumentFrame::FetchToPrint(std::int32_t id) {
 void DocumentFrame::CoverDesign() {
   if (doc_.print_reads.empty() || !read_designs_.insert(dict::R_D.DesignNumber).second) return;
   // A design not loaded before this document may print fields its read left
-  // out: the row is completed, and the next documents' reads take them too.
+  // out: those are read for the row, and the next documents' reads take them too.
   const std::vector<FieldRef> printed = FieldsTheRunReads();
   design_reads_.insert(design_reads_.end(), printed.begin(), printed.end());
   print_read_.reset();
   member_printed_.insert(member_printed_.end(), printed.begin(), printed.end());
   NarrowMembers(member_printed_);
   classlib::FileManager* fm = DocumentFile();
-  if (!fm || !fm->File().Partial()) return;
-  if (data::Status st = fm->File().Complete(); !st.ok())
+  if (!fm) return;
+  if (data::Status st = fm->File().Complete(printed); !st.ok())
     throw std::runtime_error("document " + std::to_string(CurrentId()) + " cannot be read: " + st.message);
 }
 

@@ -217,10 +217,11 @@ bool ReportFrame::SwitchRecordDesign(const RecordDesignChoice& choice, std::int3
 void ReportFrame::CoverLoadedDesign() {
   data::View* view = process_.View();
   if (!view || !view->Narrowed() || dict::R_D.DesignNumber == read_design_) return;
+  // The row's members take the fields the design now loaded prints that their reads left out.
+  const std::vector<FieldRef> printed = FieldsTheRunReads();
   for (int k = 0; k < view->Members(); ++k) {
     data::File& file = view->Member(k);
-    if (!file.Partial()) continue;
-    if (data::Status st = file.Complete(); !st.ok())
+    if (data::Status st = file.Complete(printed); !st.ok())
       throw std::runtime_error(file.schema().file + " cannot be read: " + st.message);
   }
 }

@@ -273,10 +273,11 @@ class ReportFrame {
   // Reads the design now in the design buffer into the report.
   void ReloadDesign();
   // After a record's design was switched: while the loaded design is not
-  // the one the view's reads were made for, the view's current rows are
-  // completed, so that a field only that design prints is not printed
-  // blank. (A member the narrowed view does not read at all stays blank: a
-  // procedure that switches designs reads a field of each of its members.)
+  // the one the view's reads were made for, the view's current rows take
+  // the fields that design prints and their reads left out, so that a field
+  // only that design prints is not printed blank. (A member the narrowed
+  // view does not read at all stays blank: a procedure that switches
+  // designs reads a field of each of its members.)
   void CoverLoadedDesign();
   // The fields the run reads of the view's files besides the view's own
   // filters, orders and links: the design's controls, the record id and

@@ -886,10 +886,7 @@ ReadSets& MadeReadSets() {
 }
 }  // namespace
 
-std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) const {
-  static std::atomic<std::uint64_t> serials{0};
-  std::vector<bool> wanted(schema_->fields.size(), WholeReadsForced());
-  for (const auto& c : schema_->PrimaryKey().components) wanted[c.field] = true;
+void File::MarkCovered(std::span<const FieldRef> used, std::vector<bool>& wanted) const {
   const std::byte* base = buffer_.data();
   for (const auto& r : used) {
     auto p = static_cast<const std::byte*>(r.addr);
@@ -901,6 +898,17 @@ std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) 
       if (f.offset < to && from < f.offset + f.size) wanted[i] = true;
     }
   }
+}
+
+std::shared_ptr<const ReadSet> File::ReadSetFor(std::span<const FieldRef> used) const {
+  std::vector<bool> wanted(schema_->fields.size(), WholeReadsForced());
+  for (const auto& c : schema_->PrimaryKey().components) wanted[c.field] = true;
+  MarkCovered(used, wanted);
+  return ReadSetOf(wanted);
+}
+
+std::shared_ptr<const ReadSet> File::ReadSetOf(const std::vector<bool>& wanted) const {
+  static std::atomic<std::uint64_t> serials{0};
   std::vector<std::uint16_t> fields;
   for (std::size_t i = 0; i < schema_->fields.size(); ++i)
     if (wanted[i] && schema_->fields[i].storage != Storage::None)
@@ -1017,13 +1025,45 @@ void File::BlankUnread(const ReadSet& read) {
 Status File::Complete() {
   if (!partial_) return {};
   if (!db_) return Status::Of(Err::NotOpen, schema_->file);
-  std::shared_ptr<const ReadSet> read = partial_;
+  const std::shared_ptr<const ReadSet> read = partial_;
   if (read->unread.empty() || current_row_ == 0 || cleared_read_) {
     SetPartial(nullptr);
     return {};
   }
+  Status result = LoadUnread(read->unread);
+  if (result.ok()) {
+    image_read_.reset();
+    SetPartial(nullptr);
+  }
+  return result;
+}
+
+Status File::Complete(std::span<const FieldRef> used) {
+  if (!partial_ || current_row_ == 0 || cleared_read_) return {};
+  if (!db_) return Status::Of(Err::NotOpen, schema_->file);
+  const std::shared_ptr<const ReadSet> read = partial_;
+  std::vector<bool> wanted(schema_->fields.size(), false);
+  MarkCovered(used, wanted);
+  std::vector<std::uint16_t> missing;
+  for (const auto i : read->unread)
+    if (wanted[i]) missing.push_back(i);
+  if (missing.empty()) return {};
+  for (const auto i : read->fields) wanted[i] = true;
+  std::shared_ptr<const ReadSet> held = ReadSetOf(wanted);
+  const bool image_of_read = image_read_ == read;
+  Status result = LoadUnread(missing);
+  if (result.ok()) {
+    // The image, taken through the old read, holds the new one's fields.
+    if (image_of_read) image_read_ = held;
+    SetPartial(held->unread.empty() ? nullptr : std::move(held));
+    if (!partial_ && image_of_read) image_read_.reset();
+  }
+  return result;
+}
+
+Status File::LoadUnread(std::span<const std::uint16_t> fields) {
   std::string sql = "SELECT rowid";
-  for (auto i : read->unread)
+  for (auto i : fields)
     for (const auto& c : schema_->fields[i].columns) sql += ", " + Ident(c);
   sql += fmt::format(" FROM {} WHERE rowid = ?1", Ident(schema_->table));
   Status prepared;
@@ -1036,7 +1076,7 @@ Status File::Complete() {
     // Loaded beside the buffer, so that a field set since the read keeps its value.
     std::vector<std::byte> row(buffer_.begin(), buffer_.begin() + schema_->size);
     int col = 1;
-    for (auto i : read->unread) {
+    for (auto i : fields) {
       const auto& f = schema_->fields[i];
       for (int e = 0; e < f.Elements() && result.ok(); ++e, ++col) {
         ColumnView v = st->Column(col);
@@ -1046,16 +1086,14 @@ Status File::Complete() {
       if (!result.ok()) break;
     }
     if (result.ok()) {
-      if (image_.size() != schema_->size) Remember(read);
-      for (auto i : read->unread) {
+      if (image_.size() != schema_->size) Remember(partial_);
+      for (auto i : fields) {
         const auto& f = schema_->fields[i];
         if (IsBlank(f, buffer_.data() + f.offset))
           std::memcpy(buffer_.data() + f.offset, row.data() + f.offset, f.size);
         // The image holds the row as stored: a field set since the read is a change.
         std::memcpy(image_.data() + f.offset, row.data() + f.offset, f.size);
       }
-      image_read_.reset();
-      SetPartial(nullptr);
     }
   } else if (stepped.ok()) {
     result = Status::Of(Err::NotAvailable,

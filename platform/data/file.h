@@ -512,6 +512,10 @@ class File {
   // buffer holds the whole record. A field set since the read (no longer
   // blank) keeps its new value. Nothing to do for a whole row.
   Status Complete();
+  // The same for the fields whose bytes any of `used` covers alone: the
+  // buffer stays narrowed, through a read that holds them too. Nothing to do
+  // where the read holds them all.
+  Status Complete(std::span<const FieldRef> used);
 
   // The last operation's outcome, as ERRORCODE()/ERROR() report it.
   const Status& LastStatus() const { return last_; }
@@ -530,6 +534,14 @@ class File {
   // Column 0 is rowid, then the stored columns of every field, or of the
   // read set's fields. A value a field cannot hold is an error naming it.
   Status LoadRow(Stmt& stmt, const std::shared_ptr<const ReadSet>& read);
+  // The fields whose bytes any of `used` covers, as flags by field (the
+  // references into other buffers ignored), and the read set of the fields flagged.
+  void MarkCovered(std::span<const FieldRef> used, std::vector<bool>& wanted) const;
+  std::shared_ptr<const ReadSet> ReadSetOf(const std::vector<bool>& wanted) const;
+  // Loads the stored `fields` of the current row beside the buffer and puts
+  // those still blank in it (a field set since the read keeps its value),
+  // and their stored values in the image.
+  Status LoadUnread(std::span<const std::uint16_t> fields);
   // FetchMany's statement for `keys` and what it binds; false where one
   // statement does not serve.
   bool PlanMany(int key, std::span<const std::vector<Value>> keys, const std::shared_ptr<const ReadSet>& read,

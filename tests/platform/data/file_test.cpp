@@ -665,6 +665,26 @@ TEST_F(FileTest, NarrowedReadsLoadTheirFieldsAndWritesCompleteTheRow) {
   ASSERT_TRUE(p.file.Complete().ok());
   EXPECT_FALSE(p.file.Partial());
   EXPECT_EQ(p.Get("Qty").ToLong(), 9);
+
+  // Completed for some fields alone: those load (one set since keeps its
+  // value), the rest stay blank, and a write still keeps what is stored.
+  ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(1)}, read).ok());
+  p.Set("Qty", 6);
+  const std::vector<FieldRef> printed{p.file.Field("Name"), p.file.Field("Qty"), p.file.Field("Code")};
+  ASSERT_TRUE(p.file.Complete(printed).ok());
+  EXPECT_TRUE(p.file.Partial());
+  EXPECT_EQ(p.Get("Name").ToString(), "Named");
+  EXPECT_EQ(p.Get("Qty").ToLong(), 6);
+  EXPECT_EQ(p.Get("Price").ToDecimal(), Decimal());
+  ASSERT_TRUE(p.file.Complete(printed).ok());  // nothing left to read for them
+  EXPECT_TRUE(p.file.Partial());
+  ASSERT_TRUE(p.file.Update().ok()) << p.file.LastStatus().message;
+  p.file.Clear();
+  ASSERT_TRUE(p.file.Fetch(0, std::vector<Value>{Value(1)}).ok());
+  EXPECT_EQ(p.Get("Qty").ToLong(), 6);
+  EXPECT_EQ(p.Get("Name").ToString(), "Named");
+  EXPECT_EQ(p.Get("Price").ToDecimal(), Decimal::Parse("12.50"));
+  EXPECT_EQ(p.Get("Tags", 1).ToLong(), 7);
 }
 
 // A write of named fields from a narrowed row: fields the read loaded, every
