@@ -1052,11 +1052,14 @@ Status File::Complete(std::span<const FieldRef> used) {
   std::shared_ptr<const ReadSet> held = ReadSetOf(wanted);
   const bool image_of_read = image_read_ == read;
   Status result = LoadUnread(missing);
-  if (result.ok()) {
+  if (!result.ok()) return result;
+  if (held->unread.empty()) {
+    image_read_.reset();
+    SetPartial(nullptr);
+  } else {
     // The image, taken through the old read, holds the new one's fields.
     if (image_of_read) image_read_ = held;
-    SetPartial(held->unread.empty() ? nullptr : std::move(held));
-    if (!partial_ && image_of_read) image_read_.reset();
+    SetPartial(std::move(held));
   }
   return result;
 }
