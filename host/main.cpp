@@ -77,8 +77,7 @@ int Main(int argc, char** argv) {
   // (the two take a run's start-up, one beside the other); what the session
   // refuses is still said first, and the library's own refusal after it.
   std::unique_ptr<tv::host::ReportLibrary> loaded;
-  if (opts->command == "run" || opts->command == "demo" || opts->command == "list" ||
-      opts->command == "pdf") {
+  if (opts->command == "run" || opts->command == "demo" || opts->command == "pdf") {
     session.ConnectAhead();
     loaded = std::make_unique<tv::host::ReportLibrary>(opts->library ? std::filesystem::path(*opts->library)
                                                                      : tv::host::DefaultLibraryPath());

@@ -160,6 +160,10 @@ bool Session::Prepare(std::string& error) {
       return false;
     }
   }
+  // The list of the library's procedures is the library's alone: the data
+  // folder is held to what any command needs (a mistyped --data is said as
+  // above), and nothing of its database is read, nor any login made.
+  if (options_.command == "list") return true;
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir)) {

@@ -70,6 +70,25 @@ TEST(Host, ListShowsTheLifecycleEntries) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("REPORT:INIT"), std::string::npos);
   EXPECT_NE(r.out.find("REPORT:KILL"), std::string::npos);
+  // The list is the library's: nothing of the database is read for it, a
+  // database that cannot be read or a server that cannot be reached aside
+  // (a procedure run on either is refused as before).
+  { std::ofstream(data.path() / "tolvan.db", std::ios::trunc) << "not a database"; }
+  const std::vector<std::vector<std::string>> unread = {
+      {"--data", data.path().string(), "list"},
+      {"--data", data.path().string(), "--database", "postgresql://tolvan@/none?host=/nonexistent", "list"},
+  };
+  for (const auto& args : unread) {
+    SCOPED_TRACE(args[args.size() - 2]);
+    auto listed = RunHost(args);
+    EXPECT_EQ(listed.exit_code, 0) << listed.err;
+    EXPECT_EQ(listed.out, r.out);
+  }
+  auto refused = RunHost({"--data", data.path().string(), "run", "PrintLabour", "--to", "text", "--out",
+                          (data.path() / "l.txt").string()});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(CountLines(refused.err), 1) << refused.err;
+  EXPECT_FALSE(fs::exists(data.path() / "l.txt"));
 }
 
 TEST(Host, ListShowsEachProcedureWithItsPrototype) {
