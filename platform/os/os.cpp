@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,8 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/strfun.h"
@@ -102,11 +106,229 @@ const std::array<std::vector<char>, 256>& CaseClasses() {
   return classes;
 }
 
-// The entry of `folder` named `name` in another case; "" when none. A name
+// A name as FindNoCase compares it: each byte by its capital.
+std::string Folded(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// Whether `a` comes before `b` (two spellings of `name`) in the order
+// FindNoCase tries the spellings: the first byte they differ in decides,
+// by its place in that byte's case class.
+bool TriedBefore(const std::string& a, const std::string& b, const std::string& name) {
+  const auto& classes = CaseClasses();
+  for (std::size_t i = 0; i < name.size() && i < a.size() && i < b.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    const auto& same = classes[static_cast<unsigned char>(name[i])];
+    return std::find(same.begin(), same.end(), a[i]) < std::find(same.begin(), same.end(), b[i]);
+  }
+  return false;
+}
+
+// The names of the folders looked up in most, held by their folded names
+// and kept true by the kernel's notice of every change to each folder
+// (inotify), whoever makes it: a run that writes its documents one after
+// another into a folder of thousands looks each new name up here, rather
+// than under each of its spellings (a lookup each, that the folder's size
+// makes slow) or by reading the folder. Only on file systems of this
+// machine, whose every change the kernel sees; a shared one (NFS, SMB) is
+// looked in as before. A folder is read once it has been looked in a few
+// times; one renamed, removed or unmounted, or any loss of notices, is
+// read again when next looked in often enough.
+class FolderNames {
+ public:
+  static FolderNames& Instance() {
+    // Kept to the program's end, never taken apart: other threads may look
+    // names up while it ends.
+    static FolderNames* const names = new FolderNames;
+    return *names;
+  }
+
+  // Whether the folder's names are held: then `found` is its entry named
+  // `name` in another case, or "" when it has none.
+  bool Find(const std::string& folder, const std::string& name, std::string& found) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const Id id{st.st_dev, st.st_ino};
+    std::lock_guard lock(mutex_);
+    Drain();
+    auto f = folders_.find(id);
+    if (f == folders_.end()) {
+      int& asked = asked_[id];
+      if (asked < 0 || ++asked < kReadAfter) return false;
+      // A folder that cannot be held (a shared file system, no notices to
+      // be had) is looked in as before from now on, without asking again.
+      if (!Local(folder) || !Read(folder, id)) {
+        asked_[id] = -1;
+        return false;
+      }
+      f = folders_.find(id);
+    }
+    found.clear();
+    const auto entries = f->second.names.find(Folded(name));
+    if (entries == f->second.names.end()) return true;
+    for (const std::string& e : entries->second)
+      if (e != name && e.size() == name.size() && (found.empty() || TriedBefore(e, found, name))) found = e;
+    return true;
+  }
+
+ private:
+  struct Id {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const Id&) const = default;
+  };
+  struct IdHash {
+    std::size_t operator()(const Id& id) const {
+      return std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(id.ino) * 0x9e3779b97f4a7c15ULL ^
+                                        static_cast<std::uint64_t>(id.dev));
+    }
+  };
+  struct Folder {
+    int watch = -1;
+    // By folded name, each entry so named.
+    std::unordered_map<std::string, std::vector<std::string>> names;
+  };
+  static constexpr int kReadAfter = 8;
+  static constexpr std::uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+  static constexpr std::uint32_t kGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
+
+  FolderNames() = default;
+
+  // File systems whose every change this machine's kernel makes, and
+  // notices: ext2-4, XFS, Btrfs, F2FS, tmpfs and an overlay of them.
+  static bool Local(const std::string& folder) {
+    struct statfs fs;
+    if (::statfs(folder.c_str(), &fs) != 0) return false;
+    switch (static_cast<std::uint32_t>(fs.f_type)) {
+      case 0xEF53u:      // ext2, ext3, ext4
+      case 0x58465342u:  // XFS
+      case 0x9123683Eu:  // Btrfs
+      case 0xF2F52010u:  // F2FS
+      case 0x01021994u:  // tmpfs
+      case 0x794C7630u:  // overlay
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static void Add(Folder& f, std::string name) {
+    auto& same = f.names[Folded(name)];
+    if (std::find(same.begin(), same.end(), name) == same.end()) same.push_back(std::move(name));
+  }
+  static void Remove(Folder& f, const std::string& name) {
+    const auto at = f.names.find(Folded(name));
+    if (at == f.names.end()) return;
+    std::erase(at->second, name);
+    if (at->second.empty()) f.names.erase(at);
+  }
+
+  // Watched first, then read: a change while it is read comes as a notice
+  // after it, which Drain applies.
+  bool Read(const std::string& folder, const Id& id) {
+    if (notices_ < 0 && !broken_) notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notices_ < 0) {
+      broken_ = true;
+      return false;
+    }
+    const int watch = ::inotify_add_watch(notices_, folder.c_str(), kChanges | kGone | IN_ONLYDIR);
+    if (watch < 0) return false;
+    // Another path to a folder already held (the watch is the folder's own).
+    if (const auto w = watched_.find(watch); w != watched_.end()) return folders_.count(w->second) > 0;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) {
+      ::inotify_rm_watch(notices_, watch);
+      return false;
+    }
+    struct stat st;
+    // The folder read is the one watched (not one put in its place between).
+    if (::fstat(::dirfd(d), &st) != 0 || Id{st.st_dev, st.st_ino} != id) {
+      ::closedir(d);
+      ::inotify_rm_watch(notices_, watch);
+      return false;
+    }
+    Folder f;
+    f.watch = watch;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string_view n(e->d_name);
+      if (n != "." && n != "..") Add(f, std::string(n));
+    }
+    ::closedir(d);
+    folders_.emplace(id, std::move(f));
+    watched_.emplace(watch, id);
+    asked_.erase(id);
+    Drain();
+    return folders_.count(id) > 0;
+  }
+
+  void Forget(int watch) {
+    const auto w = watched_.find(watch);
+    if (w == watched_.end()) return;
+    folders_.erase(w->second);
+    watched_.erase(w);
+  }
+
+  void ForgetAll() {
+    for (const auto& [watch, id] : watched_) ::inotify_rm_watch(notices_, watch);
+    folders_.clear();
+    watched_.clear();
+  }
+
+  // Every notice the kernel holds, applied in turn.
+  void Drain() {
+    if (notices_ < 0 || watched_.empty()) return;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+      const ssize_t n = ::read(notices_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        // Nothing more (EAGAIN), or notices no longer to be had: what is
+        // held may be behind, and goes.
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) ForgetAll();
+        return;
+      }
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(at);
+        at += sizeof(inotify_event) + e->len;
+        if (e->mask & IN_Q_OVERFLOW) {
+          ForgetAll();
+          continue;
+        }
+        if (e->mask & kGone) {
+          if (!(e->mask & IN_IGNORED)) ::inotify_rm_watch(notices_, e->wd);
+          Forget(e->wd);
+          continue;
+        }
+        const auto w = watched_.find(e->wd);
+        if (w == watched_.end() || e->len == 0) continue;
+        Folder& f = folders_[w->second];
+        std::string name(e->name);  // padded with NULs to its length
+        if (e->mask & (IN_CREATE | IN_MOVED_TO))
+          Add(f, std::move(name));
+        else if (e->mask & (IN_DELETE | IN_MOVED_FROM))
+          Remove(f, name);
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  int notices_ = -1;
+  bool broken_ = false;
+  std::unordered_map<Id, Folder, IdHash> folders_;
+  std::unordered_map<int, Id> watched_;
+  // How often each folder not held was looked in.
+  std::unordered_map<Id, int, IdHash> asked_;
+};
+
+// The entry of `folder` named `name` in another case; "" when none. In a
+// folder looked in often, from its names held (FolderNames). Else a name
 // with few letters is looked for under each of its spellings; any other is
 // read for with readdir (a documents folder holds thousands of files, and
 // each new file's name is looked up in it).
 std::string FindNoCase(const std::string& folder, const std::string& name) {
+  if (std::string found; FolderNames::Instance().Find(folder, name, found)) return found;
   constexpr std::size_t kSpellingsTried = 64;
   const auto& classes = CaseClasses();
   std::size_t spellings = 1;

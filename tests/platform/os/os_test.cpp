@@ -157,6 +157,46 @@ TEST(Paths, CaseInsensitiveLookupOfShortAndLongNames) {
   for (const auto& c : cases) EXPECT_EQ(Resolve(docs + "/" + c.asked), docs + "/" + c.found) << c.asked;
 }
 
+// A folder looked in again and again is looked in from its names held:
+// what others make, rename and remove there meanwhile (not through this
+// library) is found as a fresh look would find it, and of two entries in
+// other cases the one the spellings meet first, before the names are held
+// and after.
+TEST(Paths, FolderLookedInOftenStaysTrueToItsEntries) {
+  TempDir d;
+  fs::create_directories(d / "Docs");
+  const std::string docs = d / "Docs";
+  Touch(docs + "/a.PDF");
+  Touch(docs + "/a.Pdf");
+  const std::string long_name = "Quotation for the Riverside Printing Company.pdf";
+  for (int round = 0; round < 12; ++round) {
+    EXPECT_EQ(Resolve(docs + "/A.pdf"), docs + "/a.Pdf") << round;
+    EXPECT_EQ(Resolve(docs + "/b.pdf"), docs + "/b.pdf") << round;
+  }
+  // Made, renamed and removed behind the library's back.
+  Touch(docs + "/B.PDF");
+  EXPECT_EQ(Resolve(docs + "/b.pdf"), docs + "/B.PDF");
+  fs::rename(docs + "/B.PDF", docs + "/c.Pdf");
+  EXPECT_EQ(Resolve(docs + "/b.pdf"), docs + "/b.pdf");
+  EXPECT_EQ(Resolve(docs + "/C.PDF"), docs + "/c.Pdf");
+  fs::remove(docs + "/a.Pdf");
+  EXPECT_EQ(Resolve(docs + "/A.pdf"), docs + "/a.PDF");
+  fs::remove(docs + "/a.PDF");
+  EXPECT_EQ(Resolve(docs + "/A.pdf"), docs + "/A.pdf");
+  Touch(docs + "/" + long_name);
+  EXPECT_EQ(Resolve(docs + "/QUOTATION FOR THE RIVERSIDE PRINTING COMPANY.PDF"), docs + "/" + long_name);
+  // The folder put aside and another made in its place: the new one's entries.
+  fs::rename(docs, d / "Old");
+  fs::create_directories(docs);
+  Touch(docs + "/D.pdf");
+  for (int round = 0; round < 12; ++round) {
+    EXPECT_EQ(Resolve(docs + "/c.pdf"), docs + "/c.pdf") << round;
+    EXPECT_EQ(Resolve(docs + "/d.PDF"), docs + "/D.pdf") << round;
+  }
+  Touch(docs + "/E.pdf");
+  EXPECT_EQ(Resolve(docs + "/e.pdf"), docs + "/E.pdf");
+}
+
 TEST(Files, CopyRenameRemoveRead) {
   TempDir d;
   Touch(d / "a.txt", "hello");
