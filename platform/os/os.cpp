@@ -106,13 +106,6 @@ const std::array<std::vector<char>, 256>& CaseClasses() {
   return classes;
 }
 
-// A name as FindNoCase compares it: each byte by its capital.
-std::string Folded(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = static_cast<char>(UpperCp1252(static_cast<unsigned char>(c)));
-  return key;
-}
-
 // Whether `a` comes before `b` (two spellings of `name`) in the order
 // FindNoCase tries the spellings: the first byte they differ in decides,
 // by its place in that byte's case class.
@@ -126,7 +119,7 @@ bool TriedBefore(const std::string& a, const std::string& b, const std::string& 
   return false;
 }
 
-// The names of the folders looked up in most, held by their folded names
+// The names of the folders looked up in most, held by their capitals
 // and kept true by the kernel's notice of every change to each folder
 // (inotify), whoever makes it: a run that writes its documents one after
 // another into a folder of thousands looks each new name up here, rather
@@ -166,7 +159,7 @@ class FolderNames {
       f = folders_.find(id);
     }
     found.clear();
-    const auto entries = f->second.names.find(Folded(name));
+    const auto entries = f->second.names.find(Upper(name));
     if (entries == f->second.names.end()) return true;
     for (const std::string& e : entries->second)
       if (e != name && e.size() == name.size() && (found.empty() || TriedBefore(e, found, name))) found = e;
@@ -186,8 +179,7 @@ class FolderNames {
     }
   };
   struct Folder {
-    int watch = -1;
-    // By folded name, each entry so named.
+    // By its capitals (as FindNoCase compares names), each entry so named.
     std::unordered_map<std::string, std::vector<std::string>> names;
   };
   static constexpr int kReadAfter = 8;
@@ -215,11 +207,11 @@ class FolderNames {
   }
 
   static void Add(Folder& f, std::string name) {
-    auto& same = f.names[Folded(name)];
+    auto& same = f.names[Upper(name)];
     if (std::find(same.begin(), same.end(), name) == same.end()) same.push_back(std::move(name));
   }
   static void Remove(Folder& f, const std::string& name) {
-    const auto at = f.names.find(Folded(name));
+    const auto at = f.names.find(Upper(name));
     if (at == f.names.end()) return;
     std::erase(at->second, name);
     if (at->second.empty()) f.names.erase(at);
@@ -235,8 +227,6 @@ class FolderNames {
     }
     const int watch = ::inotify_add_watch(notices_, folder.c_str(), kChanges | kGone | IN_ONLYDIR);
     if (watch < 0) return false;
-    // Another path to a folder already held (the watch is the folder's own).
-    if (const auto w = watched_.find(watch); w != watched_.end()) return folders_.count(w->second) > 0;
     DIR* d = ::opendir(folder.c_str());
     if (!d) {
       ::inotify_rm_watch(notices_, watch);
@@ -250,7 +240,6 @@ class FolderNames {
       return false;
     }
     Folder f;
-    f.watch = watch;
     while (const dirent* e = ::readdir(d)) {
       const std::string_view n(e->d_name);
       if (n != "." && n != "..") Add(f, std::string(n));
