@@ -43,6 +43,11 @@ void AppendElement(std::string& array, std::int64_t v) {
   if (array.size() > 1) array += ',';
   array += std::to_string(v);
 }
+// A key's whole-number values as the bytes a fetch of many keys finds its
+// answers by: a key of one component fits a short string's own room.
+void KeyTuple(std::span<const std::int64_t> values, std::string& tuple) {
+  tuple.assign(reinterpret_cast<const char*>(values.data()), values.size_bytes());
+}
 // Whole numbers as the text of an array of them: {1,2,3}.
 std::string BigintArray(std::span<const std::int64_t> values) {
   std::string array = "{";
@@ -1839,19 +1844,21 @@ bool File::PlanMany(int key, std::span<const std::vector<Value>> keys,
   plan.key = key;
   plan.read = read;
   std::vector<std::string> arrays(n, "{");
-  plan.tuple_of.assign(keys.size(), {});
+  plan.slot_of.assign(keys.size(), 0);
+  std::vector<std::int64_t> values(n);
+  std::string tuple;
   for (std::size_t k = 0; k < keys.size(); ++k) {
     if (keys[k].size() != n) return false;
-    std::string& tuple = plan.tuple_of[k];
     for (std::size_t i = 0; i < n; ++i) {
-      Cell c = EncodeValue(schema_->fields[comps[i].field], keys[k][i], true);
+      const Cell c = EncodeValue(schema_->fields[comps[i].field], keys[k][i], true);
       if (c.kind != ColumnKind::Int) return false;
-      tuple += std::to_string(c.i);
-      tuple += ',';
+      values[i] = c.i;
     }
-    if (!plan.wanted.emplace(tuple, plan.wanted.size()).second) continue;
-    for (std::size_t i = 0; i < n; ++i)
-      AppendElement(arrays[i], EncodeValue(schema_->fields[comps[i].field], keys[k][i], true).i);
+    KeyTuple(values, tuple);
+    const auto [at, added] = plan.wanted.emplace(tuple, plan.wanted.size());
+    plan.slot_of[k] = at->second;
+    if (!added) continue;
+    for (std::size_t i = 0; i < n; ++i) AppendElement(arrays[i], values[i]);
   }
   for (auto& a : arrays) plan.binds.push_back(Cell{ColumnKind::Text, 0, 0, a + '}'});
   plan.sql =
@@ -1910,7 +1917,7 @@ bool PrefetchAhead::Active() { return t_prefetch_ahead > 0; }
 bool File::NothingToAsk(const ManyAhead& plan, std::vector<Fetched>& out, Status& status) {
   status = {};
   out.clear();
-  if (!plan.all) out.assign(plan.tuple_of.size(), {});
+  if (!plan.all) out.assign(plan.slot_of.size(), {});
   return plan.sql.empty() || (!plan.all && plan.wanted.empty());
 }
 
@@ -1991,6 +1998,8 @@ void File::DropMany(const ManyAhead& ahead) {
 void File::ReadMany(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, Status& status) {
   const auto& comps = schema_->keys[static_cast<std::size_t>(plan.key)].components;
   std::vector<Fetched> found(plan.wanted.size());
+  std::vector<std::int64_t> values(comps.size());
+  std::string tuple;
   Status stepped;
   while (st.Step(stepped)) {
     if (auto ls = LoadRow(st, plan.read); !ls.ok()) {
@@ -1998,12 +2007,11 @@ void File::ReadMany(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, 
       status = Done(ls);
       return;
     }
-    std::string tuple;
-    for (const auto& c : comps) {
-      tuple += std::to_string(
-          EncodeElement(schema_->fields[c.field], buffer_.data() + schema_->fields[c.field].offset, true).i);
-      tuple += ',';
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+      const FieldDef& f = schema_->fields[comps[i].field];
+      values[i] = EncodeElement(f, buffer_.data() + f.offset, true).i;
     }
+    KeyTuple(values, tuple);
     auto it = plan.wanted.find(tuple);
     if (it == plan.wanted.end() || !found[it->second].image.empty()) continue;
     if (plan.kept) {
@@ -2019,7 +2027,14 @@ void File::ReadMany(Stmt& st, const ManyAhead& plan, std::vector<Fetched>& out, 
     status = Done(In(*schema_, stepped));
     return;
   }
-  for (std::size_t k = 0; k < plan.tuple_of.size(); ++k) out[k] = found[plan.wanted.at(plan.tuple_of[k])];
+  // Each answer handed over where it was asked for; the last asking of a
+  // key (nearly always its only one) takes its record rather than a copy.
+  std::vector<std::size_t> last(found.size(), 0);
+  for (std::size_t k = 0; k < plan.slot_of.size(); ++k) last[plan.slot_of[k]] = k;
+  for (std::size_t k = 0; k < plan.slot_of.size(); ++k) {
+    Fetched& answer = found[plan.slot_of[k]];
+    out[k] = last[plan.slot_of[k]] == k ? std::move(answer) : answer;
+  }
 }
 
 bool File::PlanAll(int key, std::span<const Value> leading, const std::shared_ptr<const ReadSet>& read,

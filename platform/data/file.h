@@ -278,8 +278,10 @@ class File {
   struct ManyAhead {
     std::string sql;          // empty: nothing to ask
     std::vector<Cell> binds;  // its values
+    // Each distinct key asked for, by its values' bytes (KeyTuple), and its
+    // answer's place; each asked key's place, in the order asked.
     std::unordered_map<std::string, std::size_t> wanted;
-    std::vector<std::string> tuple_of;
+    std::vector<std::size_t> slot_of;
     std::shared_ptr<const ReadSet> read;
     int key = -1;
     bool all = false;                   // FetchAllWithLeading's rows, not FetchMany's answers
