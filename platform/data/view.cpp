@@ -65,6 +65,7 @@ struct View::Node {
   struct Found {
     std::vector<std::byte> image;
     std::int64_t row = 0;
+    bool ahead = false;  // fetched ahead, not yet used (fetch_ahead)
   };
   std::unordered_map<std::string, Found> found;
   std::vector<std::byte> unpacked;  // a found record, for its file's buffer
@@ -83,10 +84,11 @@ struct View::Node {
   // again.
   static constexpr std::size_t kMaxFoundCached = 1024;
   // On a server, records of `found` fetched ahead for the primary rows read
-  // ahead (View::ReadPrimaryAhead), not yet used: a write before their use
-  // drops them, so that a row's record is what a fetch at that row finds.
+  // ahead (View::ReadPrimaryAhead), not yet used (Found::ahead): a write
+  // before their use drops them, so that a row's record is what a fetch at
+  // that row finds. Whether `found` may hold any.
   bool fetch_ahead = false;
-  std::unordered_set<std::string> ahead;
+  bool any_ahead = false;
 
   // On a server, a join that may bring many records to a row (a currency
   // by its code) keeps what each link found, packed, so that rows sharing a
@@ -909,7 +911,7 @@ bool View::Open() {
   compiled_->looks_ahead = compiled_->primary_ahead;
   for (auto& m : members_) {
     m->found.clear();
-    m->ahead.clear();
+    m->any_ahead = false;
     m->unpacked_from = nullptr;
     m->last_found = nullptr;
     m->many.clear();
@@ -1266,7 +1268,7 @@ bool View::StartMember(int k) {
         n.last_link = link_bytes;
       }
     if (hit) {
-      if (!n.ahead.empty()) n.ahead.erase(link_bytes);
+      hit->ahead = false;
       n.single_pending = !hit->image.empty();
       if (n.single_pending && n.read) {
         if (n.file->RecallKept(hit->image, hit->row, n.read)) return true;
@@ -1311,6 +1313,7 @@ bool View::StartMember(int k) {
     const bool cached = n.unique_fetch && !n.read && rows && rows->Enabled();
     if (n.found.size() >= (cached ? Node::kMaxFoundCached : Node::kMaxFound)) {
       n.found.clear();
+      n.any_ahead = false;
       n.unpacked_from = nullptr;
     }
     n.last_link = link_bytes;
@@ -1619,9 +1622,10 @@ bool View::NextPrimaryAhead() {
   if (pf.ServerWrites() != c.primary_writes) {
     // Records fetched ahead and not yet used are fetched again at their use.
     for (auto& m : members_) {
-      for (const auto& key : m->ahead) m->found.erase(key);
-      if (!m->ahead.empty()) m->unpacked_from = m->last_found = nullptr;
-      m->ahead.clear();
+      if (!m->any_ahead) continue;
+      std::erase_if(m->found, [](const auto& entry) { return entry.second.ahead; });
+      m->unpacked_from = m->last_found = nullptr;
+      m->any_ahead = false;
     }
     c.primary_writes = pf.ServerWrites();
   }
@@ -1775,16 +1779,16 @@ bool View::PrimaryImage(const File::Fetched& row, std::span<std::byte> image) co
 void View::KeepFound(Node& n, std::vector<std::string>& bytes, std::vector<File::Fetched>& found) {
   if (n.found.size() + bytes.size() > Node::kMaxFound) {
     n.found.clear();
-    n.ahead.clear();
     n.unpacked_from = nullptr;
     n.last_found = nullptr;
   }
   for (std::size_t i = 0; i < bytes.size() && i < found.size(); ++i) {
-    Node::Found& kept = n.found[bytes[i]];
+    Node::Found& kept = n.found[std::move(bytes[i])];
     kept.image = std::move(found[i].image);
     kept.row = found[i].row;
-    n.ahead.insert(std::move(bytes[i]));
+    kept.ahead = true;
   }
+  n.any_ahead = n.any_ahead || (!bytes.empty() && !found.empty());
 }
 
 bool View::LinksNotFound(Node& n, const std::vector<File::Fetched>& rows,
