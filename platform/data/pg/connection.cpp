@@ -84,7 +84,9 @@ constexpr const char* kCataloguesName = "tv_catalogues";
 // cost of the older form; whether its time order names its reader with the
 // schema (as the current day order does; one made before called it by its
 // name alone, which the server's own analysis of an index over the order,
-// run with no schema searched, cannot find); and the schema.
+// run with no schema searched, cannot find); the schema; and how many of
+// the two readers the server knows, from their setting, not to inline (one
+// made before had its body read at every use of an order only to find so).
 const std::string& OrderFunctionsAsk(bool listed_days) {
   const auto ask = [](std::string_view day_form) {
     return fmt::format(
@@ -92,7 +94,8 @@ const std::string& OrderFunctionsAsk(bool listed_days) {
         "strpos(p.prosrc, {}) > 0 AND strpos(p.prosrc, {}) > 0), count(*) FILTER (WHERE p.proname IN "
         "('tv_record_text', 'tv_record_upper') AND strpos(p.prosrc, {}) > 0 AND NOT p.proisstrict), "
         "count(*) FILTER (WHERE p.proname = 'tv_record_time' AND strpos(p.prosrc, {}) > 0), "
-        "current_schema() FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = "
+        "current_schema(), count(*) FILTER (WHERE p.proname IN ('tv_record_day_of', 'tv_record_time_of') "
+        "AND p.proconfig IS NOT NULL) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = "
         "p.pronamespace WHERE n.nspname = current_schema() AND p.proname IN ('tv_record_text', "
         "'tv_record_upper', 'tv_record_day', 'tv_record_time', 'tv_record_day_of', 'tv_record_time_of')",
         Literal(day_form), Literal(kNamedDayReader), Literal(kAsciiAlone), Literal(kNamedTimeReader));
@@ -384,7 +387,7 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
       if (i == 6 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1) {
         c->order_functions_ = std::string_view(PQgetvalue(raw, 0, 0)) == "6" ? 1 : 0;
         c->TakeOrderForms(PQgetvalue(raw, 0, 1), PQgetvalue(raw, 0, 2), PQgetvalue(raw, 0, 3),
-                          PQgetvalue(raw, 0, 4));
+                          PQgetvalue(raw, 0, 5), PQgetvalue(raw, 0, 4));
       }
       PQclear(raw);
     }
@@ -1615,19 +1618,16 @@ bool Connection::OrderFunctions() {
     Result r;
     if (!Query(OrderFunctionsAsk(ListedDays()), {}, r).ok() || r.Rows() != 1) return false;
     order_functions_ = r.Text(0, 0) == "6" ? 1 : 0;
-    TakeOrderForms(r.Text(0, 1), r.Text(0, 2), r.Text(0, 3), r.Text(0, 4));
+    TakeOrderForms(r.Text(0, 1), r.Text(0, 2), r.Text(0, 3), r.Text(0, 5), r.Text(0, 4));
   }
   if (order_functions_ == 1) {
-    // An earlier form of the day, time or text orders gives the same keys
-    // (their indexes stay true): it is replaced where the user may, asked
-    // once a connection, and kept where not.
+    // An earlier form of the day, time or text orders or of their readers
+    // gives the same keys (their indexes stay true): the functions are made
+    // again where the user may, asked once a connection, and kept where not.
     if (!order_forms_current_ && !optional_refused_ && !streaming_) {
       order_forms_current_ = true;
       std::string forms;
-      for (const auto& sql : OrderFunctionsDdl(Utf8(), ListedDays(), schema_))
-        for (const char* name :
-             {" tv_record_day(", " tv_record_time(", " tv_record_text(", " tv_record_upper("})
-          if (sql.find(name) != std::string::npos) forms += sql + ";";
+      for (const auto& sql : OrderFunctionsDdl(Utf8(), ListedDays(), schema_)) forms += sql + ";";
       ExecOptional(InTransaction() ? forms : "BEGIN;" + forms + "COMMIT");
     }
     return true;

@@ -460,12 +460,12 @@ class Connection {
   int order_functions_ = -1;
   // false: the schema's day, time or text orders are of an earlier form (connection.cpp)
   bool order_forms_current_ = true;
-  // From the counts of current day, text and time orders the catalogue
-  // gave (OrderFunctionsAsk), and the schema they are in: the text orders'
-  // short form is made on a server of UTF-8 characters only.
+  // From the counts of current day, text and time orders and of readers
+  // the catalogue gave (OrderFunctionsAsk), and the schema they are in: the
+  // text orders' short form is made on a server of UTF-8 characters only.
   void TakeOrderForms(std::string_view days, std::string_view texts, std::string_view times,
-                      std::string_view schema) {
-    order_forms_current_ = days != "0" && times != "0" && (!Utf8() || texts == "2");
+                      std::string_view readers, std::string_view schema) {
+    order_forms_current_ = days != "0" && times != "0" && readers == "2" && (!Utf8() || texts == "2");
     schema_ = std::string(schema);
   }
   // The schema the connection's unqualified names reach (empty: none).

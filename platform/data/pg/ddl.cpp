@@ -213,6 +213,15 @@ std::vector<std::string> OrderFunctionsDdl(bool utf8, bool listed_days, std::str
   const std::string head =
       "CREATE OR REPLACE FUNCTION {}(t text) RETURNS {} LANGUAGE sql IMMUTABLE STRICT "
       "PARALLEL SAFE AS $tv$ {} $tv$";
+  // A reader of what a day or time order does not take as it is: called,
+  // never inlined (its body reads from a subquery). A setting of its own
+  // says so to the server before it reads the body: each use of an order,
+  // and each index over one that a new session plans with, would otherwise
+  // have the body parsed and analysed only to find that it cannot be
+  // inlined. The names it calls are the server's own.
+  const std::string reader =
+      "CREATE OR REPLACE FUNCTION {}(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+      "PARALLEL SAFE SET search_path = pg_catalog AS $tv$ {} $tv$";
   // Each byte's character to the code point of the byte itself.
   const std::string bytes = Translation([](int b) { return Utf8Of(static_cast<char32_t>(b)); });
   // Upper case by the runtime's own table, in the server's characters.
@@ -259,7 +268,7 @@ std::vector<std::string> OrderFunctionsDdl(bool utf8, bool listed_days, std::str
   // written plainly, or '' for none.
   const std::string y = Group(1), m = Group(2), d = Group(3);
   out.push_back(fmt::format(
-      fmt::runtime(head), "tv_record_day_of", "text",
+      fmt::runtime(reader), "tv_record_day_of",
       fmt::format(
           "SELECT CASE WHEN p IS NULL OR {y} < 100 OR {m} < 1 OR {m} > 12 OR {d} < 1 OR {d} > CASE "
           "WHEN {m} IN (4, 6, 9, 11) THEN 30 WHEN {m} = 2 THEN CASE WHEN ({y} % 4 = 0 AND {y} % 100 <> "
@@ -280,7 +289,7 @@ std::vector<std::string> OrderFunctionsDdl(bool utf8, bool listed_days, std::str
   // which the plain form never holds), or '' for none.
   const std::string h = Group(1), mi = Group(2), sec = Group(4), c = Group(6);
   out.push_back(fmt::format(
-      fmt::runtime(head), "tv_record_time_of", "text",
+      fmt::runtime(reader), "tv_record_time_of",
       fmt::format(
           "SELECT CASE WHEN p IS NULL THEN '' WHEN {h} = 24 AND {mi} = 0 AND {s} = 0 AND {c} = 0 THEN "
           "'00:00:00.00' WHEN {h} > 23 OR {mi} > 59 OR {s} > 59 OR ({h} = 0 AND {mi} = 0 AND {s} = 0 AND "

@@ -313,6 +313,23 @@ const EarlierForm kEarlierForms[] = {
      "SELECT count(*) FROM pg_catalog.pg_proc WHERE proname = 'tv_record_time' AND strpos(prosrc, $tv$" +
          std::string(kNamedTimeReader) + "$tv$) > 0",
      Times, "t COLLATE tv_record_time", [] { return TimeOrder("t"); }},
+    // The readers as made before, with no setting of their own: the server
+    // read each one's body wherever an order calling it was planned.
+    {"readers",
+     [] {
+       std::vector<std::string> out;
+       for (std::string sql : OrderFunctionsDdl(true, true))
+         if (sql.find("FUNCTION tv_record_day_of(") != std::string::npos ||
+             sql.find("FUNCTION tv_record_time_of(") != std::string::npos) {
+           const std::string setting = " SET search_path = pg_catalog";
+           sql.erase(sql.find(setting), setting.size());
+           out.push_back(sql);
+         }
+       return out;
+     },
+     "SELECT count(*) / 2 FROM pg_catalog.pg_proc WHERE proname IN ('tv_record_day_of', "
+     "'tv_record_time_of') AND proconfig IS NOT NULL",
+     Dates, "t COLLATE tv_record_date", [] { return DayOrder("t"); }},
     {"upper-cased text order",
      [] {
        // The form a server of single-byte characters still takes.
