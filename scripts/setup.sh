@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   g++ cmake ninja-build pkg-config python3 make
   libsqlite3-dev
-  libcairo2-dev libpango1.0-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-liberation2
+  libcairo2-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-liberation2
   libhpdf-dev zlib1g-dev libqpdf-dev qpdf libssl-dev libcurl4-openssl-dev
   libxlsxwriter-dev nlohmann-json3-dev libfmt-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,7 +1,8 @@
 // Libraries few runs use are loaded at their first use: a run that never
-// reaches a server, writes no workbook or archive, sends no mail and opens no
-// finished PDF again does not load them, and a library that cannot be loaded
-// is a reason, not a crash.
+// reaches a server, writes no workbook or archive, sends no mail, opens no
+// finished PDF again, prints and previews no page, reads no picture and
+// embeds no font does not load them, and a library that cannot be loaded is
+// a reason, not a crash.
 #include "platform/core/lazy_library.h"
 
 #include <dlfcn.h>
@@ -42,8 +43,9 @@ bool Mapped(const std::string& soname) {
 }
 
 TEST(LazyLibrary, TheRuntimeStartsWithoutTheLibrariesFewRunsUse) {
-  for (const char* soname : {"libpq.so.5", "libcurl.so.4", "libxlsxwriter.so.4", "libzip.so.4",
-                             "libqpdf.so.29", "libgnutls.so.30", "libtolvan_qpdf.so"})
+  for (const char* soname :
+       {"libpq.so.5", "libcurl.so.4", "libxlsxwriter.so.4", "libzip.so.4", "libqpdf.so.29", "libgnutls.so.30",
+        "libtolvan_qpdf.so", "libcairo.so.2", "libX11.so.6", "libharfbuzz-subset.so.0", "libharfbuzz.so.0"})
     EXPECT_FALSE(Mapped(soname)) << soname;
 }
 
