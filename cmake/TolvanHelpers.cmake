@@ -52,6 +52,11 @@ function(tolvan_platform_library name)
   tolvan_unity_build(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  # The runtime is loaded with the program, never opened later: its own
+  # thread-local state (a picture's parse, a font's metrics, the last error)
+  # is read at a fixed offset from the thread, not looked up through the
+  # loader at every read.
+  target_compile_options(${name} PRIVATE -ftls-model=initial-exec)
   set_property(GLOBAL APPEND PROPERTY TOLVAN_RT_PARTS ${name})
 endfunction()
 
