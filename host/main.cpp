@@ -16,6 +16,7 @@
 #include "host/server_database.h"
 #include "host/session.h"
 #include "platform/os/os.h"
+#include "platform/wmf/fonts.h"
 
 namespace {
 
@@ -72,6 +73,10 @@ int Main(int argc, char** argv) {
   // command runs in a session against the server as against a file.
   if (opts->command == "demo-data" && tv::host::UsesServer(*opts)) return tv::host::RunOnServer(*opts);
 
+  // A command that prints reads the font configuration beside its start-up:
+  // its first text is measured once the data is open and the library loaded.
+  if (opts->command == "run" || opts->command == "demo" || opts->command == "pdf")
+    tv::wmf::FontCache::ReadAhead();
   tv::host::Session session(*opts);
   // A command that calls the library loads it while a server is reached
   // (the two take a run's start-up, one beside the other); what the session

@@ -118,18 +118,26 @@ Session::~Session() {
 }
 
 void Session::ConnectAhead() const {
-  const fs::path dir = options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir();
-  if (const fs::path db = DatabaseFile(dir); data::pg::IsServerUrl(db.string())) {
-    // The login's files are what every command asks first: the connection
-    // asks about them, and has the server plan a look at each (a new
-    // session's first plan of a table reads its indexes), while the library
-    // loads. Their schemas are made here, on this thread.
-    data::pg::Connection::OpenAhead(db.string(),
-                                    [schemas = dict::ConfigurationSchemas()](data::pg::Connection& c) {
-                                      data::pg::Table::AskAhead(c, schemas);
-                                      data::pg::Table::PlanAhead(c, schemas);
-                                    });
+  std::error_code ec;
+  // As Prepare names it: under the data folder made absolute.
+  const fs::path dir = fs::absolute(options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir(), ec);
+  if (ec) return;
+  const fs::path db = DatabaseFile(dir);
+  if (!data::pg::IsServerUrl(db.string())) {
+    // A file is opened, and its schema read, while the library loads; only
+    // one that is there (a missing one is made, or refused, by Prepare).
+    if (fs::is_regular_file(db, ec)) data::Database::OpenAhead(db, data::Database::Mode::OpenExisting);
+    return;
   }
+  // The login's files are what every command asks first: the connection
+  // asks about them, and has the server plan a look at each (a new session's
+  // first plan of a table reads its indexes), while the library loads. Their
+  // schemas are made here, on this thread.
+  data::pg::Connection::OpenAhead(db.string(),
+                                  [schemas = dict::ConfigurationSchemas()](data::pg::Connection& c) {
+                                    data::pg::Table::AskAhead(c, schemas);
+                                    data::pg::Table::PlanAhead(c, schemas);
+                                  });
 }
 
 bool Session::Prepare(std::string& error) {

@@ -32,9 +32,10 @@ class Session {
   // Creates the data folder and the database on first use, points the
   // runtime at the INI files, logs the user in and loads the user's script.
   bool Prepare(std::string& error);
-  // A server the run's database is begins to be reached now, on a thread of
-  // its own, while the caller goes on (loads the report library); Prepare
-  // takes that connection (pg::Connection::OpenAhead).
+  // The run's database begins to be opened now, on a thread of its own, while
+  // the caller goes on (loads the report library): a server is reached
+  // (pg::Connection::OpenAhead), a file that is there opened and its schema
+  // read (Database::OpenAhead). Prepare takes what was made.
   void ConnectAhead() const;
 
   int Run(const ReportLibrary& lib);

@@ -16,6 +16,7 @@
 #include "platform/data/collation.h"
 #include "platform/data/driver.h"
 #include "platform/data/fetch_memo.h"
+#include "platform/data/made_ahead.h"
 #include "platform/data/pg/connection.h"
 #include "platform/data/pg/ddl.h"
 #include "platform/data/pg/statement.h"
@@ -390,7 +391,25 @@ bool CannotMakeSideFiles(int rc) {
 
 }  // namespace
 
+namespace {
+// The database file opened ahead (OpenAhead), by its path and mode.
+using FileKey = std::pair<std::filesystem::path, Database::Mode>;
+MadeAhead<Database, FileKey>& FileAhead() {
+  static MadeAhead<Database, FileKey> ahead;
+  return ahead;
+}
+}  // namespace
+
+void Database::OpenAhead(const std::filesystem::path& path, Mode mode) {
+  FileAhead().Start({path, mode}, [path, mode](Status& st) { return OpenNow(path, mode, st); });
+}
+
 std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode mode, Status& status) {
+  if (auto taken = FileAhead().Take({path, mode}, status)) return std::move(*taken);
+  return OpenNow(path, mode, status);
+}
+
+std::unique_ptr<Database> Database::OpenNow(const std::filesystem::path& path, Mode mode, Status& status) {
   std::error_code ec;
   if (mode == Mode::OpenExisting && !std::filesystem::exists(path, ec)) {
     status = Status::Of(Err::NoFile, fmt::format("the database {} does not exist", path.string()));

@@ -72,6 +72,12 @@ class Database {
   // Opens (or creates) the file. A missing file with OpenExisting, a file that
   // is not a database, or a damaged one gives null and a Status that says so.
   static std::unique_ptr<Database> Open(const std::filesystem::path& path, Mode mode, Status& status);
+  // Opens the file (and reads its schema, a database's first and longest
+  // read) on a thread of its own, while the caller goes on; the first Open of
+  // the same path and mode takes it as it would have opened it, its failure
+  // included. One at a time; a database no Open takes is closed as the
+  // program ends.
+  static void OpenAhead(const std::filesystem::path& path, Mode mode);
   // A server named by a URL (postgresql://...). With OpenExisting a file's
   // table must be there (EnsureTable checks it); Create makes what is missing.
   static std::unique_ptr<Database> Connect(std::string_view url, Mode mode, Status& status);
@@ -162,6 +168,8 @@ class Database {
 
  private:
   Database() = default;
+  // Open, without looking for a database opened ahead.
+  static std::unique_ptr<Database> OpenNow(const std::filesystem::path& path, Mode mode, Status& status);
   // Whether sqlite_master holds an object of that type and name; an error
   // when the database cannot be read.
   Status Exists(std::string_view type, std::string_view name, bool& found) const;

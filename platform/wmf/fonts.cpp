@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 namespace tv::wmf {
@@ -65,8 +66,40 @@ struct FontCache::Impl {
 };
 
 FontCache& FontCache::Instance() {
+  // A second caller waits for the first to finish making it.
   static FontCache cache;
   return cache;
+}
+
+namespace {
+// The thread ReadAhead starts. Made before the cache it makes, so gone after
+// it: a process that ends while the configuration is still read waits for
+// the thread first.
+struct ReadingAhead {
+  std::mutex mutex;
+  std::thread thread;
+  ~ReadingAhead() {
+    if (thread.joinable()) thread.join();
+  }
+};
+ReadingAhead& Ahead() {
+  static ReadingAhead ahead;
+  return ahead;
+}
+}  // namespace
+
+void FontCache::ReadAhead() {
+  ReadingAhead& ahead = Ahead();
+  std::lock_guard lock(ahead.mutex);
+  if (ahead.thread.joinable()) return;
+  ahead.thread = std::thread([] {
+    // A cache that cannot be made is made again, and fails, where a run
+    // first needs it.
+    try {
+      (void)Instance();
+    } catch (const std::exception&) {
+    }
+  });
 }
 
 FontCache::FontCache() : impl_(std::make_unique<Impl>()) {

@@ -63,6 +63,11 @@ class FontCache {
   // The process-wide cache. Faces are created once and never change, so a
   // reference stays valid for the life of the process.
   static FontCache& Instance();
+  // Starts reading the font configuration (every file of it, and the font
+  // caches it names) on a thread of its own, beside what a run does before
+  // it first measures a text; Instance then waits only for what is left of
+  // it. Once a process; the thread is joined as the process ends.
+  static void ReadAhead();
 
   // weight >= 600 counts as bold. Throws std::runtime_error when fontconfig
   // finds no font at all.

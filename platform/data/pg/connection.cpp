@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/data/made_ahead.h"
 #include "platform/data/pg/client_library.h"
 #include "platform/data/pg/ddl.h"
 
@@ -238,68 +239,36 @@ std::string_view Result::Text(int row, int col) const {
 }
 
 namespace {
-// The connection made ahead (OpenAhead), until an Open takes it.
-struct MadeAhead {
-  std::mutex mutex;
-  std::string url;
-  std::thread maker;  // joinable: being made, or made and not taken
-  bool taking = false;
-  std::unique_ptr<Connection> made;
-  Status status;
-  // A connection no Open took is closed as the program ends, its making
-  // finished first.
-  ~MadeAhead() {
-    if (maker.joinable()) maker.join();
-  }
-};
-MadeAhead& ConnectionAhead() {
+// The connection made ahead (OpenAhead), by its URL.
+MadeAhead<Connection, std::string>& ConnectionAhead() {
   // Made after the counts a connection says as it closes, so gone before them.
   (void)Counted();
-  static MadeAhead ahead;
+  static MadeAhead<Connection, std::string> ahead;
   return ahead;
 }
 }  // namespace
 
 void Connection::OpenAhead(std::string_view url, std::function<void(Connection&)> then) {
-  MadeAhead& a = ConnectionAhead();
-  std::lock_guard lock(a.mutex);
-  if (a.maker.joinable() || a.taking) return;
   // The client library is loaded here, before the thread: the program's
   // own loading of a library (which the loader does one at a time) then
   // goes on while the server answers, rather than waiting for this one.
   if (std::string why; !ClientLibrary().Load(why)) return;
-  a.url = std::string(url);
-  a.made.reset();
-  a.status = {};
-  a.maker = std::thread([&a, url = a.url, then = std::move(then)] {
-    Status st;
-    std::unique_ptr<Connection> c;
-    try {
-      c = OpenNow(url, st);
-      if (c && then) then(*c);
-    } catch (const std::exception& e) {
-      if (!c) st = Status::Of(Err::Driver, e.what());
+  ConnectionAhead().Start(std::string(url), [url = std::string(url), then = std::move(then)](Status& st) {
+    std::unique_ptr<Connection> c = OpenNow(url, st);
+    // What is asked ahead of the connection is asked again where it is
+    // needed: a failure of it leaves the connection as made.
+    if (c && then) {
+      try {
+        then(*c);
+      } catch (const std::exception&) {
+      }
     }
-    a.made = std::move(c);
-    a.status = std::move(st);
+    return c;
   });
 }
 
 std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& status) {
-  MadeAhead& a = ConnectionAhead();
-  std::unique_lock lock(a.mutex);
-  if (a.maker.joinable() && !a.taking && a.url == url) {
-    a.taking = true;
-    std::thread maker = std::move(a.maker);
-    lock.unlock();
-    maker.join();
-    lock.lock();
-    a.taking = false;
-    status = std::move(a.status);
-    a.status = {};
-    return std::move(a.made);
-  }
-  lock.unlock();
+  if (auto taken = ConnectionAhead().Take(std::string(url), status)) return std::move(*taken);
   return OpenNow(url, status);
 }
 

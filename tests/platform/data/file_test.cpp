@@ -1110,6 +1110,46 @@ TEST(Database, MissingOrCorruptFilesAreClearErrors) {
   EXPECT_FALSE(Database::Open(tmp.path(), Database::Mode::OpenExisting, st));
   EXPECT_EQ(st.code, Err::Corrupt) << st.message;
   EXPECT_EQ(st.message, tmp.path().string() + " is not a database");
+  // Opened ahead, the file is taken with the same answer.
+  Database::OpenAhead(tmp.path(), Database::Mode::OpenExisting);
+  st = {};
+  EXPECT_FALSE(Database::Open(tmp.path(), Database::Mode::OpenExisting, st));
+  EXPECT_EQ(st.message, tmp.path().string() + " is not a database");
+}
+
+// A database opened ahead is the one the first Open of its path and mode
+// takes, as that Open would have opened it; an Open of anything else opens
+// afresh, and the one opened ahead waits for its own Open.
+TEST(Database, AnOpenTakesTheDatabaseOpenedAheadOfItsPathAndMode) {
+  TempDb tmp;
+  ASSERT_TRUE(tmp.Open()->Exec("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (7)").ok());
+  const auto other = tmp.dir() / "other.db";
+  {
+    Status made;
+    ASSERT_TRUE(Database::Open(other, Database::Mode::Create, made)) << made.message;
+  }
+  auto count = [](Database& db, const char* sql) {
+    Status st;
+    auto stmt = db.Prepare(sql, st);
+    if (!stmt || !stmt->Step(st)) return -1;
+    return static_cast<int>(stmt->Int(0));
+  };
+  Database::OpenAhead(tmp.path(), Database::Mode::OpenExisting);
+  Status st;
+  // Another mode, another file: opened now; the database opened ahead stays.
+  auto created = Database::Open(tmp.path(), Database::Mode::Create, st);
+  ASSERT_TRUE(created) << st.message;
+  auto second = Database::Open(other, Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(second) << st.message;
+  auto taken = Database::Open(tmp.path(), Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(taken) << st.message;
+  EXPECT_EQ(count(*taken, "SELECT A FROM T"), 7);
+  EXPECT_EQ(taken->path(), tmp.path());
+  // Taken once: the next Open opens its own.
+  auto again = Database::Open(tmp.path(), Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(again) << st.message;
+  EXPECT_NE(again.get(), taken.get());
+  EXPECT_EQ(count(*again, "SELECT count(*) FROM T"), 1);
 }
 
 TEST(Database, ATableFromAnotherLayoutIsRefused) {
