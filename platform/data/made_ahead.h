@@ -4,6 +4,7 @@
 // the first ask for the same key takes it: as it would have been made then,
 // its failure included. One at a time; what no ask takes is dropped as the
 // program ends, its making finished first.
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
