@@ -355,9 +355,21 @@ void PdfStreamWriter::SetStroke(const wmf::Pen& pen) {
 
 void PdfStreamWriter::Text(std::int32_t x, std::int32_t y, std::string_view text, const wmf::Font& font,
                            std::uint32_t colour, wmf::TextAlign align, const wmf::Rect* clip) {
+  if (!in_page_ || text.empty()) return;
+  LastFace& face = last_face_;
+  const bool bold = font.weight >= 600;
+  if (!face.known || face.bold != bold || face.italic != font.italic || face.name != font.face) {
+    face.known = false;  // until its metrics are found
+    face.barcode = wmf::IsCode39Face(font.face);
+    face.metrics = face.barcode ? nullptr : &MetricsFor(font);
+    face.name.assign(font.face);
+    face.bold = bold;
+    face.italic = font.italic;
+    face.known = true;
+  }
   // A barcode's bars are on the page already; its text is for text outputs.
-  if (!in_page_ || text.empty() || wmf::IsCode39Face(font.face)) return;
-  const FontMetrics& m = MetricsFor(font);
+  if (face.barcode) return;
+  const FontMetrics& m = *face.metrics;
   const double em = EmOf(font, m);
   if (em <= 0) return;
   double left = x;

@@ -173,6 +173,15 @@ class PdfStreamWriter final : public wmf::PageSink {
   std::string content_;
   std::uint16_t fonts_used_ = 0;
   std::vector<std::uint32_t> images_;
+  // The face of the last text drawn, and what it was found to be: a page
+  // draws field after field in the same few faces.
+  struct LastFace {
+    bool known = false;
+    std::string name;
+    bool bold = false, italic = false;
+    bool barcode = false;
+    const FontMetrics* metrics = nullptr;  // of a face that is no barcode's
+  } last_face_;
   // Graphics state as last set on this page, to leave out repeated settings.
   int cur_font_ = -1;
   double cur_size_ = -1, cur_line_width_ = -1;
