@@ -2231,13 +2231,17 @@ std::int64_t View::EstimatedTotal() {
   // by a count reading the same rows before it. On the database file only
   // where the sample finds them few: its engine holds every row of a walk
   // that carries their number before it hands out the first (in a table of
-  // its own, up to two megabytes of them in memory whatever the cache), so
-  // that a range of very many rows is counted by a statement of its own,
-  // which reads the range twice but holds none of it.
+  // its own, up to two megabytes of them in memory whatever the cache). A
+  // range of very many rows there takes the sample's estimate, as a whole
+  // period does: a count of its own would read the range before the walk
+  // reads it again (a sixth of the sales report's run over ten years). A
+  // server counts such a range on one session while the walk's rows come
+  // over the other (Stmt::CountApart).
   const ScanSpec& count = compiled_->count;
   const File& pf = *members_[0]->file;
   const bool carried = pf.database()->IsServer() || narrow < kMostCarriedOnFile;
-  if (carried && (!count.low.empty() || !count.high.empty() || !count.bounds.empty()))
+  if (!carried) return narrow;
+  if (!count.low.empty() || !count.high.empty() || !count.bounds.empty())
     if (const std::int64_t n = TotalFromWalk(narrow); n >= 0) return n;
   return Selected();
 }

@@ -255,7 +255,7 @@ class View {
   // ProgressTotal's count or estimate.
   std::int64_t EstimatedTotal();
   // The most rows by the sample a walk on the database file carries its
-  // count for (more are counted by a statement of their own).
+  // count for (more take the sample's estimate).
   static constexpr std::int64_t kMostCarriedOnFile = 10000;
   // The walk's rows as a sample of the primary table estimates them, where
   // counting them would read most of it; -1 where it does not (a narrow

@@ -445,11 +445,12 @@ TEST_F(ViewTest, RangeAdmitsExactlyOneDocument) {
   EXPECT_FALSE(v.AddRange("QTE:Nothing", Value(1)));
 }
 
-// A range's total is the rows its walk hands out, whether the walk carries
-// the number (a few rows by the sample) or a count of its own reads it (very
-// many: on the database file a walk that carries it holds all its rows
-// before the first); either way the view's filter is counted.
-TEST_F(ViewTest, ARangesTotalIsTheRowsItsWalkHandsOutFewOrMany) {
+// A range's total: the rows its walk hands out where the sample finds them
+// few (the walk carries the number, the view's filter counted); very many
+// (a walk on the database file that carried it would hold all its rows
+// before the first, and a count of its own would read the range twice) take
+// the sample's estimate, near the rows and the same at every walk.
+TEST_F(ViewTest, ARangesTotalIsItsRowsWhenFewAndTheSamplesEstimateWhenVeryMany) {
   // 300,000 quotes past the five, one in eight lost.
   const Schema& q = d.quotes->schema();
   std::string columns, values;
@@ -469,21 +470,36 @@ TEST_F(ViewTest, ARangesTotalIsTheRowsItsWalkHandsOutFewOrMany) {
   struct Case {
     const char* range;
     int low, high;
-  } cases[] = {{"a few rows", 11, 410}, {"very many rows", 11, 20010}};
+    bool estimated;
+  } cases[] = {{"a few rows", 11, 410, false}, {"very many rows", 11, 20010, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.range);
-    View v(*d.quotes);
-    v.SetOrderKey("QTE:QuoteIDKey");
-    ASSERT_TRUE(v.AddRange("QTE:QuoteID", Value(c.low), Value(c.high)));
-    v.SetFilter("QTE:Status <> 'Lost'");
-    ASSERT_TRUE(v.Open()) << v.LastError();
-    const std::int64_t total = v.ProgressTotal();
-    std::int64_t rows = 0;
-    while (v.Next()) ++rows;
-    EXPECT_FALSE(v.Failed()) << v.LastError();
+    const auto walk = [&](std::int64_t& total) {
+      View v(*d.quotes);
+      v.SetOrderKey("QTE:QuoteIDKey");
+      EXPECT_TRUE(v.AddRange("QTE:QuoteID", Value(c.low), Value(c.high)));
+      v.SetFilter("QTE:Status <> 'Lost'");
+      EXPECT_TRUE(v.Open()) << v.LastError();
+      total = v.ProgressTotal();
+      std::int64_t rows = 0;
+      while (v.Next()) ++rows;
+      EXPECT_FALSE(v.Failed()) << v.LastError();
+      return rows;
+    };
+    std::int64_t total = 0, again = 0;
+    const std::int64_t rows = walk(total);
     const int in_range = c.high - c.low + 1;
     EXPECT_EQ(rows, in_range - in_range / 8);
-    EXPECT_EQ(total, rows);
+    if (!c.estimated) {
+      EXPECT_EQ(total, rows);
+      continue;
+    }
+    // Not counted: the sample's runs of neighbours give an estimate, not the rows.
+    EXPECT_NE(total, rows);
+    EXPECT_GE(total, 10000);
+    EXPECT_NEAR(static_cast<double>(total), static_cast<double>(rows), rows * 0.25);
+    EXPECT_EQ(walk(again), rows);
+    EXPECT_EQ(again, total);
   }
 }
 
