@@ -501,23 +501,36 @@ void ReportFrame::AskFilesAhead() {
   // are planned ahead too: a new session's first plan of a table reads all
   // its indexes. A file the run may never read is not (its plan would hold
   // up the run's first statements as long).
-  std::vector<const data::Schema*> ahead = FrameSchemas(), walked;
-  std::vector<std::string_view> files = {spec_.WalkedFile()};
-  for (const auto& j : spec_.view.joins) files.push_back(j.file);
-  AddSchemas(files, walked);
-  const bool each_record = KindFilesReadEachRecord();
-  for (const data::Schema* s : KindSchemas())
-    for (auto* to : {&ahead, &walked})
-      if (s && (to == &ahead || each_record) && std::find(to->begin(), to->end(), s) == to->end())
-        to->push_back(s);
-  AddSchemas(LaterFiles(), ahead);
   data::Status st;
-  if (auto db = dict::ThreadDatabase(st)) {
+  const std::shared_ptr<data::Database> db = dict::ThreadDatabase(st);
+  const bool server = db && db->IsServer();
+  // The view's tables go first, named from the dictionary: making the
+  // schemas below (the large files' hundreds of fields) takes the run some
+  // milliseconds, which the server spends planning rather than waiting.
+  std::vector<std::string_view> files = {spec_.WalkedFile()}, planned;
+  for (const auto& j : spec_.view.joins) files.push_back(j.file);
+  if (server) {
+    for (std::string_view f : files)
+      if (const std::string_view table = dict::TableOf(f); !table.empty()) planned.push_back(table);
+    db->PlanAhead(planned);
+  }
+  std::vector<const data::Schema*> ahead = FrameSchemas(), walked;
+  const bool each_record = KindFilesReadEachRecord();
+  for (const data::Schema* s : KindSchemas()) {
+    if (!s) continue;
+    if (std::find(ahead.begin(), ahead.end(), s) == ahead.end()) ahead.push_back(s);
+    if (each_record && std::find(walked.begin(), walked.end(), s) == walked.end() &&
+        std::none_of(planned.begin(), planned.end(),
+                     [&](std::string_view t) { return Upper(t) == Upper(s->table); }))
+      walked.push_back(s);
+  }
+  AddSchemas(LaterFiles(), ahead);
+  if (db) {
     db->AskAhead(ahead, walked);
     // The font configuration, which the run measures and prints its texts
     // in, is read while the server plans (the run would wait for it later).
     // A cache that cannot start says so where the run first measures a text.
-    if (db->IsServer()) {
+    if (server) {
       try {
         (void)wmf::FontCache::Instance();
       } catch (const std::exception&) {

@@ -287,6 +287,15 @@ int FindFile(std::string_view name) {
   return it == index.end() ? -1 : it->second;
 }
 
+std::string_view TableOf(std::string_view name) {
+  const int i = FindFile(name);
+  if (i < 0) return {};
+  const FileInfo& f = Files()[static_cast<std::size_t>(i)];
+  if (f.alias_of.empty()) return f.file;
+  const int base = AliasBase(static_cast<std::size_t>(i));
+  return base < 0 ? std::string_view() : Files()[static_cast<std::size_t>(base)].file;
+}
+
 classlib::FileManager* FindFileManager(std::string_view name) {
   int i = FindFile(name);
   return i < 0 ? nullptr : &Files()[i].access();

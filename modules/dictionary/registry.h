@@ -33,6 +33,9 @@ std::span<const FileInfo> Files();
 const std::shared_ptr<const data::Schema>& SchemaOf(std::size_t index);
 // By file name or prefix, case-insensitive ("labour", "LBR", "SSEC::USER"). -1 when unknown.
 int FindFile(std::string_view file_or_prefix);
+// The table a file's rows are in, as its schema names it (an alias's is
+// the file it aliases), without the schema made; empty when unknown.
+std::string_view TableOf(std::string_view file_or_prefix);
 // The calling thread's manager of a file, or null.
 classlib::FileManager* FindFileManager(std::string_view file_or_prefix);
 classlib::RelationManager* FindRelationManager(std::string_view file_or_prefix);

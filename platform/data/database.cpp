@@ -705,6 +705,10 @@ void Database::AskAhead(std::span<const Schema* const> schemas, std::span<const 
   if (!walked.empty()) pg::Table::PlanAhead(*server_, walked);
 }
 
+void Database::PlanAhead(std::span<const std::string_view> tables) {
+  if (server_ && !creating_) pg::Table::PlanAhead(*server_, tables);
+}
+
 Status Database::EnsureTable(const Schema& s) {
   if (server_) {
     pg::Table table(*server_, std::shared_ptr<const Schema>(&s, [](const Schema*) {}));

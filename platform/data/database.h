@@ -154,6 +154,9 @@ class Database {
   // the run loads what it needs besides. The files it reads for each record
   // (`walked`) the server is given to plan ahead as well (pg::Table::PlanAhead).
   void AskAhead(std::span<const Schema* const> schemas, std::span<const Schema* const> walked = {});
+  // Tables a run walks, named before their schemas are made, given the
+  // server to plan ahead of everything the run asks next; nothing on a file.
+  void PlanAhead(std::span<const std::string_view> tables);
   // Within a run (true at its start, false at its end): on a server a
   // table's check answers every later check of it until the run ends,
   // rather than the next alone.

@@ -205,15 +205,21 @@ void Table::AskAhead(Connection& conn, std::span<const Schema* const> schemas) {
 }
 
 void Table::PlanAhead(Connection& conn, std::span<const Schema* const> schemas) {
+  std::vector<std::string_view> tables;
+  for (const Schema* s : schemas) tables.push_back(s->table);
+  PlanAhead(conn, tables);
+}
+
+void Table::PlanAhead(Connection& conn, std::span<const std::string_view> tables) {
   std::string sql;
   // By table: two files of one table (an alias) are one plan.
-  std::vector<std::string_view> taken;
-  for (const Schema* s : schemas) {
-    if (std::find(taken.begin(), taken.end(), s->table) != taken.end()) continue;
-    taken.push_back(s->table);
+  std::vector<std::string> taken;
+  for (const std::string_view t : tables) {
+    std::string name = Ident(t);
+    if (t.empty() || std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
     // One row looked up by its id, which no row has: the plan is the point.
-    sql +=
-        fmt::format("{}SELECT 1 FROM {} WHERE rowid = 0", sql.empty() ? "" : " UNION ALL ", Ident(s->table));
+    sql += fmt::format("{}SELECT 1 FROM {} WHERE rowid = 0", sql.empty() ? "" : " UNION ALL ", name);
+    taken.push_back(std::move(name));
   }
   if (!sql.empty()) conn.SendUnanswered(sql);
 }

@@ -55,6 +55,9 @@ class Table {
   // the server's caches, which a new session starts without; sent as a run
   // starts, that reading goes on while the run loads what it needs.
   static void PlanAhead(Connection& conn, std::span<const Schema* const> schemas);
+  // The same by the tables' names (as their schemas name them), for a run
+  // that knows its tables before it has made their schemas.
+  static void PlanAhead(Connection& conn, std::span<const std::string_view> tables);
 
   // Inserts a record; a `rowid` above zero keeps the row's id (a copy of
   // another database), zero lets the server number it.

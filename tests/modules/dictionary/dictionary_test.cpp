@@ -29,7 +29,10 @@ TEST(Dictionary, EverySchemaLoadsAndMatchesItsBuffer) {
     EXPECT_EQ(SchemaOf(i)->size, f.size) << f.file;
     EXPECT_EQ(f.buffer().size(), f.size) << f.file;
     EXPECT_EQ(FindFile(f.prefix), static_cast<int>(i));
+    // Its table is known without the schema, as the schema names it.
+    EXPECT_EQ(TableOf(f.file), SchemaOf(i)->table) << f.file;
   }
+  EXPECT_TRUE(TableOf("NOSUCHFILE").empty());
   // Aliases read the table of the file they alias, through their own buffer.
   int alias = FindFile("CLIENTALIAS");
   ASSERT_GE(alias, 0);

@@ -361,6 +361,15 @@ TEST_F(PgTest, AQuestionSentAheadAndChecksHeldForARunAskTheServerOnce) {
   Result r;
   ASSERT_TRUE(conn_->Query("SELECT count(*) FROM part", {}, r).ok());
   EXPECT_EQ(r.Text(0, 0), "0");
+  // A plan sent first, of the table by its name as the dictionary spells
+  // it (before the run has made its schema), goes ahead of the question in
+  // the same pipeline: the check still waits on the server once.
+  const std::string_view names[] = {"PART", "part", ""};
+  before = conn_->Exchanges();
+  Table::PlanAhead(*conn_, names);
+  Table::AskAhead(*conn_, schemas);
+  EXPECT_TRUE(t.Check().ok());
+  EXPECT_EQ(conn_->Exchanges(), before + 1);
 
   Table::AskAhead(*conn_, schemas);
   ASSERT_TRUE(conn_->Exec("DROP INDEX part_whenkey").ok());
