@@ -521,7 +521,7 @@ void ReportFrame::AskFilesAhead() {
     if (std::find(ahead.begin(), ahead.end(), s) == ahead.end()) ahead.push_back(s);
     if (each_record && std::find(walked.begin(), walked.end(), s) == walked.end() &&
         std::none_of(planned.begin(), planned.end(),
-                     [&](std::string_view t) { return Upper(t) == Upper(s->table); }))
+                     [&](std::string_view t) { return EqualsNoCase(t, s->table); }))
       walked.push_back(s);
   }
   AddSchemas(LaterFiles(), ahead);

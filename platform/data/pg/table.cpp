@@ -215,8 +215,9 @@ void Table::PlanAhead(Connection& conn, std::span<const std::string_view> tables
   // By table: two files of one table (an alias) are one plan.
   std::vector<std::string> taken;
   for (const std::string_view t : tables) {
+    if (t.empty()) continue;
     std::string name = Ident(t);
-    if (t.empty() || std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
+    if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
     // One row looked up by its id, which no row has: the plan is the point.
     sql += fmt::format("{}SELECT 1 FROM {} WHERE rowid = 0", sql.empty() ? "" : " UNION ALL ", name);
     taken.push_back(std::move(name));
