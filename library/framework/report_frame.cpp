@@ -504,25 +504,34 @@ void ReportFrame::AskFilesAhead() {
   data::Status st;
   const std::shared_ptr<data::Database> db = dict::ThreadDatabase(st);
   const bool server = db && db->IsServer();
-  // The view's tables go first, named from the dictionary: making the
-  // schemas below (the large files' hundreds of fields) takes the run some
-  // milliseconds, which the server spends planning rather than waiting.
-  std::vector<std::string_view> files = {spec_.WalkedFile()}, planned;
-  for (const auto& j : spec_.view.joins) files.push_back(j.file);
-  if (server) {
-    for (std::string_view f : files)
-      if (const std::string_view table = dict::TableOf(f); !table.empty()) planned.push_back(table);
+  // The walked file's table goes first, named from the dictionary: making
+  // the schemas below (the large files' hundreds of fields) takes the run
+  // some milliseconds, which the server spends planning rather than
+  // waiting. Its joins are planned after the catalogue question, with the
+  // family's files: the run waits for that answer as its first file opens,
+  // and reads its joins only once the walk's first rows are in.
+  std::vector<std::string_view> planned;
+  if (const std::string_view table = server ? dict::TableOf(spec_.WalkedFile()) : std::string_view();
+      !table.empty()) {
+    planned.push_back(table);
     db->PlanAhead(planned);
   }
-  std::vector<const data::Schema*> ahead = FrameSchemas(), walked;
+  std::vector<const data::Schema*> ahead = FrameSchemas(), walked, joined;
+  const auto plan_later = [&](const data::Schema* s) {
+    if (std::find(walked.begin(), walked.end(), s) == walked.end() &&
+        std::none_of(planned.begin(), planned.end(),
+                     [&](std::string_view t) { return EqualsNoCase(t, s->table); }))
+      walked.push_back(s);
+  };
+  std::vector<std::string_view> joins;
+  for (const auto& j : spec_.view.joins) joins.push_back(j.file);
+  AddSchemas(joins, joined);
+  for (const data::Schema* s : joined) plan_later(s);
   const bool each_record = KindFilesReadEachRecord();
   for (const data::Schema* s : KindSchemas()) {
     if (!s) continue;
     if (std::find(ahead.begin(), ahead.end(), s) == ahead.end()) ahead.push_back(s);
-    if (each_record && std::find(walked.begin(), walked.end(), s) == walked.end() &&
-        std::none_of(planned.begin(), planned.end(),
-                     [&](std::string_view t) { return EqualsNoCase(t, s->table); }))
-      walked.push_back(s);
+    if (each_record) plan_later(s);
   }
   AddSchemas(LaterFiles(), ahead);
   if (db) {
