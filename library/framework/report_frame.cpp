@@ -510,17 +510,11 @@ void ReportFrame::AskFilesAhead() {
   // waiting. Its joins are planned after the catalogue question, with the
   // family's files: the run waits for that answer as its first file opens,
   // and reads its joins only once the walk's first rows are in.
-  std::vector<std::string_view> planned;
-  if (const std::string_view table = server ? dict::TableOf(spec_.WalkedFile()) : std::string_view();
-      !table.empty()) {
-    planned.push_back(table);
-    db->PlanAhead(planned);
-  }
+  const std::string_view first = server ? dict::TableOf(spec_.WalkedFile()) : std::string_view();
+  if (!first.empty()) db->PlanAhead({&first, 1});
   std::vector<const data::Schema*> ahead = FrameSchemas(), walked, joined;
   const auto plan_later = [&](const data::Schema* s) {
-    if (std::find(walked.begin(), walked.end(), s) == walked.end() &&
-        std::none_of(planned.begin(), planned.end(),
-                     [&](std::string_view t) { return EqualsNoCase(t, s->table); }))
+    if (!EqualsNoCase(first, s->table) && std::find(walked.begin(), walked.end(), s) == walked.end())
       walked.push_back(s);
   };
   std::vector<std::string_view> joins;
