@@ -73,10 +73,6 @@ int Main(int argc, char** argv) {
   // command runs in a session against the server as against a file.
   if (opts->command == "demo-data" && tv::host::UsesServer(*opts)) return tv::host::RunOnServer(*opts);
 
-  // A command that prints reads the font configuration beside its start-up:
-  // its first text is measured once the data is open and the library loaded.
-  if (opts->command == "run" || opts->command == "demo" || opts->command == "pdf")
-    tv::wmf::FontCache::ReadAhead();
   tv::host::Session session(*opts);
   // A command that calls the library loads it while a server is reached
   // (the two take a run's start-up, one beside the other); what the session
@@ -84,6 +80,12 @@ int Main(int argc, char** argv) {
   std::unique_ptr<tv::host::ReportLibrary> loaded;
   if (opts->command == "run" || opts->command == "demo" || opts->command == "pdf") {
     session.ConnectAhead();
+    // A command that prints reads the font configuration beside its start-up:
+    // its first text is measured once the data is open and the library loaded.
+    // Begun after the server is asked for (the start of a session is what a
+    // run waits on longest): begun first, its thread takes the processor
+    // from the loading of the client library the connection needs.
+    tv::wmf::FontCache::ReadAhead();
     loaded = std::make_unique<tv::host::ReportLibrary>(opts->library ? std::filesystem::path(*opts->library)
                                                                      : tv::host::DefaultLibraryPath());
   }
