@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -249,11 +250,17 @@ MadeAhead<Connection, std::string>& ConnectionAhead() {
 }  // namespace
 
 void Connection::OpenAhead(std::string_view url, std::function<void(Connection&)> then) {
-  // The client library is loaded here, before the thread: the program's
-  // own loading of a library (which the loader does one at a time) then
-  // goes on while the server answers, rather than waiting for this one.
-  if (std::string why; !ClientLibrary().Load(why)) return;
-  ConnectionAhead().Start(std::string(url), [url = std::string(url), then = std::move(then)](Status& st) {
+  // The client library is loaded here, on the caller's thread: the
+  // program's own loading of a library (which the loader does one at a
+  // time) then goes on while the server answers, rather than waiting for
+  // this one. The thread that connects is started first and waits for it: a
+  // thread just started may wait milliseconds for a processor, which it
+  // then waits while the library loads rather than before it connects.
+  std::promise<void> loaded;
+  ConnectionAhead().Start(std::string(url), [url = std::string(url), then = std::move(then),
+                                             loaded = loaded.get_future().share()](Status& st) {
+    loaded.get();
+    // A library that would not load is said as a connection made now says it.
     std::unique_ptr<Connection> c = OpenNow(url, st);
     // What is asked ahead of the connection is asked again where it is
     // needed: a failure of it leaves the connection as made.
@@ -265,6 +272,9 @@ void Connection::OpenAhead(std::string_view url, std::function<void(Connection&)
     }
     return c;
   });
+  std::string why;
+  (void)ClientLibrary().Load(why);
+  loaded.set_value();
 }
 
 std::unique_ptr<Connection> Connection::Open(std::string_view url, Status& status) {
