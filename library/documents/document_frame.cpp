@@ -194,6 +194,11 @@ bool DocumentFrame::FetchToPrint(std::int32_t id) {
     member_printed_ = FieldsTheRunReads();
     NarrowMembers(member_printed_);
     members_read_ = true;
+    // The document is read with them too: widened by them only once the
+    // design is covered (after the fetch), its read would have the window's
+    // documents, and all they name, asked of the server again.
+    design_reads_.insert(design_reads_.end(), member_printed_.begin(), member_printed_.end());
+    print_read_.reset();
   }
   if (!print_read_) {
     std::vector<FieldRef> used = design_reads_;

@@ -38,7 +38,7 @@ struct Kind {
   // web tasks and its stamps, each with its own time; what is left is
   // mostly the window's reads themselves over the demo's few documents, and
   // the tag copy's read of the tagged documents; an invoice's payment link
-  // goes in with the stamps (its runs measure 1.62, 1.5 and 0.57).
+  // goes in with the stamps (its runs measure 1.05, 0.4 and 0.29).
   double most_per_document;
   // Most bytes a document may add to what the run receives (0: not held):
   // the records a job ticket reads besides the job come with the fields
