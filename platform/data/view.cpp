@@ -194,6 +194,12 @@ struct View::Compiled {
     };
     std::vector<Asked> asked;
     std::uint64_t writes = 0;
+    // The direct joins' answers taken halfway (AskNextThrough), and what the
+    // joins through them were asked then, at the connection's writes then.
+    bool through = false;
+    std::vector<Asked> through_asked;
+    std::uint64_t through_writes = 0;
+    Status through_status;
   } next;
 };
 
@@ -1186,8 +1192,10 @@ bool View::SqlSort(const expr::Scope& scope, ScanSpec& spec) const {
 
 void View::Close(bool complete) {
   // What was asked ahead for rows never handed out is no one's.
-  if (compiled_)
+  if (compiled_) {
     for (auto& a : compiled_->next.asked) members_[a.member]->file->DropMany(a.many);
+    for (auto& a : compiled_->next.through_asked) members_[a.member]->file->DropMany(a.many);
+  }
   for (auto& m : members_) {
     m->scan = Scan();
     m->many.clear();
@@ -1618,6 +1626,10 @@ bool View::NextPrimaryAhead() {
   if (c.primary_next >= c.primary_rows.size()) {
     if (c.primary_done || !ReadPrimaryAhead()) return false;
     if (c.primary_rows.empty()) return false;
+  } else if (c.next.held && !c.next.through && c.primary_next * 2 >= c.primary_rows.size()) {
+    // Between two rows handed out: the buffers the asking fills are the
+    // next row's to fill again.
+    AskNextThrough();
   }
   if (pf.ServerWrites() != c.primary_writes) {
     // Records fetched ahead and not yet used are fetched again at their use.
@@ -1888,6 +1900,22 @@ bool View::ReadPrimaryAhead() {
       if (unwritten && n.fetch_ahead) KeepFound(n, a.bytes, found);
     }
     c.next.asked.clear();
+    if (!c.next.through_status.ok()) {
+      Fail(c.next.through_status.message);
+      return false;
+    }
+    const bool through_unwritten = pf.ServerWrites() == c.next.through_writes;
+    for (auto& a : c.next.through_asked) {
+      Node& n = *members_[a.member];
+      Status st;
+      n.file->TakeMany(a.many, found, st);
+      if (!st.ok()) {
+        Fail("Cannot read " + n.file->schema().file + ": " + st.message);
+        return false;
+      }
+      if (through_unwritten && n.fetch_ahead) KeepFound(n, a.bytes, found);
+    }
+    c.next.through_asked.clear();
   } else {
     c.primary_done = !ReadPrimaryRows(c.primary_batch, c.primary_rows, scanned);
   }
@@ -1979,6 +2007,9 @@ void View::AskNextBatch() {
   auto& next = c.next;
   next.rows.clear();
   next.asked.clear();
+  next.through = false;
+  next.through_asked.clear();
+  next.through_status = {};
   next.held = true;
   next.done = !ReadPrimaryRows(std::min(c.primary_batch * 4, kPrimaryBatch), next.rows, next.status);
   next.writes = pf.ServerWrites();
@@ -1994,6 +2025,57 @@ void View::AskNextBatch() {
     if (!LinksNotFound(n, next.rows, keys, a.bytes)) return;
     if (!keys.empty() && n.file->FetchManyAhead(n.key, keys, n.read, a.many))
       next.asked.push_back(std::move(a));
+  }
+}
+
+void View::AskNextThrough() {
+  auto& c = *compiled_;
+  auto& next = c.next;
+  next.through = true;
+  if (!next.status.ok() || next.asked.empty()) return;
+  // Only where a join links through one asked ahead (the joins' own are
+  // taken as the batch is), and where what is taken fits beside the records
+  // of the batch still being handed out.
+  bool through = false;
+  for (std::size_t k = 1; k < members_.size(); ++k) {
+    const Node& n = *members_[k];
+    if (n.fetch_ahead && !n.skipped && n.parent != kPrimary &&
+        members_[static_cast<std::size_t>(n.parent)]->parent == kPrimary)
+      through = true;
+  }
+  if (!through) return;
+  for (const auto& a : next.asked)
+    if (members_[a.member]->found.size() + a.bytes.size() > Node::kMaxFound) return;
+  File& pf = *members_[0]->file;
+  if (pf.ServerWrites() != next.writes) return;
+  std::vector<File::Fetched> found;
+  for (auto& a : next.asked) {
+    Node& n = *members_[a.member];
+    Status st;
+    n.file->TakeMany(a.many, found, st);
+    if (!st.ok()) {
+      // Said as the batch is taken: the rows before it are handed out first.
+      next.through_status = Status::Of(st.code, "Cannot read " + n.file->schema().file + ": " + st.message);
+      for (auto& rest : next.asked)
+        if (&rest != &a) members_[rest.member]->file->DropMany(rest.many);
+      next.asked.clear();
+      return;
+    }
+    KeepFound(n, a.bytes, found);
+  }
+  next.asked.clear();
+  next.through_writes = pf.ServerWrites();
+  std::vector<std::vector<Value>> keys;
+  for (std::size_t k = 1; k < members_.size(); ++k) {
+    Node& n = *members_[k];
+    if (!n.fetch_ahead || n.skipped || n.parent == kPrimary ||
+        members_[static_cast<std::size_t>(n.parent)]->parent != kPrimary)
+      continue;
+    Compiled::NextBatch::Asked a;
+    a.member = k;
+    if (!LinksNotFound(n, next.rows, keys, a.bytes)) return;
+    if (!keys.empty() && n.file->FetchManyAhead(n.key, keys, n.read, a.many))
+      next.through_asked.push_back(std::move(a));
   }
 }
 

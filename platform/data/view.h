@@ -211,6 +211,12 @@ class View {
   // its direct joins link to asked of the server (File::FetchManyAhead), so
   // that the server reads them while the run works through the batch.
   void AskNextBatch();
+  // Halfway through the batch handed out, the answers its direct joins were
+  // asked for the batch after it are taken, and the records those link to
+  // (a join through a joined record: the client of a row's header) asked in
+  // turn: the next batch then starts with every join's records on the way,
+  // rather than waiting on the server for the joins through others.
+  void AskNextThrough();
   // The links of `rows` (packed primary rows) join n has not found, each
   // once: their values and their bytes as StartMember keys them; false on
   // a row that does not unpack. Read from the rows and the records found

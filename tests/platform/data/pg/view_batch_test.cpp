@@ -66,7 +66,8 @@ struct Side {
   std::array<std::byte, 29> spec{};
   std::array<std::byte, 25> town{};
   std::array<std::byte, 57> first{};
-  std::unique_ptr<File> quotes, clients, specs, towns, firsts;
+  std::array<std::byte, 57> second{};
+  std::unique_ptr<File> quotes, clients, specs, towns, firsts, seconds;
   // A second quotes file, to write while the view walks.
   std::array<std::byte, 57> other{};
   std::unique_ptr<File> writer;
@@ -80,8 +81,9 @@ struct Side {
     writer = std::make_unique<File>(Load(samples::kQuotesJson), std::span<std::byte>(other));
     towns = std::make_unique<File>(Load(kTownJson), std::span<std::byte>(town));
     firsts = std::make_unique<File>(Load(samples::kQuotesJson), std::span<std::byte>(first));
+    seconds = std::make_unique<File>(Load(samples::kQuotesJson), std::span<std::byte>(second));
     return quotes->Open(db).ok() && clients->Open(db).ok() && specs->Open(db).ok() && writer->Open(db).ok() &&
-           towns->Open(db).ok() && firsts->Open(db).ok();
+           towns->Open(db).ok() && firsts->Open(db).ok() && seconds->Open(db).ok();
   }
   void Fill(int quotes_count) {
     const char* town_names[] = {"Leeds", "York", "Hull", "Bath"};
@@ -143,6 +145,10 @@ struct Shape {
   // The quote numbered as the client is: a unique link through a joined
   // member, its records asked for a batch ahead from the client's.
   bool through = false;
+  // The quote itself again, and through that record the quote once more:
+  // a link through a joined member that finds a record of its own each row,
+  // its next batch's asked for halfway through a batch.
+  bool chain = false;
 };
 
 const Shape kShapes[] = {
@@ -192,6 +198,10 @@ const Shape kSortedOnBoth[] = {
     {"by code, outer client and its town, narrowed", "+CLIP(QTE:Code)", false, false, true, true},
     {"by number, outer client and the quote numbered as it, narrowed (streamed)", "+QTE:Number", false, false,
      true, false, false, false, false, true},
+    {"by number, outer client and the quote through itself (streamed)", "+QTE:Number", false, false, false,
+     false, false, false, false, false, true},
+    {"by number, outer client and the quote through itself, narrowed (streamed)", "+QTE:Number", false, false,
+     true, false, false, false, false, false, true},
 };
 
 // The bytes of every member's buffer, row by row. At row `write_at` (when
@@ -225,12 +235,18 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
   if (shape.through) {
     EXPECT_GT(v.Join(*s.firsts, "QuoteIDKey", {"CLI:ClientID"}, false, cli), 0);
   }
+  if (shape.chain) {
+    const int self = v.Join(*s.firsts, "QuoteIDKey", {"QTE:QuoteID"});
+    EXPECT_GT(self, 0);
+    EXPECT_GT(v.Join(*s.seconds, "QuoteIDKey", {"QTE:QuoteID"}, false, self), 0);
+  }
   v.AppendOrder(shape.order);
   if (shape.narrow) {
     std::vector<FieldRef> used{s.quotes->Field("Number"), s.clients->Field("Town")};
     if (shape.town) used.push_back(s.towns->Field("Pop"));
-    if (shape.first || shape.siblings || shape.self || shape.through)
+    if (shape.first || shape.siblings || shape.self || shape.through || shape.chain)
       used.push_back(s.firsts->Field("Status"));
+    if (shape.chain) used.push_back(s.seconds->Field("Status"));
     v.ReadFields(used);
   }
   Rows rows;
@@ -241,8 +257,9 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
     row.insert(row.end(), s.cli.begin(), s.cli.end());
     if (shape.specs) row.insert(row.end(), s.spec.begin(), s.spec.end());
     if (shape.town) row.insert(row.end(), s.town.begin(), s.town.end());
-    if (shape.first || shape.siblings || shape.self || shape.through)
+    if (shape.first || shape.siblings || shape.self || shape.through || shape.chain)
       row.insert(row.end(), s.first.begin(), s.first.end());
+    if (shape.chain) row.insert(row.end(), s.second.begin(), s.second.end());
     rows.push_back(std::move(row));
     if (static_cast<int>(rows.size()) == write_at) {
       s.writer->Clear();
@@ -473,10 +490,12 @@ TEST(ViewBatch, ANarrowedWalkTheViewSortsHandsOutWhatItReadWithoutAskingAgain) {
 TEST(ViewBatch, WritesBetweenBatchesAreSeenAsARowAtATimeWouldSeeThem) {
   TV_NEED_CLUSTER();
   // A quote is changed and another deleted after the 10th row, the 64th
-  // (the first batch's last) and the 65th (once the batch after the second
-  // was read and its records asked for ahead): the rows after show the
-  // change and skip the deleted quote, as a fetch for each row does.
-  for (int at : {10, 64, 65}) {
+  // (the first batch's last), the 65th (once the batch after the second
+  // was read and its records asked for ahead) and the 200th (past halfway
+  // through the second, once the records linked through its next batch's
+  // clients were asked for too): the rows after show the change and skip
+  // the deleted quote, as a fetch for each row does.
+  for (int at : {10, 64, 65, 200}) {
     SCOPED_TRACE(at);
     for (const auto& shape : kSortedOnBoth) {
       SCOPED_TRACE(shape.name);
