@@ -492,9 +492,9 @@ TEST(ViewBatch, WritesBetweenBatchesAreSeenAsARowAtATimeWouldSeeThem) {
   // A quote is changed and another deleted after the 10th row, the 64th
   // (the first batch's last), the 65th (once the batch after the second
   // was read and its records asked for ahead) and the 200th (past halfway
-  // through the second, once the records linked through its next batch's
-  // clients were asked for too): the rows after show the change and skip
-  // the deleted quote, as a fetch for each row does.
+  // through the second, once the records its next batch links to through
+  // a joined record were asked for too): the rows after show the change and
+  // skip the deleted quote, as a fetch for each row does.
   for (int at : {10, 64, 65, 200}) {
     SCOPED_TRACE(at);
     for (const auto& shape : kSortedOnBoth) {
