@@ -2061,7 +2061,7 @@ void View::AskNextThrough() {
       next.asked.clear();
       return;
     }
-    KeepFound(n, a.bytes, found);
+    if (n.fetch_ahead) KeepFound(n, a.bytes, found);
   }
   next.asked.clear();
   next.through_writes = pf.ServerWrites();
