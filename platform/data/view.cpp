@@ -1887,35 +1887,29 @@ bool View::ReadPrimaryAhead() {
     c.primary_rows = std::move(c.next.rows);
     c.primary_done = c.next.done;
     scanned = c.next.status;
-    const bool unwritten = pf.ServerWrites() == c.next.writes;
     std::vector<File::Fetched> found;
-    for (auto& a : c.next.asked) {
-      Node& n = *members_[a.member];
-      Status st;
-      n.file->TakeMany(a.many, found, st);
-      if (!st.ok()) {
-        Fail("Cannot read " + n.file->schema().file + ": " + st.message);
-        return false;
+    // Each answer kept unless the run wrote since it was asked for.
+    const auto take = [&](std::vector<Compiled::NextBatch::Asked>& asked, std::uint64_t writes) {
+      const bool unwritten = pf.ServerWrites() == writes;
+      for (auto& a : asked) {
+        Node& n = *members_[a.member];
+        Status st;
+        n.file->TakeMany(a.many, found, st);
+        if (!st.ok()) {
+          Fail("Cannot read " + n.file->schema().file + ": " + st.message);
+          return false;
+        }
+        if (unwritten && n.fetch_ahead) KeepFound(n, a.bytes, found);
       }
-      if (unwritten && n.fetch_ahead) KeepFound(n, a.bytes, found);
-    }
-    c.next.asked.clear();
+      asked.clear();
+      return true;
+    };
+    if (!take(c.next.asked, c.next.writes)) return false;
     if (!c.next.through_status.ok()) {
       Fail(c.next.through_status.message);
       return false;
     }
-    const bool through_unwritten = pf.ServerWrites() == c.next.through_writes;
-    for (auto& a : c.next.through_asked) {
-      Node& n = *members_[a.member];
-      Status st;
-      n.file->TakeMany(a.many, found, st);
-      if (!st.ok()) {
-        Fail("Cannot read " + n.file->schema().file + ": " + st.message);
-        return false;
-      }
-      if (through_unwritten && n.fetch_ahead) KeepFound(n, a.bytes, found);
-    }
-    c.next.through_asked.clear();
+    if (!take(c.next.through_asked, c.next.through_writes)) return false;
   } else {
     c.primary_done = !ReadPrimaryRows(c.primary_batch, c.primary_rows, scanned);
   }
