@@ -1887,29 +1887,14 @@ bool View::ReadPrimaryAhead() {
     c.primary_rows = std::move(c.next.rows);
     c.primary_done = c.next.done;
     scanned = c.next.status;
-    std::vector<File::Fetched> found;
-    // Each answer kept unless the run wrote since it was asked for.
-    const auto take = [&](std::vector<Compiled::NextBatch::Asked>& asked, std::uint64_t writes) {
-      const bool unwritten = pf.ServerWrites() == writes;
-      for (auto& a : asked) {
-        Node& n = *members_[a.member];
-        Status st;
-        n.file->TakeMany(a.many, found, st);
-        if (!st.ok()) {
-          Fail("Cannot read " + n.file->schema().file + ": " + st.message);
-          return false;
-        }
-        if (unwritten && n.fetch_ahead) KeepFound(n, a.bytes, found);
-      }
-      asked.clear();
-      return true;
-    };
-    if (!take(c.next.asked, c.next.writes)) return false;
-    if (!c.next.through_status.ok()) {
-      Fail(c.next.through_status.message);
+    // A failure halfway (AskNextThrough) is said once the rows before are out.
+    Status taken = TakeNextAsked(false);
+    if (taken.ok()) taken = c.next.through_status;
+    if (taken.ok()) taken = TakeNextAsked(true);
+    if (!taken.ok()) {
+      Fail(taken.message);
       return false;
     }
-    if (!take(c.next.through_asked, c.next.through_writes)) return false;
   } else {
     c.primary_done = !ReadPrimaryRows(c.primary_batch, c.primary_rows, scanned);
   }
@@ -2022,49 +2007,53 @@ void View::AskNextBatch() {
   }
 }
 
+Status View::TakeNextAsked(bool through) {
+  auto& next = compiled_->next;
+  auto& asked = through ? next.through_asked : next.asked;
+  const bool unwritten = members_[0]->file->ServerWrites() == (through ? next.through_writes : next.writes);
+  std::vector<File::Fetched> found;
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    Node& n = *members_[asked[i].member];
+    Status st;
+    n.file->TakeMany(asked[i].many, found, st);
+    if (!st.ok()) {
+      asked.erase(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return Status::Of(st.code, "Cannot read " + n.file->schema().file + ": " + st.message);
+    }
+    if (unwritten && n.fetch_ahead) KeepFound(n, asked[i].bytes, found);
+  }
+  asked.clear();
+  return {};
+}
+
 void View::AskNextThrough() {
   auto& c = *compiled_;
   auto& next = c.next;
   next.through = true;
   if (!next.status.ok() || next.asked.empty()) return;
-  // Only where a join links through one asked ahead (the joins' own are
-  // taken as the batch is), and where what is taken fits beside the records
-  // of the batch still being handed out.
-  bool through = false;
-  for (std::size_t k = 1; k < members_.size(); ++k) {
-    const Node& n = *members_[k];
-    if (n.fetch_ahead && !n.skipped && n.parent != kPrimary &&
-        members_[static_cast<std::size_t>(n.parent)]->parent == kPrimary)
-      through = true;
-  }
-  if (!through) return;
+  // A join linked through one asked ahead (whose own answers are otherwise
+  // taken as the batch is).
+  const auto through_direct = [&](const Node& n) {
+    return n.fetch_ahead && !n.skipped && n.parent != kPrimary &&
+           members_[static_cast<std::size_t>(n.parent)]->parent == kPrimary;
+  };
+  if (std::none_of(members_.begin() + 1, members_.end(), [&](const auto& m) { return through_direct(*m); }))
+    return;
+  // Only where what is taken fits beside the records of the batch still
+  // being handed out, and nothing was written since it was asked for.
   for (const auto& a : next.asked)
     if (members_[a.member]->found.size() + a.bytes.size() > Node::kMaxFound) return;
   File& pf = *members_[0]->file;
   if (pf.ServerWrites() != next.writes) return;
-  std::vector<File::Fetched> found;
-  for (auto& a : next.asked) {
-    Node& n = *members_[a.member];
-    Status st;
-    n.file->TakeMany(a.many, found, st);
-    if (!st.ok()) {
-      // Said as the batch is taken: the rows before it are handed out first.
-      next.through_status = Status::Of(st.code, "Cannot read " + n.file->schema().file + ": " + st.message);
-      for (auto& rest : next.asked)
-        if (&rest != &a) members_[rest.member]->file->DropMany(rest.many);
-      next.asked.clear();
-      return;
-    }
-    if (n.fetch_ahead) KeepFound(n, a.bytes, found);
+  if (Status st = TakeNextAsked(false); !st.ok()) {
+    next.through_status = std::move(st);
+    return;
   }
-  next.asked.clear();
   next.through_writes = pf.ServerWrites();
   std::vector<std::vector<Value>> keys;
   for (std::size_t k = 1; k < members_.size(); ++k) {
     Node& n = *members_[k];
-    if (!n.fetch_ahead || n.skipped || n.parent == kPrimary ||
-        members_[static_cast<std::size_t>(n.parent)]->parent != kPrimary)
-      continue;
+    if (!through_direct(n)) continue;
     Compiled::NextBatch::Asked a;
     a.member = k;
     if (!LinksNotFound(n, next.rows, keys, a.bytes)) return;

@@ -217,6 +217,11 @@ class View {
   // turn: the next batch then starts with every join's records on the way,
   // rather than waiting on the server for the joins through others.
   void AskNextThrough();
+  // The answers asked ahead for the next batch (its direct joins', or with
+  // `through` those of the joins through them), taken in turn, each kept
+  // unless the run wrote since they were asked; on a failure, what failed,
+  // the answers after it left asked.
+  Status TakeNextAsked(bool through);
   // The links of `rows` (packed primary rows) join n has not found, each
   // once: their values and their bytes as StartMember keys them; false on
   // a row that does not unpack. Read from the rows and the records found
