@@ -497,30 +497,29 @@ void ReportFrame::AskFilesAhead() {
   // On a server the checks of every file the run opens are asked for as it
   // starts, the answer taken in as the first file opens: the server reads
   // its catalogue while the run loads its windows and designs.
-  // The files the view walks, and a family's that it reads for each record,
+  // The file the view walks, and a family's that it reads for each record,
   // are planned ahead too: a new session's first plan of a table reads all
   // its indexes. A file the run may never read is not (its plan would hold
-  // up the run's first statements as long).
+  // up the run's first statements as long), and nor are the view's joins:
+  // many a run reads none of some (its rows link to no record of one, or it
+  // prints no field of one), and one it reads is asked for only
+  // once the walk's first rows are in, the server busy with the run's first
+  // statements until then, so that its plan ahead would come no sooner.
   data::Status st;
   const std::shared_ptr<data::Database> db = dict::ThreadDatabase(st);
   const bool server = db && db->IsServer();
   // The walked file's table goes first, named from the dictionary: making
   // the schemas below (the large files' hundreds of fields) takes the run
   // some milliseconds, which the server spends planning rather than
-  // waiting. Its joins are planned after the catalogue question, with the
-  // family's files: the run waits for that answer as its first file opens,
-  // and reads its joins only once the walk's first rows are in.
+  // waiting. A family's files are planned after the catalogue question: the
+  // run waits for that answer as its first file opens.
   const std::string_view first = server ? dict::TableOf(spec_.WalkedFile()) : std::string_view();
   if (!first.empty()) db->PlanAhead({&first, 1});
-  std::vector<const data::Schema*> ahead = FrameSchemas(), walked, joined;
+  std::vector<const data::Schema*> ahead = FrameSchemas(), walked;
   const auto plan_later = [&](const data::Schema* s) {
     if (!EqualsNoCase(first, s->table) && std::find(walked.begin(), walked.end(), s) == walked.end())
       walked.push_back(s);
   };
-  std::vector<std::string_view> joins;
-  for (const auto& j : spec_.view.joins) joins.push_back(j.file);
-  AddSchemas(joins, joined);
-  for (const data::Schema* s : joined) plan_later(s);
   const bool each_record = KindFilesReadEachRecord();
   for (const data::Schema* s : KindSchemas()) {
     if (!s) continue;
