@@ -133,6 +133,7 @@ int ReportFrame::Run() {
     report_.reset();
     errors_->Throw(lvl::Program, spec_.procedure + ": " + e.what());
   }
+  PlanReadJoinsAhead();
   if (!progress_)
     errors_->Throw(lvl::Program, spec_.procedure + ": no window structure " + spec_.progress_window);
   if (progress_ && !spec_.progress_caption.empty()) progress_->SetCaption(spec_.progress_caption);
@@ -500,11 +501,9 @@ void ReportFrame::AskFilesAhead() {
   // The file the view walks, and a family's that it reads for each record,
   // are planned ahead too: a new session's first plan of a table reads all
   // its indexes. A file the run may never read is not (its plan would hold
-  // up the run's first statements as long), and nor are the view's joins:
-  // many a run reads none of some (its rows link to no record of one, or it
-  // prints no field of one), and one it reads is asked for only
-  // once the walk's first rows are in, the server busy with the run's first
-  // statements until then, so that its plan ahead would come no sooner.
+  // up the run's first statements as long): the view's joins are planned
+  // once the report is loaded, those it prints a field of
+  // (PlanReadJoinsAhead), as many a run prints nothing of some.
   data::Status st;
   const std::shared_ptr<data::Database> db = dict::ThreadDatabase(st);
   const bool server = db && db->IsServer();
@@ -539,6 +538,34 @@ void ReportFrame::AskFilesAhead() {
       }
     }
   }
+}
+
+void ReportFrame::PlanReadJoinsAhead() {
+  const std::vector<ViewJoin>& joins = spec_.view.joins;
+  if (joins.empty()) return;
+  data::Status st;
+  const std::shared_ptr<data::Database> db = dict::ThreadDatabase(st);
+  if (!db || !db->IsServer()) return;
+  const std::vector<FieldRef> printed = FieldsTheRunReads();
+  std::vector<bool> shown(joins.size(), false);
+  for (std::size_t k = 0; k < joins.size(); ++k)
+    if (classlib::FileManager* fm = dict::FindFileManager(joins[k].file)) {
+      const auto buffer = fm->File().buffer();
+      const auto* lo = buffer.data();
+      const auto* hi = lo + buffer.size();
+      shown[k] = std::any_of(printed.begin(), printed.end(), [&](const FieldRef& r) {
+        const auto* at = static_cast<const std::byte*>(r.addr);
+        return at >= lo && at < hi;
+      });
+    }
+  const std::vector<bool> read = JoinsRead(joins, shown);
+  const std::string_view walked = dict::TableOf(spec_.WalkedFile());
+  std::vector<std::string_view> tables;
+  for (std::size_t k = 0; k < joins.size(); ++k) {
+    const std::string_view t = dict::TableOf(joins[k].file);
+    if (read[k] && !t.empty() && !EqualsNoCase(t, walked)) tables.push_back(t);
+  }
+  if (!tables.empty()) db->PlanAhead(tables);
 }
 
 int ReportFrame::OpenFrameFiles() {

@@ -499,6 +499,9 @@ class ReportFrame {
   // The frame's own files and those its view walks and its transactions read.
   std::vector<const data::Schema*> FrameSchemas() const;
   void AskFilesAhead();
+  // On a server, the view's joins the run reads as far as its report says,
+  // given the server to plan once the report is loaded.
+  void PlanReadJoinsAhead();
   bool OpenProgressWindow();  // false: the colour hook left the window empty
   void AddOutputTargets();
   int StartProcess();  // the record process and the report manager on the primary file

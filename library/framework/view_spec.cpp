@@ -40,4 +40,21 @@ std::unique_ptr<data::View> BuildView(const ViewSpec& spec, std::string& error) 
   return view;
 }
 
+std::vector<bool> JoinsRead(std::span<const ViewJoin> joins, const std::vector<bool>& printed) {
+  std::vector<bool> read(joins.size(), false);
+  bool any = false;
+  // From the last back: joins hang only on earlier members.
+  for (std::size_t k = joins.size(); k-- > 0;) {
+    const bool shown = k < printed.size() && printed[k];
+    any = any || shown;
+    read[k] = read[k] || shown || joins[k].inner;
+    if (!read[k]) continue;
+    for (const int member : {joins[k].parent, joins[k].else_member})
+      if (member > 0 && static_cast<std::size_t>(member) <= k)
+        read[static_cast<std::size_t>(member) - 1] = true;
+  }
+  if (!any) read.assign(joins.size(), true);
+  return read;
+}
+
 }  // namespace tv::lib

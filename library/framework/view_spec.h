@@ -5,6 +5,7 @@
 // views this way and build them through BuildView, so "which record is the
 // parent" means the same everywhere.
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,13 @@ struct ViewSpec {
   std::vector<ViewJoin> joins;
   std::string order_key;  // the view's own key order; empty: the walk's
 };
+
+// Which of the joins a view reads, as far as what it prints says
+// (`printed[k]`: it prints a field of the k-th join): each it prints a field
+// of, each that drops rows, and each member a read join hangs on or links
+// by, the view leaving out the rest. Where it prints no field of any join
+// (a wizard's columns are chosen as it runs), every one.
+std::vector<bool> JoinsRead(std::span<const ViewJoin> joins, const std::vector<bool>& printed);
 
 // The view over the thread's files. Null when a file is unknown or a join
 // cannot be made (a key or link field that is not there, a parent that is

@@ -125,5 +125,34 @@ TEST_F(ViewSpecTest, AReportWhoseViewCannotBeBuiltSaysSoAndNeverRuns) {
   EXPECT_EQ(PageFolders(), pages_before_);
 }
 
+// The joins a run reads as far as what it prints says: those it prints a
+// field of, those that drop rows, and the members those hang on or link by
+// through any depth; every one where it prints nothing of any.
+TEST(JoinsRead, ArePrintedOnesTheirParentsAndInnerOnesOrAllWhereNoneIsPrinted) {
+  const std::vector<ViewJoin> joins = {
+      ViewJoin{"HEADER", "HeaderIDKey"},                            // 1, on the first file
+      ViewJoin{"CLIENT", "ClientIDKey"}.On(1),                      // 2, on 1
+      ViewJoin{"ORDERS", "OrderIDKey"},                             // 3
+      ViewJoin{"DEPT", "DeptIDKey"}.On(3).Else(1, {"HDR:DeptID"}),  // 4, on 3, else by 1
+      InnerJoin("NOMINAL", "NominalKey"),                           // 5, drops rows
+      ViewJoin{"CONTACT", "ContactIDKey"}.On(2),                    // 6, on 2
+  };
+  const struct {
+    const char* what;
+    std::vector<bool> printed, read;
+  } cases[] = {
+      {"nothing printed", {false, false, false, false, false, false}, {true, true, true, true, true, true}},
+      {"a join's join", {false, false, false, false, false, true}, {true, true, false, false, true, true}},
+      {"one linked two ways",
+       {false, false, false, true, false, false},
+       {true, false, true, true, true, false}},
+      {"the first alone",
+       {true, false, false, false, false, false},
+       {true, false, false, false, true, false}},
+      {"fewer flags than joins", {false, true}, {true, true, false, false, true, false}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JoinsRead(joins, c.printed), c.read) << c.what;
+}
+
 }  // namespace
 }  // namespace tv::lib::testing
