@@ -549,8 +549,8 @@ void ReportFrame::PlanReadJoinsAhead() {
   const std::vector<FieldRef> printed = FieldsTheRunReads();
   std::vector<bool> shown(joins.size(), false);
   for (std::size_t k = 0; k < joins.size(); ++k)
-    if (classlib::FileManager* fm = dict::FindFileManager(joins[k].file)) {
-      const auto buffer = fm->File().buffer();
+    if (const classlib::FileManager* fm = dict::FindFileManager(joins[k].file)) {
+      const auto buffer = fm->Buffer();
       const auto* lo = buffer.data();
       const auto* hi = lo + buffer.size();
       shown[k] = std::any_of(printed.begin(), printed.end(), [&](const FieldRef& r) {
