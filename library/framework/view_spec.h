@@ -72,11 +72,12 @@ struct ViewSpec {
   std::string order_key;  // the view's own key order; empty: the walk's
 };
 
-// Which of the joins a view reads, as far as what it prints says
-// (`printed[k]`: it prints a field of the k-th join): each it prints a field
-// of, each that drops rows, and each member a read join hangs on or links
-// by, the view leaving out the rest. Where it prints no field of any join
-// (a wizard's columns are chosen as it runs), every one.
+// The joins a run is known to read before its view is opened, as what it
+// prints says (`printed[k]`: it prints a field of the k-th join): each it
+// prints a field of, each that drops rows, and each member one of these
+// hangs on or links by. Where it prints no field of any join (a wizard's
+// columns are chosen as it runs), every one. A join read only for the run's
+// conditions or orders is not known then.
 std::vector<bool> JoinsRead(std::span<const ViewJoin> joins, const std::vector<bool>& printed);
 
 // The view over the thread's files. Null when a file is unknown or a join
