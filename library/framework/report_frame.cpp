@@ -526,6 +526,9 @@ void ReportFrame::AskFilesAhead() {
     if (each_record) plan_later(s);
   }
   AddSchemas(LaterFiles(), ahead);
+  planned_ahead_.clear();
+  if (!first.empty()) planned_ahead_.emplace_back(first);
+  for (const data::Schema* s : walked) planned_ahead_.push_back(s->table);
   if (db) {
     db->AskAhead(ahead, walked);
     // The font configuration, which the run measures and prints its texts
@@ -559,11 +562,14 @@ void ReportFrame::PlanReadJoinsAhead() {
       });
     }
   const std::vector<bool> read = JoinsRead(joins, shown);
-  const std::string_view walked = dict::TableOf(spec_.WalkedFile());
   std::vector<std::string_view> tables;
   for (std::size_t k = 0; k < joins.size(); ++k) {
     const std::string_view t = dict::TableOf(joins[k].file);
-    if (read[k] && !t.empty() && !EqualsNoCase(t, walked)) tables.push_back(t);
+    // Not again one planned as the run started (a document's file, which its
+    // family reads for each record too).
+    const bool planned = std::any_of(planned_ahead_.begin(), planned_ahead_.end(),
+                                     [&](const std::string& p) { return EqualsNoCase(p, t); });
+    if (read[k] && !t.empty() && !planned) tables.push_back(t);
   }
   if (!tables.empty()) db->PlanAhead(tables);
 }

@@ -474,6 +474,8 @@ class ReportFrame {
   ControlHighlighter highlighter_;
   std::optional<ui::Window> progress_;
   std::optional<report::Report> report_;
+  // The tables the run gave the server to plan as it started (AskFilesAhead).
+  std::vector<std::string> planned_ahead_;
   ReportWindow window_{*this};
   RecordProcess process_{*this};
   classlib::StepLongClass step_;
