@@ -552,15 +552,9 @@ void ReportFrame::PlanReadJoinsAhead() {
   const std::vector<FieldRef> printed = FieldsTheRunReads();
   std::vector<bool> shown(joins.size(), false);
   for (std::size_t k = 0; k < joins.size(); ++k)
-    if (const classlib::FileManager* fm = dict::FindFileManager(joins[k].file)) {
-      const auto buffer = fm->Buffer();
-      const auto* lo = buffer.data();
-      const auto* hi = lo + buffer.size();
-      shown[k] = std::any_of(printed.begin(), printed.end(), [&](const FieldRef& r) {
-        const auto* at = static_cast<const std::byte*>(r.addr);
-        return at >= lo && at < hi;
-      });
-    }
+    if (const classlib::FileManager* fm = dict::FindFileManager(joins[k].file))
+      shown[k] = std::any_of(printed.begin(), printed.end(),
+                             [&](const FieldRef& r) { return r.Within(fm->Buffer()); });
   const std::vector<bool> read = JoinsRead(joins, shown);
   std::vector<std::string_view> tables;
   for (std::size_t k = 0; k < joins.size(); ++k) {

@@ -2,7 +2,9 @@
 // A typed reference to a field in a record buffer, a group or a variable:
 // address, kind, size and places. Reading and writing convert between the
 // stored form and a Value (texts stay Windows-1252 bytes).
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/core/kinds.h"
 #include "platform/core/value.h"
@@ -17,6 +19,11 @@ struct FieldRef {
   std::uint32_t size = 0;   // bytes
 
   bool valid() const { return addr != nullptr && kind != Kind::None; }
+  // Whether the field lies in `room` (a record's buffer): which file's it is.
+  bool Within(std::span<const std::byte> room) const {
+    const auto* at = static_cast<const std::byte*>(addr);
+    return !room.empty() && at >= room.data() && at < room.data() + room.size();
+  }
   Value Get() const;
   // Get().ToDecimal(), read straight from the bytes of a DECIMAL or
   // PDECIMAL field: totals read their figures record after record.

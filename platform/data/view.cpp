@@ -1084,12 +1084,7 @@ void View::SkipUnread(const std::vector<FieldRef>& used) {
     for (std::size_t j = static_cast<std::size_t>(k) + 1; j < members_.size() && !needed; ++j)
       needed = (members_[j]->parent == k || members_[j]->else_member == k) && !members_[j]->skipped;
     const auto buf = n.file->buffer();
-    const auto* lo = buf.data();
-    const auto* hi = lo + buf.size();
-    for (std::size_t i = 0; i < used.size() && !needed; ++i) {
-      const auto* at = static_cast<const std::byte*>(used[i].addr);
-      needed = at >= lo && at < hi;
-    }
+    for (std::size_t i = 0; i < used.size() && !needed; ++i) needed = used[i].Within(buf);
     if (needed) continue;
     n.skipped = true;
     n.file->Clear();
