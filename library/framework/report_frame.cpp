@@ -362,9 +362,16 @@ std::string UnknownReadFault(std::string_view procedure, std::span<const std::st
 
 std::vector<FieldRef> ReportFrame::FieldsTheRunReads() const {
   std::vector<FieldRef> used;
+  // The report's controls by the fields they are bound to; before the run
+  // binds them (as it starts, planning its joins ahead), by the labels they use.
   if (report_)
     for (int no = report_->FirstControl(), last = report_->LastControl(); no != 0 && no <= last; ++no)
-      if (const report::Control* c = report_->Find(no); c && c->ref.valid()) used.push_back(c->ref);
+      if (const report::Control* c = report_->Find(no)) {
+        if (c->ref.valid())
+          used.push_back(c->ref);
+        else if (!c->use.empty())
+          if (FieldRef r = dict::FindFieldRef(c->use); r.valid()) used.push_back(r);
+      }
   // An image control shows the file its field names.
   if (loader_)
     for (const FieldRef& r : loader_->ImageFields()) used.push_back(r);

@@ -451,6 +451,52 @@ TEST_F(LabourTest, TheTargetSelectorIsAnItemOfTheReportWindow) {
   EXPECT_TRUE(frame.selector_in_window);
 }
 
+// A frame of the labour list's kind with a report of its own whose controls
+// name fields, noting what the run reads as its files open: before the
+// report is bound for printing, when a run on a server plans its joins.
+class ReadsProbeFrame final : public ReportFrame {
+ public:
+  ReadsProbeFrame() : ReportFrame(Spec()) {}
+  std::vector<FieldRef> read_as_files_open;
+
+ protected:
+  static FrameSpec Spec() {
+    FrameSpec s;
+    s.procedure = "PrintLabour";
+    s.type_name = "Labour list";
+    s.primary_file = "LABOUR";
+    s.sort_key = "SequenceKey";
+    s.resource = "report$PrintLabourEnquiry_report";
+    return s;
+  }
+  data::View& View() override {
+    if (!view_) view_ = std::make_unique<data::View>(dict::Access::LABOUR.File());
+    return *view_;
+  }
+  void OpenFiles() override { read_as_files_open = FieldsTheRunReads(); }
+
+ private:
+  std::unique_ptr<data::View> view_;
+};
+
+TEST_F(LabourTest, TheFieldsARunReadsAreItsReportsBeforeTheReportIsBound) {
+  RegisterLibraryResources({"report$PrintLabourEnquiry_report"});
+  session_ = std::make_unique<ui::Session>(Pick({"close"}));
+  ui::Session::Scope scope(*session_);
+  ReadsProbeFrame frame;
+  frame.Run();
+  const auto read = [&](const char* label) {
+    const FieldRef f = dict::FindFieldRef(label);
+    return f.valid() && std::any_of(frame.read_as_files_open.begin(), frame.read_as_files_open.end(),
+                                    [&](const FieldRef& r) { return r.addr == f.addr; });
+  };
+  // Printed in the report's detail, of its walked file and of a joined one.
+  EXPECT_TRUE(read("ENT:Code"));
+  EXPECT_TRUE(read("DPT:Name"));
+  // Of the walked file, printed nowhere.
+  EXPECT_FALSE(read("ENT:EntryID"));
+}
+
 // A frame of the labour list's kind whose records choose their design:
 // every other record the second one.
 class SwitchingFrame final : public ReportFrame {
