@@ -414,33 +414,41 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// A frame of the labour list's kind that looks at its own report window
-// while it prints.
-class ProbeFrame final : public ReportFrame {
+// The labour list's frame over the labour file, walked in sequence, as the
+// probes below run it.
+FrameSpec LabourSpec() {
+  FrameSpec s;
+  s.procedure = "PrintLabour";
+  s.type_name = "Labour list";
+  s.primary_file = "LABOUR";
+  s.sort_key = "SequenceKey";
+  return s;
+}
+
+class LabourFrame : public ReportFrame {
  public:
-  ProbeFrame() : ReportFrame(Spec()) {}
-  bool selector_in_window = false;
+  explicit LabourFrame(FrameSpec spec = LabourSpec()) : ReportFrame(std::move(spec)) {}
 
  protected:
-  static FrameSpec Spec() {
-    FrameSpec s;
-    s.procedure = "PrintLabour";
-    s.type_name = "Labour list";
-    s.primary_file = "LABOUR";
-    s.sort_key = "SequenceKey";
-    return s;
-  }
   data::View& View() override {
     if (!view_) view_ = std::make_unique<data::View>(dict::Access::LABOUR.File());
     return *view_;
   }
+
+ private:
+  std::unique_ptr<data::View> view_;
+};
+
+// One that looks at its own report window while it prints.
+class ProbeFrame final : public LabourFrame {
+ public:
+  bool selector_in_window = false;
+
+ protected:
   void PrintRecord() override {
     selector_in_window = Window().HoldsItem(TargetSelector());
     ReportFrame::PrintRecord();
   }
-
- private:
-  std::unique_ptr<data::View> view_;
 };
 
 TEST_F(LabourTest, TheTargetSelectorIsAnItemOfTheReportWindow) {
@@ -451,32 +459,21 @@ TEST_F(LabourTest, TheTargetSelectorIsAnItemOfTheReportWindow) {
   EXPECT_TRUE(frame.selector_in_window);
 }
 
-// A frame of the labour list's kind with a report of its own whose controls
-// name fields, noting what the run reads as its files open: before the
-// report is bound for printing, when a run on a server plans its joins.
-class ReadsProbeFrame final : public ReportFrame {
+// One with a report of its own whose controls name fields, noting what the
+// run reads as its files open: before the report is bound for printing,
+// when a run on a server plans its joins.
+class ReadsProbeFrame final : public LabourFrame {
  public:
-  ReadsProbeFrame() : ReportFrame(Spec()) {}
+  ReadsProbeFrame() : LabourFrame(Spec()) {}
   std::vector<FieldRef> read_as_files_open;
 
  protected:
   static FrameSpec Spec() {
-    FrameSpec s;
-    s.procedure = "PrintLabour";
-    s.type_name = "Labour list";
-    s.primary_file = "LABOUR";
-    s.sort_key = "SequenceKey";
+    FrameSpec s = LabourSpec();
     s.resource = "report$PrintLabourEnquiry_report";
     return s;
   }
-  data::View& View() override {
-    if (!view_) view_ = std::make_unique<data::View>(dict::Access::LABOUR.File());
-    return *view_;
-  }
   void OpenFiles() override { read_as_files_open = FieldsTheRunReads(); }
-
- private:
-  std::unique_ptr<data::View> view_;
 };
 
 TEST_F(LabourTest, TheFieldsARunReadsAreItsReportsBeforeTheReportIsBound) {
@@ -497,27 +494,18 @@ TEST_F(LabourTest, TheFieldsARunReadsAreItsReportsBeforeTheReportIsBound) {
   EXPECT_FALSE(read("ENT:EntryID"));
 }
 
-// A frame of the labour list's kind whose records choose their design:
-// every other record the second one.
-class SwitchingFrame final : public ReportFrame {
+// One whose records choose their design: every other record the second one.
+class SwitchingFrame final : public LabourFrame {
  public:
   SwitchingFrame(bool page_per_record, std::int32_t first, std::int32_t second)
-      : ReportFrame(Spec(page_per_record)), first_(first), second_(second) {}
+      : LabourFrame(Spec(page_per_record)), first_(first), second_(second) {}
   std::vector<std::int32_t> designs;  // the design each record printed with
 
  protected:
   static FrameSpec Spec(bool page_per_record) {
-    FrameSpec s;
-    s.procedure = "PrintLabour";
-    s.type_name = "Labour list";
-    s.primary_file = "LABOUR";
-    s.sort_key = "SequenceKey";
+    FrameSpec s = LabourSpec();
     s.page_per_record = page_per_record;
     return s;
-  }
-  data::View& View() override {
-    if (!view_) view_ = std::make_unique<data::View>(dict::Access::LABOUR.File());
-    return *view_;
   }
   void PrintRecord() override {
     SwitchRecordDesign({.design = designs.size() % 2 == 1 ? second_ : first_}, 0, 0);
@@ -526,7 +514,6 @@ class SwitchingFrame final : public ReportFrame {
   }
 
  private:
-  std::unique_ptr<data::View> view_;
   std::int32_t first_, second_;
 };
 
