@@ -5,10 +5,11 @@
                                                          [--load N]
 
 Each case runs as its own process beside a yardstick run the same way (pinned with taskset to the same cores,
-alternating with it so that both meet the same load), and reports the median wall time of the runs and the
-largest peak resident size. The cases' data folders are made in a scratch folder and removed at the end, with
-every PDF written. With --load N each case is measured a second time while N busy processes of other work share
-its cores, and both sides' slowdowns (loaded against quiet) are printed beside each other:
+alternating with it so that both meet the same load), and reports the median wall time of the runs, the
+largest peak resident size, and the median CPU time (user and system, every thread) with its ratio as well.
+The cases' data folders are made in a scratch folder and removed at the end, with every PDF written. With
+--load N each case is measured a second time while N busy processes of other work share its cores, and both
+sides' slowdowns (loaded against quiet) are printed beside each other:
 
   list        `tolvan list` against python3 importing sqlite3 and zlib
   labour      the labour list of the demo database to PDF against labour_reportlab_db.py on the same database
@@ -60,9 +61,10 @@ class Load:
 
 
 def measure(cmd, ycmd, clear, runs, cpus):
-    """Medians of the wall times and the largest peaks of `runs` runs of ours alternating with the yardstick."""
+    """Medians of the wall times and the largest peaks of `runs` runs of ours alternating with the yardstick,
+    and the medians of both sides' CPU times."""
     p = Paired(cmd, ycmd, runs, cpus, clear)
-    return p.wall, p.peak, p.ywall, p.ypeak
+    return p.wall, p.peak, p.ywall, p.ypeak, p.cpu, p.ycpu
 
 
 def demo(tolvan, folder, *extra):
@@ -311,14 +313,17 @@ def main():
                               'the same from the database file', listing(fdata), None))
         print(f'pinned to cores {a.cpus}, median of {a.runs}; load average at the start: '
               f'{" ".join(f"{x:.1f}" for x in os.getloadavg())}')
-        print(f'{"work":36} {"s":>7} {"MiB":>6}   {"yardstick":36} {"s":>7} {"MiB":>6}  ratio')
+        print(f'{"work":36} {"s":>7} {"MiB":>6}   {"yardstick":36} {"s":>7} {"MiB":>6}  ratio'
+              f'  {"cpu s":>7} {"y cpu s":>7}  ratio')
         loaded = []
         for _, name, cmd, yname, ycmd, clear in cases:
-            o, om, t, tm = measure(cmd, ycmd, clear, a.runs, a.cpus)
-            print(f'{name:36} {o:7.3f} {om:6.1f}   {yname:36} {t:7.3f} {tm:6.1f}  {o / t:5.2f}', flush=True)
+            o, om, t, tm, oc, tc = measure(cmd, ycmd, clear, a.runs, a.cpus)
+            cpu = f'{oc / tc:5.2f}' if tc > 0 else '    -'
+            print(f'{name:36} {o:7.3f} {om:6.1f}   {yname:36} {t:7.3f} {tm:6.1f}  {o / t:5.2f}'
+                  f'  {oc:7.3f} {tc:7.3f}  {cpu}', flush=True)
             if a.load:
                 with Load(a.load, a.cpus):
-                    lo, _, lt, _ = measure(cmd, ycmd, clear, a.runs, a.cpus)
+                    lo, _, lt, _, _, _ = measure(cmd, ycmd, clear, a.runs, a.cpus)
                 loaded.append((name, lo, lt, lo / o, lt / t))
         if loaded:
             print(f'beside {a.load} busy processes on the same cores:')
