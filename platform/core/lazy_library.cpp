@@ -84,6 +84,19 @@ std::string OnSearchPath(const std::string& soname) {
   return found;
 }
 
+// The loader's flag for `binding`. A sanitized build keeps the loader's
+// own order: its checks stand between the program and the C library (the
+// memory functions above all), and a library bound to its own first would
+// go past them.
+int BindingFlag(LazyLibrary::Binding binding) {
+#if defined(__SANITIZE_ADDRESS__)
+  (void)binding;
+  return 0;
+#else
+  return binding == LazyLibrary::Binding::kOwnFirst ? RTLD_DEEPBIND : 0;
+#endif
+}
+
 }  // namespace
 
 bool LazyLibrary::Needs(const char* name) const {
@@ -100,7 +113,7 @@ void LazyLibrary::Open() const {
       path = soname_;
     else if (why_ = Damage(path); !why_.empty())
       return;
-    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | BindingFlag(binding_));
     if (!handle_) {
       const char* e = ::dlerror();
       why_ = e ? e : std::string(soname_) + " cannot be loaded";

@@ -21,9 +21,20 @@ class LazyLibrary {
   // Where the library is looked for: the system's search path, or (a plugin
   // of our own) only the folder the runtime itself was loaded from.
   enum class Place { kSearchPath, kBesideRuntime };
+  // Where the library's own references find what they call: first among the
+  // libraries the program has loaded, as the loader has it, or first among
+  // the library's own dependencies. The latter only for a library of C
+  // functions that brings many libraries of its own and shares nothing with
+  // the runtime (the server's client: its twenty libraries of TLS, Kerberos
+  // and directory lookups then find each other's functions without a search
+  // through every library of the program, a millisecond of every run on a
+  // server). Never for one linked with the runtime or with C++ of its own,
+  // which must share the runtime's single copy of what both define.
+  enum class Binding { kProgramFirst, kOwnFirst };
 
-  explicit LazyLibrary(const char* soname, Place place = Place::kSearchPath)
-      : soname_(soname), place_(place) {}
+  explicit LazyLibrary(const char* soname, Place place = Place::kSearchPath,
+                       Binding binding = Binding::kProgramFirst)
+      : soname_(soname), place_(place), binding_(binding) {}
   LazyLibrary(const char* soname, Place place, std::vector<const char*> needs)
       : soname_(soname), place_(place), needs_(std::move(needs)) {}
   LazyLibrary(const LazyLibrary&) = delete;
@@ -50,6 +61,7 @@ class LazyLibrary {
 
   const char* soname_;
   Place place_;
+  Binding binding_ = Binding::kProgramFirst;
   mutable std::once_flag once_;
   mutable void* handle_ = nullptr;
   mutable std::string why_;

@@ -5,7 +5,8 @@
 namespace tv::data::pg {
 
 const LazyLibrary& ClientLibrary() {
-  static const LazyLibrary lib("libpq.so.5");
+  static const LazyLibrary lib("libpq.so.5", LazyLibrary::Place::kSearchPath,
+                               LazyLibrary::Binding::kOwnFirst);
   return lib;
 }
 
