@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "host/output_paths.h"
 #include "host/server_database.h"
@@ -132,12 +134,17 @@ void Session::ConnectAhead() const {
   // The login's files are what every command asks first: the connection
   // asks about them, and has the server plan a look at each (a new session's
   // first plan of a table reads its indexes), while the library loads. Their
-  // schemas are made here, on this thread.
-  data::pg::Connection::OpenAhead(db.string(),
-                                  [schemas = dict::ConfigurationSchemas()](data::pg::Connection& c) {
-                                    data::pg::Table::AskAhead(c, schemas);
-                                    data::pg::Table::PlanAhead(c, schemas);
-                                  });
+  // schemas are made on the connecting thread while this one loads the
+  // client library: the connection, which the run waits on longest, is not
+  // begun later for them.
+  auto schemas = std::make_shared<std::vector<const data::Schema*>>();
+  data::pg::Connection::OpenAhead(
+      db.string(),
+      [schemas](data::pg::Connection& c) {
+        data::pg::Table::AskAhead(c, *schemas);
+        data::pg::Table::PlanAhead(c, *schemas);
+      },
+      [schemas] { *schemas = dict::ConfigurationSchemas(); });
 }
 
 bool Session::Prepare(std::string& error) {

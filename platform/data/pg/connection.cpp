@@ -249,7 +249,8 @@ MadeAhead<Connection, std::string>& ConnectionAhead() {
 }
 }  // namespace
 
-void Connection::OpenAhead(std::string_view url, std::function<void(Connection&)> then) {
+void Connection::OpenAhead(std::string_view url, std::function<void(Connection&)> then,
+                           std::function<void()> meanwhile) {
   // The client library is loaded here, on the caller's thread: the
   // program's own loading of a library (which the loader does one at a
   // time) then goes on while the server answers, rather than waiting for
@@ -257,21 +258,28 @@ void Connection::OpenAhead(std::string_view url, std::function<void(Connection&)
   // thread just started may wait milliseconds for a processor, which it
   // then waits while the library loads rather than before it connects.
   std::promise<void> loaded;
-  ConnectionAhead().Start(std::string(url), [url = std::string(url), then = std::move(then),
-                                             loaded = loaded.get_future().share()](Status& st) {
-    loaded.get();
-    // A library that would not load is said as a connection made now says it.
-    std::unique_ptr<Connection> c = OpenNow(url, st);
-    // What is asked ahead of the connection is asked again where it is
-    // needed: a failure of it leaves the connection as made.
-    if (c && then) {
-      try {
-        then(*c);
-      } catch (const std::exception&) {
-      }
-    }
-    return c;
-  });
+  ConnectionAhead().Start(std::string(url),
+                          [url = std::string(url), then = std::move(then), meanwhile = std::move(meanwhile),
+                           loaded = loaded.get_future().share()](Status& st) {
+                            if (meanwhile) {
+                              try {
+                                meanwhile();
+                              } catch (const std::exception&) {
+                              }
+                            }
+                            loaded.get();
+                            // A library that would not load is said as a connection made now says it.
+                            std::unique_ptr<Connection> c = OpenNow(url, st);
+                            // What is asked ahead of the connection is asked again where it is
+                            // needed: a failure of it leaves the connection as made.
+                            if (c && then) {
+                              try {
+                                then(*c);
+                              } catch (const std::exception&) {
+                              }
+                            }
+                            return c;
+                          });
   std::string why;
   (void)ClientLibrary().Load(why);
   loaded.set_value();

@@ -82,7 +82,11 @@ class Connection {
   // closed as the program ends. `then`, given, is called on that thread
   // with the connection once made, before any Open takes it: what the
   // program will surely ask first may be sent there without waiting.
-  static void OpenAhead(std::string_view url, std::function<void(Connection&)> then = {});
+  // `meanwhile`, given, is called on that thread first, while the caller
+  // loads the client library: what `then` will send is made there, rather
+  // than on the caller's thread before the library begins to load.
+  static void OpenAhead(std::string_view url, std::function<void(Connection&)> then = {},
+                        std::function<void()> meanwhile = {});
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
