@@ -19,6 +19,20 @@ namespace tv::classlib {
 namespace {
 // A run's page folder: "tolvan-pages-<pid>-XXXXXX" in the temporary folder.
 constexpr std::string_view kPageFolderPrefix = "tolvan-pages";
+// Room a memory file system keeps free beyond what a run puts there.
+constexpr std::uint64_t kMemoryReserve = std::uint64_t{256} << 20;
+// The bytes of pages any run keeps on a memory file system before the rest
+// go to the temporary folder: the longest listings of ten years' data.
+constexpr std::uint64_t kMemoryBudget = std::uint64_t{64} << 20;
+
+// A new page folder in `temp`, after what runs killed outright left there
+// (a look through the folder, once a run); SIGINT and SIGTERM remove it too.
+std::filesystem::path MakePageFolder(const std::filesystem::path& temp, int& slot) {
+  os::RemoveLeftRunFolders(temp, kPageFolderPrefix);
+  std::filesystem::path folder = os::MakeRunFolder(temp, kPageFolderPrefix);
+  if (!folder.empty()) slot = os::RememberRunPath(folder);
+  return folder;
+}
 }  // namespace
 
 ReportManager::ReportManager() = default;
@@ -29,13 +43,14 @@ ReportManager::~ReportManager() {
   FreePages();
   std::error_code ec;
   if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  if (!overflow_.empty()) std::filesystem::remove_all(overflow_, ec);
   os::ForgetRunPath(folder_slot_);
+  os::ForgetRunPath(overflow_slot_);
 }
 
 void ReportManager::KeepPagesInMemory(std::size_t documents) {
   constexpr std::uint64_t kPerDocument = std::uint64_t{1} << 20;
-  constexpr std::uint64_t kReserve = std::uint64_t{256} << 20;
-  memory_room_ = documents == 0 ? 0 : kReserve + documents * kPerDocument;
+  memory_room_ = documents == 0 ? 0 : kMemoryReserve + documents * kPerDocument;
 }
 
 void ReportManager::Init(ProcessClass* process, tv::report::Report* report, PrintPreviewClass* previewer) {
@@ -105,21 +120,30 @@ int ReportManager::OpenReport() {
   if (!Report) return level::Fatal;
   if (ReportOpen()) return level::Benign;
   try {
+    // A batch of documents keeps all its pages in memory; any other run its
+    // first pages, up to the budget.
+    const bool budgeted = memory_room_ == 0;
     if (folder_.empty()) {
-      std::filesystem::path temp;
-      if (memory_room_ > 0) temp = os::MemoryFolder(memory_room_);
-      if (temp.empty()) temp = std::filesystem::temp_directory_path();
-      // What runs that were killed outright left behind goes first (a look
-      // through the folder, once a run).
-      os::RemoveLeftRunFolders(temp, kPageFolderPrefix);
-      folder_ = os::MakeRunFolder(temp, kPageFolderPrefix);
+      std::filesystem::path temp = os::MemoryFolder(budgeted ? kMemoryReserve + kMemoryBudget : memory_room_);
+      const bool in_memory = !temp.empty();
+      if (!in_memory) temp = std::filesystem::temp_directory_path();
+      folder_ = MakePageFolder(temp, folder_slot_);
       if (folder_.empty())
         throw std::runtime_error("cannot make a folder for the pages in " + temp.string() + ": " +
                                  std::strerror(errno));
-      // SIGINT and SIGTERM remove it too.
-      folder_slot_ = os::RememberRunPath(folder_);
+      memory_pages_ = in_memory && budgeted;
     }
     engine_ = std::make_unique<tv::report::PrintEngine>(*Report, folder_);
+    if (memory_pages_)
+      engine_->SpillAfter(kMemoryBudget, [this] {
+        if (!overflow_.empty()) return overflow_;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path();
+        overflow_ = MakePageFolder(temp, overflow_slot_);
+        if (overflow_.empty())
+          throw std::runtime_error("cannot make a folder for the pages in " + temp.string() + ": " +
+                                   std::strerror(errno));
+        return overflow_;
+      });
     engine_->Open();
   } catch (const std::exception& e) {
     last_error_ = e.what();

@@ -106,8 +106,11 @@ class ReportManager : public WindowManager {
   // kept to the run's end) keeps its page folder on a memory file system
   // when one has room for a megabyte a document beyond a reserve: a page
   // written, read back for its PDF and removed then costs no journal of a
-  // disk's file system. Asked before the report opens; otherwise, and
-  // without such room, the pages go to the temporary folder.
+  // disk's file system. Asked before the report opens. Any other run keeps
+  // its first pages there too, up to a budget, where there is room for the
+  // budget beyond the reserve, and the rest of a long report in the
+  // temporary folder; without such room every page goes to the temporary
+  // folder.
   void KeepPagesInMemory(std::size_t documents);
   ProcessClass* Process() const { return process_; }
   PrintPreviewClass* Previewer() const { return previewer_; }
@@ -128,9 +131,13 @@ class ReportManager : public WindowManager {
   PrintPreviewClass* previewer_ = nullptr;
   gen::ReportGenerator* target_ = nullptr;
   std::unique_ptr<tv::report::PrintEngine> engine_;
-  std::filesystem::path folder_;
-  std::uint64_t memory_room_ = 0;  // KeepPagesInMemory's room; 0: the temporary folder
-  int folder_slot_ = -1;           // its slot for removal on SIGINT and SIGTERM
+  // The page folder and, for a report longer than its budget, the folder
+  // its later pages go to, each with its slot for removal on SIGINT and
+  // SIGTERM.
+  std::filesystem::path folder_, overflow_;
+  int folder_slot_ = -1, overflow_slot_ = -1;
+  std::uint64_t memory_room_ = 0;  // KeepPagesInMemory's room; 0: a budget's
+  bool memory_pages_ = false;      // folder_ holds the budget's pages, overflow_ the rest
   bool started_ = false;
   bool finished_ = false;
   bool previewed_ = false;

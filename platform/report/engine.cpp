@@ -186,6 +186,8 @@ void PrintEngine::Open() {
   page_no_ = 0;
   section_start_ = 0;
   restart_pending_ = false;
+  kept_bytes_ = 0;
+  spilled_from_ = 0;
   pages_.clear();
   totals_.clear();
   breaks_.clear();
@@ -498,6 +500,15 @@ void PrintEngine::FinishPage(bool closing) {
   // The folder is the engine's and a page is listed only once written: no
   // reader can meet it half-written, so the rename Save does is not needed.
   if (!saver_) saver_ = std::make_unique<Saver>();
+  const std::uint64_t size = writer_.bytes().size();
+  if (spilled_from_ == 0 && kept_bytes_ + size > spill_budget_) {
+    if (overflow_.empty() && make_overflow_) overflow_ = make_overflow_();
+    if (overflow_.empty())
+      throw std::runtime_error("page " + std::to_string(page_no_) +
+                               " cannot be written: no folder for the pages");
+    spilled_from_ = page_no_;
+  }
+  if (spilled_from_ == 0) kept_bytes_ += size;
   saver_->Save(PageFile(page_no_), writer_.bytes());
   page_open_ = false;
   for (int t : index_->page_totals) totals_[t] = Accumulator{};
@@ -540,10 +551,15 @@ void PrintEngine::HandOverPages(wmf::PageList& queue) {
   pages_.clear();
 }
 
+void PrintEngine::SpillAfter(std::uint64_t budget, std::function<std::filesystem::path()> overflow) {
+  spill_budget_ = budget;
+  make_overflow_ = std::move(overflow);
+}
+
 std::filesystem::path PrintEngine::PageFile(int number) const {
   char name[32];
   std::snprintf(name, sizeof name, "%05d.wmf", number);
-  return folder_ / (prefix_ + name);
+  return (spilled_from_ > 0 && number >= spilled_from_ ? overflow_ : folder_) / (prefix_ + name);
 }
 
 void PrintEngine::PatchPageCounts(int count) {

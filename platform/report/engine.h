@@ -13,6 +13,7 @@
 // shows three lines on every output.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,6 +66,12 @@ class PrintEngine {
   void HandOverPages(wmf::PageList& queue);
   // The file of page `number` (1-based), handed over or not.
   std::filesystem::path PageFile(int number) const;
+  // Once the pages written into the folder come to `budget` bytes, the
+  // pages after them go to the folder `overflow` makes when first asked (a
+  // folder on a memory file system holds a report's first pages, a disk's
+  // the rest of a long one). An overflow that gives no folder fails the
+  // page as a page that cannot be written does. Asked before Open.
+  void SpillAfter(std::uint64_t budget, std::function<std::filesystem::path()> overflow);
   // The run's page number of the page in progress (or of the last page).
   int PageNumber() const { return page_no_; }
   // The next page starts the numbering again at 1: a run that prints several
@@ -180,6 +187,13 @@ class PrintEngine {
   Report& report_;
   std::filesystem::path folder_;
   std::string prefix_;
+  // SpillAfter's budget and folder; the bytes of this run's pages in folder_,
+  // and the first page in the overflow folder (0: none).
+  std::uint64_t spill_budget_ = ~std::uint64_t{0};
+  std::function<std::filesystem::path()> make_overflow_;
+  std::filesystem::path overflow_;
+  std::uint64_t kept_bytes_ = 0;
+  int spilled_from_ = 0;
   bool open_ = false;
   bool page_open_ = false;
   bool closing_page_ = true;  // the footer being drawn ends its document

@@ -85,6 +85,18 @@ struct Fixture {
       engine.Print(2);
     }
   }
+  // A run of fifty details, four a page (13 pages), each page handed over
+  // to `queue` as it is done.
+  void PrintFiftyHandingOver(PrintEngine& engine, wmf::PageList& queue) {
+    engine.Open();
+    for (int i = 0; i < 50; ++i) {
+      row.Set("", "C" + std::to_string(i), i);
+      engine.Print(2);
+      engine.HandOverPages(queue);
+    }
+    engine.Close();
+    engine.HandOverPages(queue);
+  }
   // Texts of each page, in drawing order.
   std::vector<std::vector<std::string>> Texts(const std::vector<std::filesystem::path>& pages) {
     std::vector<std::vector<std::string>> out;
@@ -217,15 +229,8 @@ TEST(PrintEngine, PagesHandedOverDuringTheRunStillGetThePageCount) {
 TEST(PrintEngine, PagesHandedOverIntoAPageListAreTheEnginesFiles) {
   Fixture f;
   PrintEngine engine(f.report, f.dir.path());
-  engine.Open();
   wmf::PageList queue;
-  for (int i = 0; i < 50; ++i) {
-    f.row.Set("", "C" + std::to_string(i), i);
-    engine.Print(2);
-    engine.HandOverPages(queue);
-  }
-  engine.Close();
-  engine.HandOverPages(queue);
+  f.PrintFiftyHandingOver(engine, queue);
   ASSERT_EQ(queue.size(), 13u);
   for (std::size_t i = 0; i < queue.size(); ++i)
     EXPECT_EQ(queue[i], engine.PageFile(static_cast<int>(i + 1)));
@@ -445,6 +450,48 @@ TEST(PrintEngine, EndPageStartsTheNextBandOnANewPageAndNothingPrintsNoPage) {
 // A run of several documents numbers each one's pages from 1, and the page
 // count of each page is its own document's, also on pages handed over (and
 // read) before the run ends.
+// Pages past the folder's budget go to the overflow folder, made once when
+// first needed: the queue names them where they are, and the page count
+// reaches the pages of both folders. An overflow that gives no folder fails
+// the page that needed it.
+TEST(PrintEngine, PagesPastTheBudgetGoToTheOverflowFolderAndStillGetTheCount) {
+  Fixture f;
+  const std::filesystem::path first = f.dir.path() / "first", more = f.dir.path() / "more";
+  std::filesystem::create_directories(first);
+  PrintEngine one(f.report, first);
+  one.Open();
+  for (int i = 0; i < 4; ++i) one.Print(2);
+  one.Close();
+  const std::uint64_t page = std::filesystem::file_size(one.Pages().at(0));
+
+  PrintEngine engine(f.report, first);
+  int made = 0;
+  engine.SpillAfter(3 * page, [&] {
+    ++made;
+    std::filesystem::create_directories(more);
+    return more;
+  });
+  wmf::PageList queue;
+  f.PrintFiftyHandingOver(engine, queue);
+  EXPECT_EQ(made, 1);
+  ASSERT_EQ(queue.size(), 13u);
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    EXPECT_EQ(queue[i], engine.PageFile(static_cast<int>(i + 1)));
+    EXPECT_EQ(std::filesystem::path(queue[i]).parent_path(), i < 3 ? first : more) << i;
+  }
+  auto pages = f.Texts(queue.Paths());
+  for (std::size_t p = 0; p < pages.size(); ++p) EXPECT_TRUE(Has(pages[p], "    13")) << p;
+  EXPECT_TRUE(Has(pages[12], "C49"));
+
+  PrintEngine none(f.report, f.dir.path() / "none");
+  none.SpillAfter(page, [] { return std::filesystem::path(); });
+  none.Open();
+  for (int i = 0; i < 4; ++i) none.Print(2);
+  EXPECT_ANY_THROW({
+    for (int i = 0; i < 8; ++i) none.Print(2);
+  });
+}
+
 TEST(PrintEngine, EachSectionNumbersAndCountsItsOwnPages) {
   Fixture f;
   PrintEngine engine(f.report, f.dir.path());

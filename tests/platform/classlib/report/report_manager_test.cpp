@@ -109,9 +109,10 @@ TEST(ReportManager, PagesWaitInTheQueueForThePreviewerUntilFreed) {
 }
 
 // A batch of documents keeps its pages on the memory file system when it
-// has room; a run that does not ask, one asking for more room than there is,
-// and one under a TMPDIR keep them in the temporary folder. The pages are
-// there for the previewer all the same, and go with the run.
+// has room, and so does a run that does not ask (its first pages, up to a
+// budget); one asking for more room than there is, and one under a TMPDIR,
+// keep them in the temporary folder. The pages are there for the previewer
+// all the same, and go with the run.
 TEST(ReportManager, ABatchOfDocumentsKeepsItsPagesInMemoryWhenThereIsRoom) {
   struct statfs fs {};
   if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != 0x01021994 || ::access("/dev/shm", W_OK) != 0)
@@ -125,7 +126,7 @@ TEST(ReportManager, ABatchOfDocumentsKeepsItsPagesInMemoryWhenThereIsRoom) {
     std::string folder;  // where the pages are; empty: the temporary folder
   } cases[] = {
       {2, nullptr, "/dev/shm"},
-      {0, nullptr, ""},
+      {0, nullptr, "/dev/shm"},
       {std::size_t{1} << 40, nullptr, ""},  // a megabyte a document: no room
       {2, tmpdir.c_str(), tmpdir},
   };
