@@ -341,7 +341,6 @@ class DocumentFrame : public ReportFrame {
   // describes (the one document by its id key, or the user's disk tag set
   // joined to the document's file).
   std::vector<const data::Schema*> KindSchemas() const override;
-  bool KindFilesReadEachRecord() const override { return true; }
   // What its stamps, tasks and links open once its pages are out.
   std::vector<std::string_view> LaterFiles() const override;
   void OpenFiles() override;

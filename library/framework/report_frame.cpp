@@ -505,39 +505,30 @@ void ReportFrame::AskFilesAhead() {
   // On a server the checks of every file the run opens are asked for as it
   // starts, the answer taken in as the first file opens: the server reads
   // its catalogue while the run loads its windows and designs.
-  // The file the view walks, and a family's that it reads for each record,
-  // are planned ahead too: a new session's first plan of a table reads all
-  // its indexes. A file the run may never read is not (its plan would hold
-  // up the run's first statements as long): the view's joins are planned
-  // once the report is loaded, those it prints a field of
-  // (PlanReadJoinsAhead), as many a run prints nothing of some.
+  // The file the view walks is planned ahead too: a new session's first
+  // plan of a table reads all its indexes. The others are not: a plan of
+  // many files holds up the run's first statements as long (a document's
+  // family of twenty files, planned together, cost its run more than the
+  // plans it spared it), and a file the run may never read would be
+  // planned for nothing. The view's joins are planned once the report is
+  // loaded, those it prints a field of (PlanReadJoinsAhead), as many a run
+  // prints nothing of some.
   data::Status st;
   const std::shared_ptr<data::Database> db = dict::ThreadDatabase(st);
   const bool server = db && db->IsServer();
   // The walked file's table goes first, named from the dictionary: making
   // the schemas below (the large files' hundreds of fields) takes the run
   // some milliseconds, which the server spends planning rather than
-  // waiting. A family's files are planned after the catalogue question: the
-  // run waits for that answer as its first file opens.
+  // waiting.
   const std::string_view first = server ? dict::TableOf(spec_.WalkedFile()) : std::string_view();
   if (!first.empty()) db->PlanAhead({&first, 1});
-  std::vector<const data::Schema*> ahead = FrameSchemas(), walked;
-  const auto plan_later = [&](const data::Schema* s) {
-    if (!EqualsNoCase(first, s->table) && std::find(walked.begin(), walked.end(), s) == walked.end())
-      walked.push_back(s);
-  };
-  const bool each_record = KindFilesReadEachRecord();
-  for (const data::Schema* s : KindSchemas()) {
-    if (!s) continue;
-    if (std::find(ahead.begin(), ahead.end(), s) == ahead.end()) ahead.push_back(s);
-    if (each_record) plan_later(s);
-  }
+  std::vector<const data::Schema*> ahead = FrameSchemas();
+  for (const data::Schema* s : KindSchemas())
+    if (s && std::find(ahead.begin(), ahead.end(), s) == ahead.end()) ahead.push_back(s);
   AddSchemas(LaterFiles(), ahead);
-  planned_ahead_.clear();
-  if (!first.empty()) planned_ahead_.emplace_back(first);
-  for (const data::Schema* s : walked) planned_ahead_.push_back(s->table);
+  planned_ahead_ = first;
   if (db) {
-    db->AskAhead(ahead, walked);
+    db->AskAhead(ahead);
     // The font configuration, which the run measures and prints its texts
     // in, is read while the server plans (the run would wait for it later).
     // A cache that cannot start says so where the run first measures a text.
@@ -566,11 +557,8 @@ void ReportFrame::PlanReadJoinsAhead() {
   std::vector<std::string_view> tables;
   for (std::size_t k = 0; k < joins.size(); ++k) {
     const std::string_view t = dict::TableOf(joins[k].file);
-    // Not again one planned as the run started (a document's file, which its
-    // family reads for each record too).
-    const bool planned = std::any_of(planned_ahead_.begin(), planned_ahead_.end(),
-                                     [&](const std::string& p) { return EqualsNoCase(p, t); });
-    if (read[k] && !t.empty() && !planned) tables.push_back(t);
+    // Not again the walked file, planned as the run started.
+    if (read[k] && !t.empty() && !EqualsNoCase(planned_ahead_, t)) tables.push_back(t);
   }
   if (!tables.empty()) db->PlanAhead(tables);
 }

@@ -241,12 +241,6 @@ class ReportFrame {
   // The schemas of the files OpenFiles opens: asked of a server with the
   // frame's own as the run starts.
   virtual std::vector<const data::Schema*> KindSchemas() const { return {}; }
-  // Whether the run reads those files for each record (a document's), so
-  // that the server plans them ahead with the view's (AskFilesAhead). By
-  // default not: a listing's or wizard's own files, and the relations its
-  // joins open with them, serve its query, its choices of order and some of
-  // its records, and each is planned as the run first reads it.
-  virtual bool KindFilesReadEachRecord() const { return false; }
   // The files the run opens only after its records (a document's stamps and
   // tasks): checked with the others as the run starts, so that opening them
   // then costs the server nothing, and not planned.
@@ -474,8 +468,8 @@ class ReportFrame {
   ControlHighlighter highlighter_;
   std::optional<ui::Window> progress_;
   std::optional<report::Report> report_;
-  // The tables the run gave the server to plan as it started (AskFilesAhead).
-  std::vector<std::string> planned_ahead_;
+  // The table the run gave the server to plan as it started (AskFilesAhead).
+  std::string planned_ahead_;
   ReportWindow window_{*this};
   RecordProcess process_{*this};
   classlib::StepLongClass step_;

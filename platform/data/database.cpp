@@ -699,10 +699,8 @@ void Database::HoldChecks(bool on) {
   if (server_) server_->HoldChecks(on);
 }
 
-void Database::AskAhead(std::span<const Schema* const> schemas, std::span<const Schema* const> walked) {
-  if (!server_ || creating_) return;
-  if (!schemas.empty()) pg::Table::AskAhead(*server_, schemas);
-  if (!walked.empty()) pg::Table::PlanAhead(*server_, walked);
+void Database::AskAhead(std::span<const Schema* const> schemas) {
+  if (server_ && !creating_ && !schemas.empty()) pg::Table::AskAhead(*server_, schemas);
 }
 
 void Database::PlanAhead(std::span<const std::string_view> tables) {

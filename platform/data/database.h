@@ -151,10 +151,8 @@ class Database {
   Status CheckAhead(std::span<const Schema* const> schemas);
   // The same question sent as soon as a run knows its files, its answer
   // taken in by the first check that needs it: the server answers while
-  // the run loads what it needs besides. The files it reads for each record
-  // or joins to its walk (`walked`) the server is given to plan after the
-  // question (pg::Table::PlanAhead).
-  void AskAhead(std::span<const Schema* const> schemas, std::span<const Schema* const> walked = {});
+  // the run loads what it needs besides.
+  void AskAhead(std::span<const Schema* const> schemas);
   // Tables a run walks, named before their schemas are made, given the
   // server to plan ahead of everything the run asks next; nothing on a file.
   void PlanAhead(std::span<const std::string_view> tables);
