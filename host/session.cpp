@@ -549,7 +549,8 @@ void Session::AnswerPreviewer(const std::string& to, const std::string& out) {
   // documents folder, so --out names that folder.
   if (t->folder && (t->to == "xlsx" || t->to == "docx")) dict::GLO::MyDocuments = out;
   const std::string file = out;
-  gen::SetFileNameAsker([file](const gen::ReportGenerator&) { return file; });
+  // Answered before the run: an output may be begun while its pages come.
+  gen::SetFileNameAsker([file](const gen::ReportGenerator&) { return file; }, true);
 }
 
 Session::Watermark Session::Mark() const {

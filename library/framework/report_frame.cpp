@@ -754,6 +754,26 @@ void ReportFrame::SetupOutputSelector() {
   target_queue_.Sort(By([](const TargetRow& r) { return r.RPMTARGET_TEXT.view(); }));
 }
 
+void ReportFrame::BeginOutputAhead() {
+  // Only an output nobody is asked about: a target chosen already, or the
+  // one the previewer's first answer saves the whole report through, and a
+  // file named without asking. Should the run end in another output, the
+  // one begun is dropped.
+  if (batch_ || TakesPages()) return;
+  std::int32_t id = selector_.TARGETID;
+  if (id == 0) {
+    const std::optional<std::string> planned = previewer::PlannedSave();
+    if (!planned) return;
+    for (const auto& [n, name] : selector_.PreviewTargets())
+      if (EqualsNoCase(name, *planned)) id = n;
+  }
+  auto* pdf = id > 0 ? dynamic_cast<gen::PDFReportGenerator*>(targets_.Item(id)) : nullptr;
+  if (!pdf) return;
+  // As the output will be set up before it is written.
+  pdf->Setup();
+  window_.BeginOutputAhead(*pdf, pdf->FileAnsweredAhead());
+}
+
 std::string ReportFrame::OrderText() const {
   // The view lets appended order texts decide and the key only break their
   // ties; the records are to come in the key's order first, with the text
@@ -881,6 +901,7 @@ int ReportFrame::OpenReportFrame() {
     return lvl::Fatal;
   }
   report_open_ = 1;
+  BeginOutputAhead();
   if (report.copies != printer.copies) report.copies = printer.copies;
   saved_print_setting_ = printer.Get(kPrintSetting);
   TranslateTexts(report.controls, ModuleTranslator());
@@ -990,6 +1011,7 @@ int ReportFrame::AskPreview() {
       w.Response = classlib::response::Cancelled;
       w.FreePages();
     } else if (TakePages(w.PreviewQueue)) {
+      w.DropOutputAhead();
       previewer::RPM_CLEANUPFILES(w.PreviewQueue);
       w.PreviewQueue.clear();
     } else if (!SetPreviewerFlags(params_, spec_.previewer)) {
@@ -999,6 +1021,7 @@ int ReportFrame::AskPreview() {
       // The previewer's own list of the pages (a number a page).
       wmf::PageList queue = w.PreviewQueue;
       ShowPages(queue);
+      w.DropOutputAhead();
       previewer::RPM_CLEANUPFILES(queue);
       w.PreviewQueue.clear();
       if (w.Response == classlib::response::Completed) OutputCompleted();

@@ -327,6 +327,9 @@ class ReportFrame {
   // The pages of a completed run; true when they were taken here (an
   // unattended PDF), so that neither a target nor the previewer sees them.
   virtual bool TakePages(const wmf::PageList&) { return false; }
+  // Whether TakePages will take a completed run's pages, known as the report
+  // opens: its output is then not begun while the pages come.
+  virtual bool TakesPages() const { return false; }
 
   // --- what a family's window adds to the frame's (a listing's criteria) ---
   // The window's steps the frame calls (WindowSteps); by default none of
@@ -508,6 +511,9 @@ class ReportFrame {
   void FinishWindow(int level);  // the outcome, the family's window and the display
   int KillFrame();
   int OpenReportFrame();
+  // The PDF the run will be saved as, where that is known as the report
+  // opens, begun then (ReportManager::BeginOutputAhead).
+  void BeginOutputAhead();
   void SetupOutputSelector();
   std::string OrderText() const;
   // The view `spec_.view` describes, and why it could not be built.

@@ -190,6 +190,7 @@ class ListingFrame : public ReportFrame, private WindowSteps {
   virtual void StartPressed() {}
 
   bool TakePages(const wmf::PageList& pages) override;
+  bool TakesPages() const override { return unattended_; }
   void TakeNoRecords() override;
   // The tagged selection is copied (a procedure's own step after it calls this).
   int InitOwn() override;

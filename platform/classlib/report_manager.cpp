@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/classlib/process.h"
 #include "platform/gen/page_files.h"
+#include "platform/gen/pdf_generator.h"
 #include "platform/gen/report_generator.h"
 #include "platform/os/run_files.h"
 #include "platform/report/printer.h"
@@ -176,6 +178,33 @@ void ReportManager::SyncQueue() {
   // The queue takes the names over rather than copying them: only one list
   // of a long report's pages is kept.
   engine_->HandOverPages(PreviewQueue);
+  if (ahead_) FeedAhead();
+}
+
+void ReportManager::BeginOutputAhead(gen::PDFReportGenerator& generator, const std::filesystem::path& file) {
+  DropOutputAhead();
+  // A folder the output is to make is made when it is written: a run that
+  // ends in no output leaves none behind.
+  std::error_code ec;
+  if (!engine_ || file.empty() ||
+      (file.has_parent_path() && !std::filesystem::is_directory(file.parent_path(), ec)))
+    return;
+  ahead_ = generator.Begin(file);
+  ahead_for_ = &generator;
+  FeedAhead();
+}
+
+void ReportManager::DropOutputAhead() noexcept {
+  ahead_.reset();
+  ahead_for_ = nullptr;
+}
+
+void ReportManager::FeedAhead() {
+  // In order, and only a page no page count is still to be written into.
+  std::size_t final_pages = PreviewQueue.size();
+  if (const int counted = engine_ ? engine_->FirstCountedPage() : 0; counted > 0)
+    final_pages = std::min(final_pages, static_cast<std::size_t>(counted - 1));
+  while (ahead_->Added() < final_pages) ahead_->Add(PreviewQueue.Name(ahead_->Added()));
 }
 
 void ReportManager::Print(int band) {
@@ -222,6 +251,14 @@ int ReportManager::PrintReport() {
   try {
     if (target_) {
       target_->Setup();
+      // The output begun ahead, where it is this one, is only finished.
+      std::unique_ptr<gen::PdfAhead> ahead = std::move(ahead_);
+      gen::PDFReportGenerator* begun = std::exchange(ahead_for_, nullptr);
+      if (ahead && static_cast<gen::ReportGenerator*>(begun) == target_) {
+        output_files_ = begun->Finish(*ahead, PreviewQueue);
+        if (!output_files_.empty()) return level::Benign;
+      }
+      ahead.reset();
       output_files_ = gen::OutputPageFiles(*target_, PreviewQueue);
       return level::Benign;
     }
@@ -272,6 +309,8 @@ void ReportManager::DropEngine() noexcept {
 }
 
 void ReportManager::FreePages() {
+  // Its thread reads the pages: it ends before they go.
+  DropOutputAhead();
   std::error_code ec;
   for (const auto& p : PreviewQueue) std::filesystem::remove(p, ec);
   PreviewQueue.clear();

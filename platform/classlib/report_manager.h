@@ -44,7 +44,9 @@ class PrintPreviewClass;
 }
 namespace tv::gen {
 class ReportGenerator;
-}
+class PDFReportGenerator;
+class PdfAhead;
+}  // namespace tv::gen
 
 namespace tv::classlib {
 
@@ -102,6 +104,15 @@ class ReportManager : public WindowManager {
   const std::vector<std::filesystem::path>& OutputFiles() const { return output_files_; }
   // Removes the page files of the preview queue and empties it.
   void FreePages();
+  // Begins the output `generator` will write of the run's pages into `file`
+  // while the report still makes them: each page goes into the file once
+  // final, and PrintReport through the same generator finishes the file.
+  // An output asked for that is not the one begun (another target, file or
+  // setting, a part of the pages) drops it and is written whole, as it
+  // would have been. Asked once the report is open.
+  void BeginOutputAhead(gen::PDFReportGenerator& generator, const std::filesystem::path& file);
+  // Drops an output begun ahead that PrintReport did not finish.
+  void DropOutputAhead() noexcept;
   // A run of `documents` short documents (a batch of documents, their pages
   // kept to the run's end) keeps its page folder on a memory file system
   // when one has room for a megabyte a document beyond a reserve: a page
@@ -121,6 +132,8 @@ class ReportManager : public WindowManager {
 
  private:
   void SyncQueue();
+  // Hands the output begun ahead the queue's pages that are final.
+  void FeedAhead();
   // Ends the engine, its pages in the queue.
   void DropEngine() noexcept;
   void Finish(int response);
@@ -131,6 +144,8 @@ class ReportManager : public WindowManager {
   PrintPreviewClass* previewer_ = nullptr;
   gen::ReportGenerator* target_ = nullptr;
   std::unique_ptr<tv::report::PrintEngine> engine_;
+  std::unique_ptr<gen::PdfAhead> ahead_;
+  gen::PDFReportGenerator* ahead_for_ = nullptr;
   // The page folder and, for a report longer than its budget, the folder
   // its later pages go to, each with its slot for removal on SIGINT and
   // SIGTERM.

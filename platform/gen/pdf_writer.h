@@ -53,6 +53,8 @@ struct PdfOptions {
   // 6 (0: none given), viewer preference flags 0 to 63.
   int version_minor = 4;
   int page_layout = 0, page_mode = 0, viewer_preferences = 0;
+
+  bool operator==(const PdfOptions&) const = default;
 };
 
 // The catalogue's names for the codes above ("" for 0 and codes out of range).

@@ -7,9 +7,13 @@
 namespace tv::gen {
 namespace {
 thread_local FileNameAsker t_asker;
-}
+thread_local bool t_asker_ahead = false;
+}  // namespace
 
-void SetFileNameAsker(FileNameAsker asker) { t_asker = std::move(asker); }
+void SetFileNameAsker(FileNameAsker asker, bool ahead) {
+  t_asker = std::move(asker);
+  t_asker_ahead = ahead && t_asker;
+}
 
 std::filesystem::path NormalisePath(std::string_view name) {
   std::string s(name);
@@ -37,12 +41,23 @@ std::vector<std::filesystem::path> ReportGenerator::Output(const PageSource& pag
   std::filesystem::path file = file_name_;
   if (file.empty()) {
     if (!t_asker) throw GenError(DisplayName() + ": no output file name");
-    const std::string answer = t_asker(*this);
-    if (answer.empty()) return {};
-    file = NormalisePath(answer);
-    if (!file.has_extension()) file += std::string(Extension());
+    file = Answered(t_asker(*this));
+    if (file.empty()) return {};
   }
   return Write(pages, file);
+}
+
+std::filesystem::path ReportGenerator::FileAnsweredAhead() const {
+  if (!file_name_.empty()) return file_name_;
+  if (!t_asker || !t_asker_ahead) return {};
+  return Answered(t_asker(*this));
+}
+
+std::filesystem::path ReportGenerator::Answered(std::string_view answer) const {
+  if (answer.empty()) return {};
+  std::filesystem::path file = NormalisePath(answer);
+  if (!file.has_extension()) file += std::string(Extension());
+  return file;
 }
 
 }  // namespace tv::gen

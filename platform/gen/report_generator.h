@@ -32,6 +32,10 @@ class ReportGenerator {
   // empty answer means no file was asked for (the user gave no name). Bad
   // pages or an unwritable file throw GenError and leave no file behind.
   std::vector<std::filesystem::path> Output(const PageSource& pages);
+  // The file Output would write now without asking the user: the
+  // generator's own name, or the asker's answer where it was given ahead
+  // (SetFileNameAsker); empty where the user would be asked.
+  std::filesystem::path FileAnsweredAhead() const;
   // Whether the user has already been told, in the generator's own words,
   // why its last output failed; the caller then adds no message of its own.
   virtual bool FailureShown() const { return false; }
@@ -41,6 +45,8 @@ class ReportGenerator {
                                                    const std::filesystem::path& file) = 0;
 
  private:
+  // The asker's answer as a file: the generator's extension where it has none.
+  std::filesystem::path Answered(std::string_view answer) const;
   std::string file_name_;
 };
 
@@ -48,7 +54,9 @@ class ReportGenerator {
 // name: the host's --out path, a script's answer, or blank for "cancelled".
 // Per thread; without one, the output is refused with a clear error.
 using FileNameAsker = std::function<std::string(const ReportGenerator&)>;
-void SetFileNameAsker(FileNameAsker asker);
+// `ahead`: the asker answers without the user (a name given before the
+// run), so that an output may be begun before it is asked for.
+void SetFileNameAsker(FileNameAsker asker, bool ahead = false);
 
 // "\" and "/" both separate folders; a leading drive ("C:") means nothing here.
 std::filesystem::path NormalisePath(std::string_view name);

@@ -177,6 +177,17 @@ PreviewSaveAsTarget* ResolveSaveAsTarget(std::uint32_t handle) {
 }
 
 void SetPreviewActions(std::vector<std::string> actions) { t_actions = std::move(actions); }
+
+std::optional<std::string> PlannedSave() {
+  // As NextAction takes them: a script's answer comes first.
+  if (t_actions.empty() || ui::Session::Current().ScriptAnswers("RPM_REPORTPREVIEW")) return std::nullopt;
+  std::istringstream in(t_actions.front());
+  std::string verb, target, more;
+  in >> verb >> target;
+  // A selection of pages is no whole report.
+  if (Lower(verb) != "save" || target.empty() || (in >> more)) return std::nullopt;
+  return target;
+}
 void SetPrintHandler(PrintHandler handler) { t_print = std::move(handler); }
 PreviewSummary LastPreviews() { return t_summary; }
 void ResetLastPreviews() { t_summary = {}; }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,10 @@ PreviewSaveAsTarget* ResolveSaveAsTarget(std::uint32_t handle);
 
 // Actions used when the script has none for the previewer (the host's options).
 void SetPreviewActions(std::vector<std::string> actions);
+// The target the next preview saves the whole report through first, known
+// before the report runs ("save PDF" the first of those actions, and no
+// script to answer the previewer instead); none otherwise.
+std::optional<std::string> PlannedSave();
 
 // Printing: the pages (in order), the copies and the report title. The
 // default writes a PDF of the pages to the spool folder ($TOLVAN_SPOOL, else

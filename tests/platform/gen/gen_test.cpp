@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -12,12 +13,14 @@
 
 #include "platform/gen/html_generator.h"
 #include "platform/gen/output_file.h"
+#include "platform/gen/page_files.h"
 #include "platform/gen/pdf_generator.h"
 #include "platform/gen/text_generator.h"
 #include "platform/gen/xlsx_generator.h"
 #include "platform/os/os.h"
 #include "platform/os/run_files.h"
 #include "platform/wmf/dib.h"
+#include "platform/wmf/writer.h"
 #include "tests/platform/gen/gen_fixture.h"
 
 namespace tv::gen {
@@ -819,6 +822,89 @@ TEST_F(GeneratorTest, AStagedFileOfTheRunIsWrittenInPlace) {
   const fs::path gone = dir_ / (".1003.pdf.~tolvan-" + std::to_string(::getpid()) + "-abcdef.part");
   EXPECT_THROW(OutputFile{gone}, GenError);
   EXPECT_FALSE(fs::exists(gone));
+}
+
+// A PDF begun while its pages come, finished when the output is asked for:
+// the same file as the output written whole, where the output asked for is
+// the one begun; anything else writes nothing of it, and leaves nothing.
+TEST_F(GeneratorTest, APdfBegunAheadIsTheOutputWrittenWholeOrNothing) {
+  namespace fs = std::filesystem;
+  // The pages as the print engine leaves them: a file each.
+  const RecordedPages recorded = LabourPages(5);
+  wmf::PageList pages;
+  for (std::size_t i = 0; i < recorded.PageCount(); ++i) {
+    wmf::PageWriter w;
+    recorded.PlayPage(i, w);
+    pages.push_back(dir_ / ("page" + std::to_string(i + 1) + ".wmf"));
+    w.Save(pages[i]);
+  }
+  const auto bytes = [](const fs::path& f) {
+    return std::regex_replace(Slurp(f), std::regex(R"(/CreationDate\(D:[0-9]+Z\))"), "");
+  };
+  PDFReportGenerator gen;
+  gen.Setup();
+  gen.SetDocumentInfo("Labour report", "Tolvan", "", "", "", "");
+  gen.SetPagesAsParentBookmark(true);
+  gen.AddBookmark("Guillotine", 2);
+  ASSERT_TRUE(gen.SetFileName((dir_ / "whole").string()));
+  const std::string whole = bytes(OutputPageFiles(gen, pages).at(0));
+  const fs::path ahead_file = dir_ / "ahead.pdf";
+  ASSERT_TRUE(gen.SetFileName(ahead_file.string()));
+
+  struct Case {
+    const char* name;
+    std::size_t added;                                // pages handed on while the report goes
+    std::function<void(PDFReportGenerator&)> change;  // between the start and the output
+    bool missing_page = false;                        // a page handed on that cannot be read
+    bool written;
+  };
+  const Case cases[] = {
+      {"every page ahead", 5, nullptr, false, true},
+      {"some pages left to the end", 2, nullptr, false, true},
+      {"no page ahead", 0, nullptr, false, true},
+      {"another file asked for", 3, [](PDFReportGenerator& g) { g.SetFileName("elsewhere.pdf"); }, false,
+       false},
+      {"a setting changed", 3, [](PDFReportGenerator& g) { g.SetTextCompression(false); }, false, false},
+      {"a page that could not be read", 3, nullptr, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PDFReportGenerator g;
+    g.Setup();
+    g.SetDocumentInfo("Labour report", "Tolvan", "", "", "", "");
+    ASSERT_TRUE(g.SetFileName(ahead_file.string()));
+    auto ahead = g.Begin(g.FileAnsweredAhead());
+    for (std::size_t i = 0; i < c.added; ++i)
+      ahead->Add(c.missing_page && i == 1 ? (dir_ / "gone.wmf").string() : pages.Name(i));
+    // What is given after the start is the file's all the same.
+    g.SetPagesAsParentBookmark(true);
+    g.AddBookmark("Guillotine", 2);
+    if (c.change) c.change(g);
+    const auto written = g.Finish(*ahead, pages);
+    ahead.reset();
+    if (c.written) {
+      ASSERT_EQ(written, std::vector<fs::path>{ahead_file});
+      EXPECT_EQ(bytes(ahead_file), whole);
+      fs::remove(ahead_file);
+    } else {
+      EXPECT_TRUE(written.empty());
+      EXPECT_FALSE(fs::exists(ahead_file));
+    }
+    // Nothing under a temporary name: only the pages and the file written whole.
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file();
+    EXPECT_EQ(files, pages.size() + 1);
+  }
+  // Dropped unfinished, as a cancelled run drops it.
+  {
+    PDFReportGenerator g;
+    auto ahead = g.Begin(ahead_file);
+    for (std::size_t i = 0; i < pages.size(); ++i) ahead->Add(pages.Name(i));
+  }
+  EXPECT_FALSE(fs::exists(ahead_file));
+  std::size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file();
+  EXPECT_EQ(files, pages.size() + 1);
 }
 
 // Documents are written by several threads at once: each file takes the

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 
+#include "platform/gen/pdf_generator.h"
 #include "platform/report/printer.h"
 #include "platform/ui/codes.h"
 #include "platform/ui/window.h"
@@ -178,6 +181,79 @@ TEST(ReportManager, ACancelledRunLeavesNoPageFilesBehind) {
   ASSERT_FALSE(w.folder.empty());
   EXPECT_TRUE(w.PreviewQueue.empty());
   EXPECT_TRUE(!std::filesystem::exists(w.folder) || std::filesystem::is_empty(w.folder));
+}
+
+// The PDF of a run begun as its report opens: the pages go into it as they
+// are finished, a page that shows the page count only once the count is
+// written into it, and the file is the one written whole after the run. A
+// cancelled run leaves neither the file nor any part of it.
+constexpr const char* kCountedReport = R"({"kind": "report", "name": "P1$REPORT", "jobname": "Test run",
+  "units": "thousandths", "paper": 9, "at": [1000, 1000, 6000, 9000],
+  "controls": [{"no": 2, "type": "detail", "at": [0, 0, 6000, 300], "controls": [
+    {"no": 10, "type": "string", "at": [0, 0, 3000, 200], "text": "Printed line"}]},
+    {"no": 7, "type": "footer", "at": [1000, 10200, 6000, 300], "controls": [
+      {"no": 71, "type": "string", "at": [0, 0, 2000, 200], "text": "Pages in all"},
+      {"no": 72, "type": "string", "at": [3000, 0, 1000, 200], "special": "pagecount"}]}]})";
+
+class AheadWindow : public TestWindow {
+ public:
+  gen::PDFReportGenerator pdf;
+  bool ahead = false, cancel = false;
+  std::filesystem::path file;
+  int OpenReport() override {
+    int lvl = ReportManager::OpenReport();
+    if (lvl == 0 && ahead) BeginOutputAhead(pdf, file);
+    for (int i = 0; lvl == 0 && i < lines; ++i) Print(2);
+    return lvl;
+  }
+  int AskPreview() override {
+    if (cancel) Response = response::Cancelled;
+    return TestWindow::AskPreview();
+  }
+};
+
+TEST(ReportManager, APdfBegunAsTheReportOpensIsTheOneWrittenAfterIt) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  const auto bytes = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::regex_replace(all, std::regex(R"(/CreationDate\(D:[0-9]+Z\))"), "");
+  };
+  const auto run = [&](const char* report, const fs::path& file, bool ahead, bool cancel) {
+    AheadWindow w;
+    w.report = tv::report::Report::FromJson(report);
+    w.lines = 100;  // four pages
+    w.SkipPreview = 1;
+    w.SetReportTarget(&w.pdf);
+    w.pdf.Setup();
+    EXPECT_TRUE(w.pdf.SetFileName(file.string()));
+    w.ahead = ahead;
+    w.cancel = cancel;
+    w.file = w.pdf.FileAnsweredAhead();
+    return w.Run();
+  };
+  for (const char* report : {kReport, kCountedReport}) {
+    SCOPED_TRACE(report == kReport ? "plain" : "with the page count");
+    ASSERT_EQ(run(report, out / "whole.pdf", false, false), response::Completed);
+    ASSERT_EQ(run(report, out / "ahead.pdf", true, false), response::Completed);
+    EXPECT_EQ(bytes(out / "ahead.pdf"), bytes(out / "whole.pdf"));
+    if (report == kCountedReport) {
+      const std::string text =
+          wmf::testing::RunProgram({"pdftotext", (out / "ahead.pdf").string(), "-"}, dir.path());
+      std::size_t counts = 0;
+      for (std::size_t at = 0; (at = text.find("Pages in all", at)) != std::string::npos; ++at) ++counts;
+      EXPECT_EQ(counts, 4u);
+      EXPECT_NE(text.find("\n4\n"), std::string::npos) << text;
+    }
+    EXPECT_EQ(run(report, out / "cancelled.pdf", true, true), response::Cancelled);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"ahead.pdf", "whole.pdf"}));
+  }
 }
 
 TEST(ReportManager, AReportThatCannotOpenCancelsTheRun) {
