@@ -186,7 +186,8 @@ TEST(ReportManager, ACancelledRunLeavesNoPageFilesBehind) {
 // The PDF of a run begun as its report opens: the pages go into it as they
 // are finished, a page that shows the page count only once the count is
 // written into it, and the file is the one written whole after the run. A
-// cancelled run leaves neither the file nor any part of it.
+// cancelled run, and one written through another target, leave neither the
+// file begun nor any part of it.
 constexpr const char* kCountedReport = R"({"kind": "report", "name": "P1$REPORT", "jobname": "Test run",
   "units": "thousandths", "paper": 9, "at": [1000, 1000, 6000, 9000],
   "controls": [{"no": 2, "type": "detail", "at": [0, 0, 6000, 300], "controls": [
@@ -197,7 +198,7 @@ constexpr const char* kCountedReport = R"({"kind": "report", "name": "P1$REPORT"
 
 class AheadWindow : public TestWindow {
  public:
-  gen::PDFReportGenerator pdf;
+  gen::PDFReportGenerator pdf, other;
   bool ahead = false, cancel = false;
   std::filesystem::path file;
   int OpenReport() override {
@@ -222,14 +223,16 @@ TEST(ReportManager, APdfBegunAsTheReportOpensIsTheOneWrittenAfterIt) {
     const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return std::regex_replace(all, std::regex(R"(/CreationDate\(D:[0-9]+Z\))"), "");
   };
-  const auto run = [&](const char* report, const fs::path& file, bool ahead, bool cancel) {
+  const auto run = [&](const char* report, const fs::path& file, bool ahead, bool cancel,
+                       const fs::path& other = {}) {
     AheadWindow w;
     w.report = tv::report::Report::FromJson(report);
     w.lines = 100;  // four pages
     w.SkipPreview = 1;
-    w.SetReportTarget(&w.pdf);
     w.pdf.Setup();
     EXPECT_TRUE(w.pdf.SetFileName(file.string()));
+    EXPECT_TRUE(w.other.SetFileName(other.string()));
+    w.SetReportTarget(other.empty() ? &w.pdf : &w.other);
     w.ahead = ahead;
     w.cancel = cancel;
     w.file = w.pdf.FileAnsweredAhead();
@@ -249,6 +252,9 @@ TEST(ReportManager, APdfBegunAsTheReportOpensIsTheOneWrittenAfterIt) {
       EXPECT_NE(text.find("\n4\n"), std::string::npos) << text;
     }
     EXPECT_EQ(run(report, out / "cancelled.pdf", true, true), response::Cancelled);
+    ASSERT_EQ(run(report, out / "begun.pdf", true, false, out / "other.pdf"), response::Completed);
+    EXPECT_EQ(bytes(out / "other.pdf"), bytes(out / "whole.pdf"));
+    fs::remove(out / "other.pdf");
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
