@@ -158,8 +158,13 @@ int ReportManager::OpenReport() {
 int ReportManager::FinalPages() {
   if (!engine_) return 0;
   SyncQueue();
-  int pages = static_cast<int>(PreviewQueue.size());
-  if (const int counted = engine_->FirstCountedPage(); counted > 0) pages = std::min(pages, counted - 1);
+  return static_cast<int>(FinalInQueue());
+}
+
+std::size_t ReportManager::FinalInQueue() const {
+  std::size_t pages = PreviewQueue.size();
+  if (const int counted = engine_ ? engine_->FirstCountedPage() : 0; counted > 0)
+    pages = std::min(pages, static_cast<std::size_t>(counted - 1));
   return pages;
 }
 
@@ -201,9 +206,7 @@ void ReportManager::DropOutputAhead() noexcept {
 
 void ReportManager::FeedAhead() {
   // In order, and only a page no page count is still to be written into.
-  std::size_t final_pages = PreviewQueue.size();
-  if (const int counted = engine_ ? engine_->FirstCountedPage() : 0; counted > 0)
-    final_pages = std::min(final_pages, static_cast<std::size_t>(counted - 1));
+  const std::size_t final_pages = FinalInQueue();
   while (ahead_->Added() < final_pages) ahead_->Add(PreviewQueue.Name(ahead_->Added()));
 }
 

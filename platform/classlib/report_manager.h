@@ -132,6 +132,9 @@ class ReportManager : public WindowManager {
 
  private:
   void SyncQueue();
+  // How many of the queue's first pages are final (FinalPages, without
+  // taking in the pages saved since).
+  std::size_t FinalInQueue() const;
   // Hands the output begun ahead the queue's pages that are final.
   void FeedAhead();
   // Ends the engine, its pages in the queue.

@@ -13,13 +13,12 @@ PdfAhead::PdfAhead(std::filesystem::path file, PdfOptions options)
     : file_(std::move(file)), options_(options), thread_([this] { Loop(); }) {}
 
 PdfAhead::~PdfAhead() {
+  // The pages not yet taken are not written: the file goes unfinished.
   {
     std::lock_guard lock(mutex_);
     todo_.clear();
-    stop_ = true;
   }
-  wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
+  Settle();
 }
 
 void PdfAhead::Add(std::string page) {

@@ -188,6 +188,7 @@ std::optional<std::string> PlannedSave() {
   if (Lower(verb) != "save" || target.empty() || (in >> more)) return std::nullopt;
   return target;
 }
+
 void SetPrintHandler(PrintHandler handler) { t_print = std::move(handler); }
 PreviewSummary LastPreviews() { return t_summary; }
 void ResetLastPreviews() { t_summary = {}; }
