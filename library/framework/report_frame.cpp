@@ -1,6 +1,7 @@
 #include "library/framework/report_frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,7 @@
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/services.h"
 #include "modules/shell/select_design.h"
+#include "platform/core/cp1252.h"
 #include "platform/core/layout.h"
 #include "platform/core/resource.h"
 #include "platform/core/strfun.h"
@@ -1192,11 +1194,47 @@ report::Report ReportFromResource(std::string_view resource, std::string_view na
   return report::Report::FromJson(text);
 }
 
-void ReportFrame::AddLocal(std::string label, FieldRef ref) { locals_.emplace_back(std::move(label), ref); }
+namespace {
+// A label's hash alike for every text EqualsNoCase finds equal to it: its
+// trailing blanks cut, each byte upper-cased.
+std::size_t LabelHash(std::string_view label) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : Clip(label)) h = (h ^ UpperCp1252(static_cast<unsigned char>(c))) * 1099511628211ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+}  // namespace
+
+void ReportFrame::AddLocal(std::string label, FieldRef ref) {
+  locals_.emplace_back(std::move(label), ref);
+  // At most half the slots taken: past that, twice as many, every
+  // variable placed again.
+  if (local_slots_.size() < locals_.size() * 2) {
+    local_slots_.assign(std::max<std::size_t>(16, std::bit_ceil(locals_.size() * 2)), -1);
+    for (std::size_t k = 0; k < locals_.size(); ++k) PlaceLocal(k);
+  } else {
+    PlaceLocal(locals_.size() - 1);
+  }
+}
+
+void ReportFrame::PlaceLocal(std::size_t k) {
+  // Of two variables of one label, the first is found.
+  const std::size_t mask = local_slots_.size() - 1;
+  for (std::size_t i = LabelHash(locals_[k].first) & mask;; i = (i + 1) & mask) {
+    if (local_slots_[i] < 0) {
+      local_slots_[i] = static_cast<int>(k);
+      return;
+    }
+    if (EqualsNoCase(locals_[static_cast<std::size_t>(local_slots_[i])].first, locals_[k].first)) return;
+  }
+}
 
 FieldRef ReportFrame::Local(std::string_view label) const {
-  for (const auto& [l, r] : locals_)
+  if (local_slots_.empty()) return {};
+  const std::size_t mask = local_slots_.size() - 1;
+  for (std::size_t i = LabelHash(label) & mask; local_slots_[i] >= 0; i = (i + 1) & mask) {
+    const auto& [l, r] = locals_[static_cast<std::size_t>(local_slots_[i])];
     if (EqualsNoCase(l, label)) return r;
+  }
   return {};
 }
 

@@ -457,8 +457,12 @@ class ReportFrame {
   bool print_failed_ = false;               // a band could not be printed: the run is not complete
   std::unique_ptr<ErrorClass> own_errors_;  // when the library has none
   ErrorClass* errors_ = nullptr;
-  // The window's variables.
+  // The window's variables, and their places in locals_ by their labels'
+  // hashes (open addressing, -1 a free slot): a record step asks for its
+  // variables by label for every record.
   std::vector<std::pair<std::string, FieldRef>> locals_;
+  std::vector<int> local_slots_;
+  void PlaceLocal(std::size_t k);
   std::optional<BatchTransaction> batch_;
   WindowFrame window_frame_;
   BorderlessWindow borderless_;
