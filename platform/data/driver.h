@@ -97,6 +97,12 @@ class Stmt {
   // the same parameters. A driver that runs the walk on a session of its own
   // may run those two side by side rather than have the walk hold every row
   // to number it; the total is then the count's.
+  // After its first step: its rows come over a session of their own, which
+  // nothing else uses until they end. Its steps and its columns may then be
+  // taken on another thread than the one that ran it (one thread at a time),
+  // while the run's other statements go on; its reset comes back to the
+  // thread that ran it, once that other thread is done with it.
+  virtual bool StreamsApart() const { return false; }
   virtual void CountApart(std::string uncounted, std::string count) {
     (void)uncounted;
     (void)count;

@@ -7,12 +7,16 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -786,11 +790,14 @@ std::size_t KeptLength(const ReadSet& read) {
 std::uint64_t File::ServerWrites() const { return db_ && db_->server() ? db_->server()->Writes() : 0; }
 
 void File::KeepRead(const ReadSet& read, std::vector<std::byte>& out) const {
+  KeepReadOf(buffer_.data(), read, out);
+}
+
+void File::KeepReadOf(const std::byte* record, const ReadSet& read, std::vector<std::byte>& out) {
   // Appended range by range: a wide record's kept bytes are not zeroed first.
   out.clear();
   out.reserve(KeptLength(read));
-  for (const auto& [from, length] : read.kept)
-    out.insert(out.end(), buffer_.begin() + from, buffer_.begin() + from + length);
+  for (const auto& [from, length] : read.kept) out.insert(out.end(), record + from, record + from + length);
 }
 
 bool File::RecallKept(std::span<const std::byte> kept, std::int64_t row,
@@ -1201,40 +1208,48 @@ void File::ClearRead() {
   cleared_read_ = true;
 }
 
-Status File::LoadRow(Stmt& st, const std::shared_ptr<const ReadSet>& read) {
+Status File::DecodeRow(const Schema& schema, const ReadSet* read, std::size_t columns, Stmt& st,
+                       std::vector<ColumnView>& views, std::byte* record, std::int64_t& row) {
   // The row's columns in one call to the driver, then decoded field by field.
-  views_.resize(1 + (read ? read->columns : whole_->columns));
-  st.Row(0, views_);
-  const std::int64_t row = views_[0].i;
+  views.resize(1 + columns);
+  st.Row(0, views);
+  row = views[0].i;
   std::size_t col = 1;
   // The first column that does not fit its field, if any: the status is made
   // only then, not for every field of every row.
   Status result;
   auto load = [&](const FieldDef& f) -> bool {
-    std::byte* p = buffer_.data() + f.offset;
+    std::byte* p = record + f.offset;
     const int elements = f.Elements();
     const std::uint32_t step = f.ElementSize();
     for (int e = 0; e < elements; ++e, ++col) {
-      const ColumnView& v = views_[col];
+      const ColumnView& v = views[col];
       const Unfit why = DecodeElement(f, v, p + step * static_cast<std::uint32_t>(e));
       if (why != Unfit::None) {
-        result = UnfitStatus(*schema_, f, e, row, v, why);
+        result = UnfitStatus(schema, f, e, row, v, why);
         return false;
       }
     }
     return true;
   };
   if (read) {
-    // The unread fields are blanked once; narrowed reads never touch them after.
-    if (partial_ != read) BlankUnread(*read);
     for (auto i : read->fields)
-      if (!load(schema_->fields[i])) break;
+      if (!load(schema.fields[i])) break;
   } else {
-    for (const auto& f : schema_->fields) {
+    for (const auto& f : schema.fields) {
       if (f.storage == Storage::None) continue;
       if (!load(f)) break;
     }
   }
+  return result;
+}
+
+Status File::LoadRow(Stmt& st, const std::shared_ptr<const ReadSet>& read) {
+  // The unread fields are blanked once; narrowed reads never touch them after.
+  if (read && partial_ != read) BlankUnread(*read);
+  std::int64_t row = 0;
+  Status result = DecodeRow(*schema_, read.get(), read ? read->columns : whole_->columns, st, views_,
+                            buffer_.data(), row);
   current_row_ = row;
   SetPartial(read);
   // A row that could not be loaded whole is not the current row: nothing may
@@ -3120,8 +3135,124 @@ Status File::DeleteRange(const ScanSpec& range) {
   return Done({});
 }
 
+// The reader of a scan whose rows come over a session of their own: the
+// rows after the first read and decoded on a thread of its own into the
+// images the scan's read keeps, handed over a chunk at a time, a bounded
+// number of bytes ahead of the scan.
+struct Scan::Ahead {
+  struct Kept {
+    std::int64_t row = 0;
+    std::vector<std::byte> image;
+  };
+  struct Chunk {
+    std::vector<Kept> rows;
+    std::size_t bytes = 0;
+  };
+  // A view takes its rows a batch (1,024) at a time: the reader keeps about
+  // a batch ahead, packed (PackImage), of 4 MB at most.
+  static constexpr std::size_t kChunkRows = 64;
+  static constexpr std::size_t kChunksAhead = 16;
+  static constexpr std::size_t kBytesAhead = std::size_t{4} << 20;
+
+  std::mutex mutex;
+  std::condition_variable ready, room;
+  std::deque<Chunk> chunks;
+  std::size_t bytes = 0;  // the images of the chunks not yet taken
+  bool done = false;      // the reader is past its last row
+  bool stop = false;      // the scan wants no more rows
+  Status status;          // why the rows ended before their end
+  bool unfit = false;     // a row did not fit its fields (else the step failed)
+  Chunk taking;           // the chunk the scan hands out
+  std::size_t next = 0;
+  std::thread thread;
+
+  void Read(Stmt& st, const std::shared_ptr<const Schema>& schema,
+            const std::shared_ptr<const ReadSet>& read);
+};
+
+void Scan::Ahead::Read(Stmt& st, const std::shared_ptr<const Schema>& schema,
+                       const std::shared_ptr<const ReadSet>& read) {
+  std::vector<ColumnView> views;
+  std::vector<std::byte> record(schema->size), image;
+  for (bool end = false; !end;) {
+    Chunk chunk;
+    Status failed;
+    bool bad_row = false;
+    try {
+      while (chunk.rows.size() < kChunkRows) {
+        Status stepped;
+        if (!st.Step(stepped)) {
+          end = true;
+          if (!stepped.ok()) failed = In(*schema, stepped);
+          break;
+        }
+        Kept& k = chunk.rows.emplace_back();
+        if (Status d = File::DecodeRow(*schema, read.get(), read->columns, st, views, record.data(), k.row);
+            !d.ok()) {
+          chunk.rows.pop_back();
+          failed = std::move(d);
+          bad_row = end = true;
+          break;
+        }
+        File::KeepReadOf(record.data(), *read, image);
+        PackImage(image, k.image);
+        k.image.shrink_to_fit();
+        chunk.bytes += k.image.size();
+      }
+    } catch (const std::exception& e) {
+      failed = Status::Of(Err::Driver, schema->file + ": " + e.what());
+      end = true;
+    }
+    std::unique_lock lock(mutex);
+    room.wait(lock, [&] { return stop || (bytes < kBytesAhead && chunks.size() < kChunksAhead); });
+    if (stop) return;
+    bytes += chunk.bytes;
+    chunks.push_back(std::move(chunk));
+    if (end) {
+      done = true;
+      status = std::move(failed);
+      unfit = bad_row;
+    }
+    ready.notify_one();
+  }
+}
+
+namespace {
+std::atomic<std::uint64_t> readers_started{0};
+}  // namespace
+
+std::uint64_t Scan::ReadersStarted() { return readers_started.load(); }
+
+void Scan::StartAhead() {
+  auto ahead = std::make_unique<Ahead>();
+  Ahead* a = ahead.get();
+  Stmt* st = stmt_.get();
+  std::shared_ptr<const Schema> schema = file_->schema_ptr();
+  try {
+    a->thread = std::thread([a, st, schema, read = read_] { a->Read(*st, schema, read); });
+  } catch (const std::system_error&) {
+    return;  // no thread: the scan reads its rows itself
+  }
+  ahead_ = std::move(ahead);
+  ++readers_started;
+}
+
+void Scan::StopAhead() {
+  if (!ahead_) return;
+  {
+    std::lock_guard lock(ahead_->mutex);
+    ahead_->stop = true;
+  }
+  ahead_->room.notify_one();
+  ahead_->thread.join();
+  ahead_.reset();
+}
+
+Scan::Scan() = default;
+
 Scan::Scan(Scan&& o) noexcept
-    : file_(o.file_),
+    : ahead_(std::move(o.ahead_)),
+      file_(o.file_),
       stmt_(std::move(o.stmt_)),
       read_(std::move(o.read_)),
       status_(std::move(o.status_)),
@@ -3134,6 +3265,7 @@ Scan::Scan(Scan&& o) noexcept
 Scan& Scan::operator=(Scan&& o) noexcept {
   if (this != &o) {
     Release();
+    ahead_ = std::move(o.ahead_);
     file_ = o.file_;
     stmt_ = std::move(o.stmt_);
     read_ = std::move(o.read_);
@@ -3149,6 +3281,8 @@ Scan& Scan::operator=(Scan&& o) noexcept {
 Scan::~Scan() { Release(); }
 
 void Scan::Release() {
+  // The reader first: the statement is its until it stops.
+  StopAhead();
   if (!stmt_) return;
   // Reset at once either way: a statement left mid-walk would hold its read snapshot.
   stmt_->Reset();
@@ -3187,6 +3321,54 @@ bool Scan::Next() {
   }
   Release();
   return false;
+}
+
+bool Scan::NextKept(std::vector<std::byte>& image, std::int64_t& row) {
+  if (!ahead_) {
+    if (!read_ || !Next()) return false;
+    file_->KeepRead(*read_, image);
+    row = file_->CurrentRow();
+    // The rows after the first from a reader of their own, where a thread
+    // may take them and the image it keeps is the row's alone: a byte the
+    // read keeps but does not load would be the buffer's as the row is read.
+    if (stmt_->StreamsApart() && read_->kept == read_->loads) StartAhead();
+    return true;
+  }
+  Ahead& a = *ahead_;
+  while (a.next == a.taking.rows.size()) {
+    std::unique_lock lock(a.mutex);
+    a.ready.wait(lock, [&] { return !a.chunks.empty() || a.done; });
+    if (a.chunks.empty()) {
+      // The end, or a failure, once every row before it is out: as Next
+      // leaves the file, a row that did not fit leaving it blank.
+      status_ = std::move(a.status);
+      const bool unfit = a.unfit;
+      lock.unlock();
+      StopAhead();
+      if (unfit) {
+        file_->Clear();
+        file_->current_row_ = 0;
+        file_->Done(status_);
+      }
+      Release();
+      return false;
+    }
+    a.bytes -= a.chunks.front().bytes;
+    a.taking = std::move(a.chunks.front());
+    a.chunks.pop_front();
+    a.next = 0;
+    a.room.notify_one();
+  }
+  const Ahead::Kept& k = a.taking.rows[a.next++];
+  image.resize(KeptLength(*read_));
+  if (!UnpackImage(k.image, image)) {
+    status_ = Status::Of(Err::Driver, file_->schema().file + ": a row read ahead is not whole");
+    file_->Done(status_);
+    Release();
+    return false;
+  }
+  row = k.row;
+  return true;
 }
 
 Status File::PrimeAutoNumber() {

@@ -144,12 +144,21 @@ bool SortsOnServer(const Database& db);
 // makes it the file's current row (so Update and Delete act on it).
 class Scan {
  public:
-  Scan() = default;
+  Scan();
   Scan(Scan&&) noexcept;
   Scan& operator=(Scan&&) noexcept;
   ~Scan();
 
-  bool Next();                                      // false at the end or on an error
+  bool Next();  // false at the end or on an error
+  // The next row as the scan's read keeps it (File::KeepRead), and its row
+  // id; false as Next. Of a narrowed read only. The file's buffer is not
+  // left the row's: the caller puts each row back (File::RecallKept). Where
+  // the rows come over a session of their own (Stmt::StreamsApart), a thread
+  // of the scan's reads and decodes the rows after the first while the
+  // caller works on those it has.
+  bool NextKept(std::vector<std::byte>& image, std::int64_t& row);
+  // Tests: how many scans of the process a reader of their own has read.
+  static std::uint64_t ReadersStarted();
   const Status& status() const { return status_; }  // the error that ended it, if any
   // Before the first Next, the rows the scan gives in all, where its rows
   // carry the number (ScanSpec::total): its statement runs now, the rows
@@ -168,6 +177,11 @@ class Scan {
   // Gives the statement back to the file for its next scan of the same text
   // (or finalizes it when the file has closed since).
   void Release();
+  // The reader of the rows after the first (NextKept).
+  struct Ahead;
+  void StartAhead();
+  void StopAhead();
+  std::unique_ptr<Ahead> ahead_;
   File* file_ = nullptr;
   std::unique_ptr<Stmt> stmt_;
   std::shared_ptr<const ReadSet> read_;
@@ -536,6 +550,13 @@ class File {
   // Column 0 is rowid, then the stored columns of every field, or of the
   // read set's fields. A value a field cannot hold is an error naming it.
   Status LoadRow(Stmt& stmt, const std::shared_ptr<const ReadSet>& read);
+  // The decoding of LoadRow into `record` (a buffer of the schema's size),
+  // which it leaves as the row's for `read`'s fields (every stored field's
+  // without one), `columns` the columns after rowid; touches no file.
+  static Status DecodeRow(const Schema& schema, const ReadSet* read, std::size_t columns, Stmt& stmt,
+                          std::vector<ColumnView>& views, std::byte* record, std::int64_t& row);
+  // KeepRead of the row in `record`.
+  static void KeepReadOf(const std::byte* record, const ReadSet& read, std::vector<std::byte>& out);
   // The fields whose bytes any of `used` covers, as flags by field (the
   // references into other buffers ignored), and the read set of the fields flagged.
   void MarkCovered(std::span<const FieldRef> used, std::vector<bool>& wanted) const;

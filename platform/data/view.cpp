@@ -177,6 +177,9 @@ struct View::Compiled {
   std::size_t primary_batch = 0;
   int first_rows = 0;  // a list's page (View::FirstRows), as the walk opened
   bool primary_done = false;
+  // The walk's failure past primary_rows: said once the rows before it are
+  // out, as a walk a row at a time says it.
+  Status primary_failed;
   std::uint64_t primary_writes = 0;
   // The batch after primary_rows, read while the walk hands those out
   // (View::AskNextBatch), with what its direct joins asked of the server
@@ -1619,6 +1622,10 @@ bool View::NextPrimaryAhead() {
   auto& c = *compiled_;
   File& pf = *members_[0]->file;
   if (c.primary_next >= c.primary_rows.size()) {
+    if (!c.primary_failed.ok()) {
+      Fail("Cannot read " + pf.schema().file + ": " + std::exchange(c.primary_failed, {}).message);
+      return false;
+    }
     if (c.primary_done || !ReadPrimaryAhead()) return false;
     if (c.primary_rows.empty()) return false;
   } else if (c.next.held && !c.next.through && c.primary_next * 2 >= c.primary_rows.size()) {
@@ -1752,13 +1759,23 @@ bool View::ReadPrimaryRows(std::size_t batch, std::vector<File::Fetched>& rows, 
   auto& c = *compiled_;
   File& pf = *members_[0]->file;
   status = {};
+  const auto& read = members_[0]->read;
   while (rows.size() < batch) {
+    // A narrowed row as its read keeps it: each is put back as it is handed
+    // out (RecallPrimary), so the scan may read them on a thread of its own.
+    if (read) {
+      File::Fetched& kept = rows.emplace_back();
+      if (c.primary_scan.NextKept(kept.image, kept.row)) continue;
+      rows.pop_back();
+      status = c.primary_scan.status();
+      return false;
+    }
     if (!c.primary_scan.Next()) {
       status = c.primary_scan.status();
       return false;
     }
     File::Fetched& kept = rows.emplace_back();
-    KeepRow(pf, members_[0]->read, kept.image);
+    KeepRow(pf, read, kept.image);
     kept.row = pf.CurrentRow();
   }
   return true;
@@ -1894,8 +1911,12 @@ bool View::ReadPrimaryAhead() {
     c.primary_done = !ReadPrimaryRows(c.primary_batch, c.primary_rows, scanned);
   }
   if (!scanned.ok()) {
-    Fail("Cannot read " + pf.schema().file + ": " + scanned.message);
-    return false;
+    if (c.primary_rows.empty()) {
+      Fail("Cannot read " + pf.schema().file + ": " + scanned.message);
+      return false;
+    }
+    c.primary_done = true;
+    c.primary_failed = std::move(scanned);
   }
   // Each join's records for these rows that it has not found yet, in one
   // statement: the link's bytes as StartMember keys them, and its values.

@@ -1309,6 +1309,9 @@ void Connection::DropRows() {
 
 Connection* Connection::Side() {
   if (is_side_ || !Alive()) return nullptr;
+  // One sending a walk's rows is another thread's to read (and, lost,
+  // to answer so) until the walk ends.
+  if (side_ && side_->Copying()) return side_.get();
   if (side_ && !side_->Alive()) side_.reset();
   if (!side_ && !side_refused_) {
     Status st;

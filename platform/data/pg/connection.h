@@ -12,6 +12,7 @@
 // rows sent over the connection's second session (CopyOut), whose command
 // takes no parameters: its values go in its text as literals the client
 // library quotes.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -254,8 +255,8 @@ class Connection {
 
   // Rows the statements' results have brought (a cursor's batches too): what
   // a run had the server send, which a walk keeps to the rows it reads.
-  std::int64_t RowsReceived() const { return rows_received_; }
-  void CountReceived(int rows) { rows_received_ += rows; }
+  std::int64_t RowsReceived() const { return rows_received_.load(std::memory_order_relaxed); }
+  void CountReceived(int rows) { rows_received_.fetch_add(rows, std::memory_order_relaxed); }
   // Exchanges with the server the run waited on (statements sent together
   // in one exchange count once; rows asked for ahead count with the fetch
   // that asked): what a run's round trips cost it.
@@ -436,7 +437,8 @@ class Connection {
   void DropCatalogueAhead();
   int checks_held_ = 0;
   int next_statement_ = 0;
-  std::int64_t rows_received_ = 0;
+  // Counted by the thread that reads a walk's rows too (Stmt::StreamsApart).
+  std::atomic<std::int64_t> rows_received_{0};
   std::int64_t exchanges_ = 0;
   std::uint64_t writes_ = 0;
   std::uint64_t row_changes_ = 0;
@@ -448,7 +450,9 @@ class Connection {
   // Counts a command of `sql` as a write unless it only reads.
   void CountWrite(std::string_view sql);
   bool streaming_ = false;
-  bool copying_ = false;  // a CopyOut's rows are on their way
+  // A CopyOut's rows are on their way: asked of a second session by the
+  // run's thread while another thread may read its rows.
+  std::atomic<bool> copying_{false};
   // The URL it was opened with (which holds no password), for its second session.
   std::string url_;
   std::unique_ptr<Connection> side_;

@@ -161,6 +161,7 @@ class ServerStmt final : public Stmt {
     return ahead_ != 0;
   }
   int RunsAhead() const override { return ahead_; }
+  bool StreamsApart() const override { return side_ != nullptr; }
   bool AskAhead() override {
     if (ran_ || ahead_ || !keep_ || batches_ || pages_ > 0) return false;
     const Bound bound(*this);

@@ -940,6 +940,78 @@ TEST(ViewBatch, AWalkOfVeryManyRowsStreamsOverASessionOfItsOwnAndReadsWhatTheFil
   }
 }
 
+// A narrowed walk of very many rows has its rows after the first read and
+// decoded on a thread of the scan's own while the view hands out those it
+// has: the rows the file's walk gives, across the reader's chunks; a walk
+// left partway leaves the next to read every row; and a row that does not
+// fit its field ends both walks after the same rows, naming the field. The
+// view joins the clients, as a report's does, so that it reads its rows a
+// batch ahead.
+TEST(ViewBatch, ANarrowedWalkOfVeryManyRowsIsReadAheadOnAThreadAndEndsAsTheFilesWalk) {
+  TV_NEED_CLUSTER();
+  TempDb tmp;
+  Side file, server;
+  if (!Make(tmp, file, server, 700)) return;
+  for (Side* side : {&server, &file}) {
+    const Status made = FortyTimesTheQuotes(*side);
+    ASSERT_TRUE(made.ok()) << made.message;
+  }
+  struct Walked {
+    std::vector<std::string> rows;
+    bool failed = false;
+    std::string error;
+  };
+  // Each row's id, number, day and client's town, and its row id; `stop`
+  // rows at most.
+  const auto walk = [](Side& s, std::size_t stop = 0) {
+    Walked w;
+    File& q = *s.quotes;
+    View v(q);
+    EXPECT_TRUE(v.SetOrderKey("QuoteIDKey"));
+    EXPECT_GT(v.Join(*s.clients, "ClientIDKey", {"QTE:ClientID"}, true), 0);
+    EXPECT_TRUE(v.AddRange("QTE:QuoteID", Value(0), Value(1000000000)));
+    v.ReadFields({q.Field("QuoteID"), q.Field("Number"), q.Field("Date"), s.clients->Field("Town")});
+    EXPECT_TRUE(v.Open()) << v.LastError();
+    EXPECT_GT(v.ProgressTotal(), 10000);
+    while ((stop == 0 || w.rows.size() < stop) && v.Next())
+      w.rows.push_back(q.Field("QuoteID").Get().ToString() + "/" + q.Field("Number").Get().ToString() + "/" +
+                       q.Field("Date").Get().ToString() + "/" + s.clients->Field("Town").Get().ToString() +
+                       "@" + std::to_string(q.CurrentRow()));
+    w.failed = v.Failed();
+    w.error = v.LastError();
+    return w;
+  };
+  const Walked expected = walk(file);
+  ASSERT_FALSE(expected.failed) << expected.error;
+  ASSERT_GT(expected.rows.size(), 20000u);
+  const std::uint64_t readers = Scan::ReadersStarted();
+  const Walked streamed = walk(server);
+  EXPECT_FALSE(streamed.failed) << streamed.error;
+  EXPECT_EQ(streamed.rows, expected.rows);
+  EXPECT_GT(Scan::ReadersStarted(), readers);
+
+  // Left partway, in the middle of a chunk, with rows still on their way.
+  const Walked part = walk(server, 5003);
+  ASSERT_EQ(part.rows.size(), 5003u);
+  EXPECT_EQ(part.rows, std::vector<std::string>(expected.rows.begin(), expected.rows.begin() + 5003));
+  EXPECT_EQ(walk(server).rows, expected.rows);
+
+  // A stored day that is no day, two thirds of the way.
+  const std::string bad = expected.rows[18700].substr(0, expected.rows[18700].find('/'));
+  for (Side* side : {&server, &file}) {
+    const Status set = side->db->Exec("UPDATE " + side->quotes->schema().table +
+                                      " SET date = 'no day' WHERE quoteid = " + bad);
+    ASSERT_TRUE(set.ok()) << set.message;
+  }
+  const Walked file_failed = walk(file), server_failed = walk(server);
+  EXPECT_TRUE(file_failed.failed);
+  EXPECT_TRUE(server_failed.failed);
+  EXPECT_EQ(server_failed.rows.size(), file_failed.rows.size());
+  EXPECT_EQ(server_failed.rows.size(), 18700u);
+  EXPECT_NE(server_failed.error.find("QTE:Date"), std::string::npos) << server_failed.error;
+  EXPECT_NE(file_failed.error.find("QTE:Date"), std::string::npos) << file_failed.error;
+}
+
 // A narrow range's total on a large table is counted by the walk's own
 // statement, each row carrying it: the walk hands out every row from the
 // first, and on the server asks nothing more than the same walk
