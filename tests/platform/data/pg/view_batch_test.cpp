@@ -338,6 +338,17 @@ Status FortyTimesTheQuotes(Side& side) {
       q.table + " (" + columns + ") SELECT " + values + " FROM " + q.table + ", copies");
 }
 
+// Both sides made with 700 quotes, then forty times over.
+bool MakeFortyTimes(TempDb& tmp, Side& file, Side& server) {
+  if (!Make(tmp, file, server, 700)) return false;
+  for (Side* side : {&server, &file}) {
+    const Status made = FortyTimesTheQuotes(*side);
+    EXPECT_TRUE(made.ok()) << made.message;
+    if (!made.ok()) return false;
+  }
+  return true;
+}
+
 TEST(ViewBatch, SortedRowsAreTheDatabaseFilesAcrossBatches) {
   TV_NEED_CLUSTER();
   // Fewer rows than the first batch (64), and past the next (256).
@@ -893,11 +904,7 @@ TEST(ViewBatch, AWalkOfVeryManyRowsStreamsOverASessionOfItsOwnAndReadsWhatTheFil
   TV_NEED_CLUSTER();
   TempDb tmp;
   Side file, server;
-  if (!Make(tmp, file, server, 700)) return;
-  for (Side* side : {&server, &file}) {
-    const Status made = FortyTimesTheQuotes(*side);
-    ASSERT_TRUE(made.ok()) << made.message;
-  }
+  if (!MakeFortyTimes(tmp, file, server)) return;
   pg::Connection& sc = *server.db->server();
   // The database's client sessions besides the run's own (not the server's
   // own workers, an autovacuum of the quotes just written among them).
@@ -951,11 +958,7 @@ TEST(ViewBatch, ANarrowedWalkOfVeryManyRowsIsReadAheadOnAThreadAndEndsAsTheFiles
   TV_NEED_CLUSTER();
   TempDb tmp;
   Side file, server;
-  if (!Make(tmp, file, server, 700)) return;
-  for (Side* side : {&server, &file}) {
-    const Status made = FortyTimesTheQuotes(*side);
-    ASSERT_TRUE(made.ok()) << made.message;
-  }
+  if (!MakeFortyTimes(tmp, file, server)) return;
   struct Walked {
     std::vector<std::string> rows;
     bool failed = false;
