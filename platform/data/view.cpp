@@ -1763,20 +1763,16 @@ bool View::ReadPrimaryRows(std::size_t batch, std::vector<File::Fetched>& rows, 
   while (rows.size() < batch) {
     // A narrowed row as its read keeps it: each is put back as it is handed
     // out (RecallPrimary), so the scan may read them on a thread of its own.
-    if (read) {
-      File::Fetched& kept = rows.emplace_back();
-      if (c.primary_scan.NextKept(kept.image, kept.row)) continue;
+    File::Fetched& kept = rows.emplace_back();
+    if (!(read ? c.primary_scan.NextKept(kept.image, kept.row) : c.primary_scan.Next())) {
       rows.pop_back();
       status = c.primary_scan.status();
       return false;
     }
-    if (!c.primary_scan.Next()) {
-      status = c.primary_scan.status();
-      return false;
+    if (!read) {
+      KeepRow(pf, read, kept.image);
+      kept.row = pf.CurrentRow();
     }
-    File::Fetched& kept = rows.emplace_back();
-    KeepRow(pf, read, kept.image);
-    kept.row = pf.CurrentRow();
   }
   return true;
 }
