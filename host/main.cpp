@@ -79,13 +79,9 @@ int Main(int argc, char** argv) {
   // refuses is still said first, and the library's own refusal after it.
   std::unique_ptr<tv::host::ReportLibrary> loaded;
   if (opts->command == "run" || opts->command == "demo" || opts->command == "pdf") {
-    session.ConnectAhead();
     // A command that prints reads the font configuration beside its start-up:
     // its first text is measured once the data is open and the library loaded.
-    // Begun after the server is asked for (the start of a session is what a
-    // run waits on longest): begun first, its thread takes the processor
-    // from the loading of the client library the connection needs.
-    tv::wmf::FontCache::ReadAhead();
+    session.ConnectAhead(tv::wmf::FontCache::ReadAhead);
     loaded = std::make_unique<tv::host::ReportLibrary>(opts->library ? std::filesystem::path(*opts->library)
                                                                      : tv::host::DefaultLibraryPath());
   }

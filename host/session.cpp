@@ -119,16 +119,22 @@ Session::~Session() {
   if (ui_) ui_->Finish();
 }
 
-void Session::ConnectAhead() const {
+void Session::ConnectAhead(const std::function<void()>& beside) const {
   std::error_code ec;
   // As Prepare names it: under the data folder made absolute.
   const fs::path dir = fs::absolute(options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir(), ec);
-  if (ec) return;
+  if (ec) {
+    beside();
+    return;
+  }
   const fs::path db = DatabaseFile(dir);
   if (!data::pg::IsServerUrl(db.string())) {
     // A file is opened, and its schema read, while the library loads; only
     // one that is there (a missing one is made, or refused, by Prepare).
-    if (fs::is_regular_file(db, ec)) data::Database::OpenAhead(db, data::Database::Mode::OpenExisting);
+    if (fs::is_regular_file(db, ec))
+      data::Database::OpenAhead(db, data::Database::Mode::OpenExisting, beside);
+    else
+      beside();
     return;
   }
   // The login's files are what every command asks first: the connection
@@ -140,9 +146,13 @@ void Session::ConnectAhead() const {
   auto schemas = std::make_shared<std::vector<const data::Schema*>>();
   data::pg::Connection::OpenAhead(
       db.string(),
-      [schemas](data::pg::Connection& c) {
+      [schemas, beside](data::pg::Connection& c) {
         data::pg::Table::AskAhead(c, *schemas);
         data::pg::Table::PlanAhead(c, *schemas);
+        // Once the server has been asked (the start of a session is what a
+        // run waits on longest): begun sooner, its thread takes the
+        // processor from the client library's loading and the schemas'.
+        beside();
       },
       [schemas] { *schemas = dict::ConfigurationSchemas(); });
 }

@@ -6,6 +6,7 @@
 // and their runs are in demo.cpp), a design, the pdf command (pdf_command.cpp).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,8 +36,12 @@ class Session {
   // The run's database begins to be opened now, on a thread of its own, while
   // the caller goes on (loads the report library): a server is reached
   // (pg::Connection::OpenAhead), a file that is there opened and its schema
-  // read (Database::OpenAhead). Prepare takes what was made.
-  void ConnectAhead() const;
+  // read (Database::OpenAhead). Prepare takes what was made. `beside`, what
+  // else the start-up needs soon (the font configuration), begins on that
+  // thread once the file's schema is read, or the server is asked about the
+  // login's files: on two processors the database and the library's loading
+  // each have one first. At once where nothing is opened ahead.
+  void ConnectAhead(const std::function<void()>& beside) const;
 
   int Run(const ReportLibrary& lib);
   int Demo(const ReportLibrary& lib);

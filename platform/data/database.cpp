@@ -400,8 +400,20 @@ MadeAhead<Database, FileKey>& FileAhead() {
 }
 }  // namespace
 
-void Database::OpenAhead(const std::filesystem::path& path, Mode mode) {
-  FileAhead().Start({path, mode}, [path, mode](Status& st) { return OpenNow(path, mode, st); });
+void Database::OpenAhead(const std::filesystem::path& path, Mode mode, std::function<void()> then) {
+  FileAhead().Start({path, mode}, [path, mode, then = std::move(then)](Status& st) {
+    struct Then {
+      const std::function<void()>& call;
+      ~Then() {
+        // Only ahead of its need: what fails here fails again where needed.
+        try {
+          if (call) call();
+        } catch (const std::exception&) {
+        }
+      }
+    } after{then};
+    return OpenNow(path, mode, st);
+  });
 }
 
 std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, Mode mode, Status& status) {

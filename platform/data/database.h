@@ -76,8 +76,9 @@ class Database {
   // read) on a thread of its own, while the caller goes on; the first Open of
   // the same path and mode takes it as it would have opened it, its failure
   // included. One at a time; a database no Open takes is closed as the
-  // program ends.
-  static void OpenAhead(const std::filesystem::path& path, Mode mode);
+  // program ends. `then`, given, is called on that thread once the file is
+  // open or has failed (what the program will need next, begun there).
+  static void OpenAhead(const std::filesystem::path& path, Mode mode, std::function<void()> then = {});
   // A server named by a URL (postgresql://...). With OpenExisting a file's
   // table must be there (EnsureTable checks it); Create makes what is missing.
   static std::unique_ptr<Database> Connect(std::string_view url, Mode mode, Status& status);

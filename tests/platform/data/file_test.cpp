@@ -1,6 +1,7 @@
 #include "platform/data/file.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -1110,11 +1111,14 @@ TEST(Database, MissingOrCorruptFilesAreClearErrors) {
   EXPECT_FALSE(Database::Open(tmp.path(), Database::Mode::OpenExisting, st));
   EXPECT_EQ(st.code, Err::Corrupt) << st.message;
   EXPECT_EQ(st.message, tmp.path().string() + " is not a database");
-  // Opened ahead, the file is taken with the same answer.
-  Database::OpenAhead(tmp.path(), Database::Mode::OpenExisting);
+  // Opened ahead, the file is taken with the same answer, and what was to
+  // follow the opening has begun all the same.
+  int followed = 0;
+  Database::OpenAhead(tmp.path(), Database::Mode::OpenExisting, [&] { ++followed; });
   st = {};
   EXPECT_FALSE(Database::Open(tmp.path(), Database::Mode::OpenExisting, st));
   EXPECT_EQ(st.message, tmp.path().string() + " is not a database");
+  EXPECT_EQ(followed, 1);
 }
 
 // A database opened ahead is the one the first Open of its path and mode
@@ -1134,7 +1138,17 @@ TEST(Database, AnOpenTakesTheDatabaseOpenedAheadOfItsPathAndMode) {
     if (!stmt || !stmt->Step(st)) return -1;
     return static_cast<int>(stmt->Int(0));
   };
-  Database::OpenAhead(tmp.path(), Database::Mode::OpenExisting);
+  // What follows the opening runs on the opening thread, before the Open
+  // takes it; that thread, moved off its maker's processor as it began, may
+  // then run on any the process may (it is not left held to the others).
+  cpu_set_t process, opener;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof process, &process), 0);
+  CPU_ZERO(&opener);
+  std::thread::id followed_on;
+  Database::OpenAhead(tmp.path(), Database::Mode::OpenExisting, [&] {
+    followed_on = std::this_thread::get_id();
+    (void)::sched_getaffinity(0, sizeof opener, &opener);
+  });
   Status st;
   // Another mode, another file: opened now; the database opened ahead stays.
   auto created = Database::Open(tmp.path(), Database::Mode::Create, st);
@@ -1145,6 +1159,9 @@ TEST(Database, AnOpenTakesTheDatabaseOpenedAheadOfItsPathAndMode) {
   ASSERT_TRUE(taken) << st.message;
   EXPECT_EQ(count(*taken, "SELECT A FROM T"), 7);
   EXPECT_EQ(taken->path(), tmp.path());
+  EXPECT_NE(followed_on, std::thread::id());
+  EXPECT_NE(followed_on, std::this_thread::get_id());
+  EXPECT_TRUE(CPU_EQUAL(&opener, &process));
   // Taken once: the next Open opens its own.
   auto again = Database::Open(tmp.path(), Database::Mode::OpenExisting, st);
   ASSERT_TRUE(again) << st.message;
