@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/core/cp1252.h"
+#include "platform/core/processor.h"
 #include "platform/os/kept_files.h"
 #include "platform/os/os.h"
 #include "platform/os/run_files.h"
@@ -105,7 +106,11 @@ void DocumentPdfs::Add(std::size_t index, DocumentPdf pdf) {
       // thread, and a loaded or pinned run slows down instead.
       const unsigned writers = WriterThreads(UsableCores());
       try {
-        for (unsigned t = 0; t < writers; ++t) threads_.emplace_back([this] { Work(); });
+        for (unsigned t = 0; t < writers; ++t)
+          threads_.emplace_back([this, maker_cpu = ::sched_getcpu()] {
+            LeaveMakersProcessor(maker_cpu);
+            Work();
+          });
       } catch (const std::system_error&) {
         // No thread to be had: Commit writes them all.
       }

@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/core/processor.h"
+
 namespace tv {
 
 template <class Job>
@@ -39,7 +41,11 @@ class OrderedWorker {
     wake_caller_.wait(lock, [&] { return jobs_.size() < 2 * batch_ || failure_; });
     if (failure_) std::rethrow_exception(failure_);
     jobs_.push_back(std::move(job));
-    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    if (!thread_.joinable())
+      thread_ = std::thread([this, maker_cpu = ::sched_getcpu()] {
+        LeaveMakersProcessor(maker_cpu);
+        Loop();
+      });
     if (jobs_.size() >= batch_) wake_worker_.notify_one();
   }
 

@@ -4,8 +4,6 @@
 // the first ask for the same key takes it: as it would have been made then,
 // its failure included. One at a time; what no ask takes is dropped as the
 // program ends, its making finished first.
-#include <sched.h>
-
 #include <exception>
 #include <functional>
 #include <memory>
@@ -14,25 +12,10 @@
 #include <thread>
 #include <utility>
 
+#include "platform/core/processor.h"
 #include "platform/data/database.h"  // Status
 
 namespace tv::data {
-
-// A thread just begun runs on its maker's processor until the system moves
-// it, which may leave it waiting there for milliseconds while another
-// processor the process may use is idle. What is made ahead is what its
-// maker waits on first: its thread leaves `maker_cpu` at once, when the
-// process may use another, and may then go anywhere again.
-inline void LeaveMakersProcessor(int maker_cpu) {
-  cpu_set_t allowed;
-  if (maker_cpu < 0 || maker_cpu >= CPU_SETSIZE || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0 ||
-      !CPU_ISSET(maker_cpu, &allowed) || CPU_COUNT(&allowed) < 2)
-    return;
-  cpu_set_t others = allowed;
-  CPU_CLR(maker_cpu, &others);
-  if (::sched_setaffinity(0, sizeof others, &others) == 0)
-    (void)::sched_setaffinity(0, sizeof allowed, &allowed);
-}
 
 template <class T, class Key>
 class MadeAhead {

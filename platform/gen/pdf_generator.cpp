@@ -4,13 +4,17 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/core/processor.h"
 #include "platform/gen/page_files.h"
 #include "platform/wmf/reader.h"
 
 namespace tv::gen {
 
 PdfAhead::PdfAhead(std::filesystem::path file, PdfOptions options)
-    : file_(std::move(file)), options_(options), thread_([this] { Loop(); }) {}
+    : file_(std::move(file)), options_(options), thread_([this, maker_cpu = ::sched_getcpu()] {
+        LeaveMakersProcessor(maker_cpu);
+        Loop();
+      }) {}
 
 PdfAhead::~PdfAhead() {
   // The pages not yet taken are not written: the file goes unfinished.
