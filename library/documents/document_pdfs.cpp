@@ -106,11 +106,7 @@ void DocumentPdfs::Add(std::size_t index, DocumentPdf pdf) {
       // thread, and a loaded or pinned run slows down instead.
       const unsigned writers = WriterThreads(UsableCores());
       try {
-        for (unsigned t = 0; t < writers; ++t)
-          threads_.emplace_back([this, maker_cpu = ::sched_getcpu()] {
-            LeaveMakersProcessor(maker_cpu);
-            Work();
-          });
+        for (unsigned t = 0; t < writers; ++t) threads_.push_back(ThreadApart([this] { Work(); }));
       } catch (const std::system_error&) {
         // No thread to be had: Commit writes them all.
       }

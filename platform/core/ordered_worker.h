@@ -41,11 +41,7 @@ class OrderedWorker {
     wake_caller_.wait(lock, [&] { return jobs_.size() < 2 * batch_ || failure_; });
     if (failure_) std::rethrow_exception(failure_);
     jobs_.push_back(std::move(job));
-    if (!thread_.joinable())
-      thread_ = std::thread([this, maker_cpu = ::sched_getcpu()] {
-        LeaveMakersProcessor(maker_cpu);
-        Loop();
-      });
+    if (!thread_.joinable()) thread_ = ThreadApart([this] { Loop(); });
     if (jobs_.size() >= batch_) wake_worker_.notify_one();
   }
 

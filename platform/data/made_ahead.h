@@ -38,8 +38,7 @@ class MadeAhead {
     made_.reset();
     status_ = {};
     // What the thread makes is read only after it is joined.
-    maker_ = std::thread([this, maker_cpu = ::sched_getcpu(), make = std::move(make)] {
-      LeaveMakersProcessor(maker_cpu);
+    maker_ = ThreadApart([this, make = std::move(make)] {
       Status st;
       std::unique_ptr<T> made;
       try {

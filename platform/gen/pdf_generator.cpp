@@ -11,10 +11,7 @@
 namespace tv::gen {
 
 PdfAhead::PdfAhead(std::filesystem::path file, PdfOptions options)
-    : file_(std::move(file)), options_(options), thread_([this, maker_cpu = ::sched_getcpu()] {
-        LeaveMakersProcessor(maker_cpu);
-        Loop();
-      }) {}
+    : file_(std::move(file)), options_(options), thread_(ThreadApart([this] { Loop(); })) {}
 
 PdfAhead::~PdfAhead() {
   // The pages not yet taken are not written: the file goes unfinished.

@@ -1139,7 +1139,7 @@ TEST(Database, AnOpenTakesTheDatabaseOpenedAheadOfItsPathAndMode) {
     return static_cast<int>(stmt->Int(0));
   };
   // What follows the opening runs on the opening thread, before the Open
-  // takes it; that thread, moved off its maker's processor as it began, may
+  // takes it; that thread, begun apart from its maker's processor, may
   // then run on any the process may (it is not left held to the others).
   cpu_set_t process, opener;
   ASSERT_EQ(::sched_getaffinity(0, sizeof process, &process), 0);
