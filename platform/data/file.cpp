@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "platform/core/cp1252.h"
+#include "platform/core/processor.h"
 #include "platform/data/collation.h"
 #include "platform/data/convert.h"
 #include "platform/data/driver.h"
@@ -3229,7 +3230,7 @@ void Scan::StartAhead() {
   Stmt* st = stmt_.get();
   std::shared_ptr<const Schema> schema = file_->schema_ptr();
   try {
-    a->thread = std::thread([a, st, schema, read = read_] { a->Read(*st, schema, read); });
+    a->thread = ThreadApart([a, st, schema, read = read_] { a->Read(*st, schema, read); });
   } catch (const std::system_error&) {
     return;  // no thread: the scan reads its rows itself
   }
