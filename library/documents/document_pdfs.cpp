@@ -105,6 +105,8 @@ void DocumentPdfs::Add(std::size_t index, DocumentPdf pdf) {
       // writers than cores to spare only take turns with the printing
       // thread, and a loaded or pinned run slows down instead.
       const unsigned writers = WriterThreads(UsableCores());
+      // Room first: a thread made and then not held would end the program.
+      threads_.reserve(writers);
       try {
         for (unsigned t = 0; t < writers; ++t) threads_.push_back(ThreadApart([this] { Work(); }));
       } catch (const std::system_error&) {
