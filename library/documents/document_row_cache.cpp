@@ -24,16 +24,21 @@ void RowCacheHold::Hold(classlib::FileManager& fm, std::size_t documents) {
   // Room for each document and as much again of the rows read with it
   // (its client, contact, texts), which come in between.
   const std::size_t wanted = std::min(kMostBytes, rows->Budget() + documents * 2 * fm.Schema().size);
-  if (wanted <= rows->Budget()) return;
   held_ = db;
   budget_ = rows->Budget();
-  rows->SetBudget(wanted);
+  reads_over_ = rows->ReadsKeptOver();
+  // The documents are read with their print reads, not whole: those are kept.
+  rows->KeepReadsOver(data::RowCache::kFewColumns);
+  if (wanted > budget_) rows->SetBudget(wanted);
 }
 
 void RowCacheHold::Release() {
   if (!held_) return;
   if (data::FetchMemo* memo = held_->fetch_memo(); memo && memo_) memo->Release();
-  if (data::RowCache* rows = held_->row_cache(); rows && !memo_) rows->SetBudget(budget_);
+  if (data::RowCache* rows = held_->row_cache(); rows && !memo_) {
+    rows->SetBudget(budget_);
+    rows->KeepReadsOver(reads_over_);
+  }
   memo_ = false;
   held_.reset();
 }

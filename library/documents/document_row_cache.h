@@ -1,8 +1,8 @@
 #pragma once
 // The room a document run takes in its connection's row cache: each document
-// is read whole to print it and again once its PDF is written (its stamp,
-// task and link), and the cache keeps the run's documents between the two
-// rather than reading and decoding each twice. On a server, the run holds its
+// is read (with its print reads) to print it and again once its PDF is written
+// (its stamp, task and link), and the cache keeps the run's documents between
+// the two rather than reading and decoding each twice. On a server, the run holds its
 // connection's fetch memo instead (fetch_memo.h): what a fetch by key found
 // answers the same fetch again, for the run's documents and the records each
 // reads (a currency, a sender, a client, read for document after document).
@@ -37,7 +37,8 @@ class RowCacheHold {
  private:
   std::shared_ptr<data::Database> held_;
   std::size_t budget_ = 0;
-  bool memo_ = false;  // the fetch memo is held, not the row cache
+  bool memo_ = false;           // the fetch memo is held, not the row cache
+  std::size_t reads_over_ = 0;  // the narrowed reads the row cache kept before
 };
 
 // A window of the run's documents as the connection's fetch memo keeps them

@@ -364,6 +364,8 @@ struct File::StmtCache {
   // the row id alone; and the whole row by its id.
   std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> fetch_id;
   std::unique_ptr<Stmt> by_id;
+  // The same through a narrowed read, by the read's serial.
+  std::unordered_map<std::uint64_t, std::unique_ptr<Stmt>> by_id_read;
   // Key walks by key, direction and kind of start: a document run starts
   // many short walks (a quote's sections, its workings ...) on the same key.
   // A file has one walk at a time, so the walk borrows its statement.
@@ -389,6 +391,7 @@ struct File::StmtCache {
     fetch.clear();
     fetch_id.clear();
     by_id.reset();
+    by_id_read.clear();
     walk.clear();
     scans->Clear();
     ++scans->generation;
@@ -1273,8 +1276,8 @@ Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadS
     return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such key", schema_->file)));
   const auto& k = schema_->keys[key];
   n = std::min(n, k.components.size());
-  if (RowCache* rows = read ? nullptr : db_->row_cache(); rows && rows->Enabled())
-    return Done(FetchCached(*rows, key, n, bind));
+  if (RowCache* rows = db_->row_cache(); rows && rows->Enabled() && (!read || KeptThroughCache(*rows, *read)))
+    return Done(FetchCached(*rows, key, n, read, bind));
   if (FetchMemo* memo = db_->fetch_memo(); memo && memo->Enabled())
     return Done(FetchMemoized(*memo, key, n, read, bind));
   Status prepared;
@@ -1297,12 +1300,20 @@ Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadS
   return Done(result);
 }
 
+// Whether a fetch through `read` goes through the row cache (a document
+// run's wide reads: RowCache::KeepReadsOver).
+bool File::KeptThroughCache(const RowCache& rows, const ReadSet& read) {
+  return rows.ReadsKeptOver() != RowCache::kNoReads && read.columns > rows.ReadsKeptOver();
+}
+
 // The row cache's fetch: the key's statement finds the row id alone (the
 // index answers it without reading the row); a row kept at the current
-// version is copied, any other is read by its id, decoded and kept. Both
-// statements run in one read transaction, so the row read is the row found.
+// version (through the same read, or whole) is copied, any other is read by
+// its id, decoded and kept. Both statements run in one read transaction, so
+// the row read is the row found.
 template <typename Binder>
-Status File::FetchCached(RowCache& rows, int key, std::size_t n, Binder bind) {
+Status File::FetchCached(RowCache& rows, int key, std::size_t n, const std::shared_ptr<const ReadSet>& read,
+                         Binder bind) {
   const auto& k = schema_->keys[key];
   auto& slot = cache_->fetch_id[static_cast<std::uint64_t>(key) << 16 | static_cast<std::uint64_t>(n)];
   if (!slot) {
@@ -1323,29 +1334,32 @@ Status File::FetchCached(RowCache& rows, int key, std::size_t n, Binder bind) {
   const std::int64_t row = st.Int(0);
   rows.Sync();
   Status result;
-  if (const std::byte* image = rows.Find(*schema_, row)) {
-    for (const auto& [from, length] : whole_->ranges)
+  if (const std::byte* image = rows.Find(*schema_, row, read.get())) {
+    // As LoadRow leaves the buffer: the unread fields blank, the rest the row's.
+    if (read && partial_ != read) BlankUnread(*read);
+    for (const auto& [from, length] : read ? read->kept : whole_->ranges)
       std::memcpy(buffer_.data() + from, image + from, length);
     current_row_ = row;
-    SetPartial(nullptr);
-    Remember(nullptr);
+    SetPartial(read);
+    Remember(read);
   } else {
-    if (!cache_->by_id) {
+    std::unique_ptr<Stmt>& by_id = read ? cache_->by_id_read[read->serial] : cache_->by_id;
+    if (!by_id) {
       Status prepared;
-      cache_->by_id = db_->Prepare(
-          fmt::format("SELECT {} FROM {} WHERE rowid = ?1", whole_->select, Ident(schema_->table)), prepared,
-          true);
-      if (!cache_->by_id) {
+      by_id = db_->Prepare(fmt::format("SELECT {} FROM {} WHERE rowid = ?1",
+                                       read ? read->select : whole_->select, Ident(schema_->table)),
+                           prepared, true);
+      if (!by_id) {
         st.Reset();
         return In(*schema_, prepared);
       }
     }
-    Stmt& whole = *cache_->by_id;
+    Stmt& whole = *by_id;
     whole.Reset();
     whole.BindInt(1, row);
     if (whole.Step(stepped)) {
-      result = LoadRow(whole, nullptr);
-      if (result.ok()) rows.Keep(schema_, row, {buffer_.data(), schema_->size});
+      result = LoadRow(whole, read);
+      if (result.ok()) rows.Keep(schema_, row, {buffer_.data(), schema_->size}, read);
     } else if (stepped.ok()) {
       result = Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
     } else {

@@ -543,7 +543,9 @@ class File {
   template <typename Binder>
   Status FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Binder bind);
   template <typename Binder>
-  Status FetchCached(RowCache& rows, int key, std::size_t n, Binder bind);
+  Status FetchCached(RowCache& rows, int key, std::size_t n, const std::shared_ptr<const ReadSet>& read,
+                     Binder bind);
+  static bool KeptThroughCache(const RowCache& rows, const ReadSet& read);
   template <typename Binder>
   Status FetchMemoized(FetchMemo& memo, int key, std::size_t n, const std::shared_ptr<const ReadSet>& read,
                        Binder bind);

@@ -85,15 +85,15 @@ void RowCache::Committing() {
   version_ = version + 1;
 }
 
-RowCache::Table* RowCache::TableOf(const Schema& schema) {
+RowCache::Table* RowCache::TableOf(const Schema& schema, const void* read) {
   for (auto& t : tables_)
-    if (t->schema.get() == &schema) return t.get();
+    if (t->schema.get() == &schema && t->read.get() == read) return t.get();
   return nullptr;
 }
 
-const std::byte* RowCache::Find(const Schema& schema, std::int64_t row) {
+const std::byte* RowCache::Find(const Schema& schema, std::int64_t row, const void* read) {
   if (!synced_ || lru_.empty()) return nullptr;
-  Table* t = TableOf(schema);
+  Table* t = TableOf(schema, read);
   if (!t) return nullptr;
   auto it = t->rows.find(row);
   if (it == t->rows.end()) return nullptr;
@@ -108,12 +108,12 @@ const std::byte* RowCache::Find(const Schema& schema, std::int64_t row) {
 }
 
 void RowCache::Keep(const std::shared_ptr<const Schema>& schema, std::int64_t row,
-                    std::span<const std::byte> image) {
+                    std::span<const std::byte> image, std::shared_ptr<const void> read) {
   if (!synced_ || !schema) return;
   PackImage(image, packing_);
   // A row worth more than a quarter of the budget would push out most of the rest.
   if (packing_.size() > budget_ / 4) return;
-  Table* t = TableOf(*schema);
+  Table* t = TableOf(*schema, read.get());
   if (!t) {
     // Schemas that hold no rows are let go once there are many.
     if (tables_.size() >= kTables)
@@ -121,6 +121,7 @@ void RowCache::Keep(const std::shared_ptr<const Schema>& schema, std::int64_t ro
     tables_.push_back(std::make_unique<Table>());
     t = tables_.back().get();
     t->schema = schema;
+    t->read = std::move(read);
     t->name = Lower(schema->table);
   }
   if (auto it = t->rows.find(row); it != t->rows.end()) Drop(it->second);

@@ -4,6 +4,10 @@
 // since copies its record image instead of reading and decoding every column
 // again. A document run fetches the same estimate, client, contact and
 // currency rows over and over; listings walk their rows and never come here.
+// While a document run asks for it (KeepReadsOver), rows read through a narrowed
+// read are kept too, each image with the read that loaded it and given back
+// to the same read only: the run reads each document with its print reads to
+// print it and again once its PDF is written.
 //
 // The cache never answers a row that changed. It is emptied, in part or whole:
 // - per table, for every row this connection inserts, updates or deletes
@@ -55,12 +59,24 @@ class RowCache {
   // while a statement of the connection holds its read transaction open, so
   // that the data version read is that of the rows the statement reads.
   void Sync();
-  // The image kept for `row` of the schema's table, unpacked into the
-  // cache's own room (good until the next Find); null when none is kept.
-  const std::byte* Find(const Schema& schema, std::int64_t row);
-  // Keeps the image of a whole row just decoded (after a Sync in the same
-  // read transaction).
-  void Keep(const std::shared_ptr<const Schema>& schema, std::int64_t row, std::span<const std::byte> image);
+  // The image kept for `row` of the schema's table, as `read` loaded it (null:
+  // whole), unpacked into the cache's own room (good until the next Find);
+  // null when none is kept.
+  const std::byte* Find(const Schema& schema, std::int64_t row, const void* read = nullptr);
+  // Keeps the image of a row just decoded whole, or through `read` (after a
+  // Sync in the same read transaction). The read is held, so that its address
+  // names it alone.
+  void Keep(const std::shared_ptr<const Schema>& schema, std::int64_t row, std::span<const std::byte> image,
+            std::shared_ptr<const void> read = nullptr);
+
+  // Fetches through a narrowed read of more than `columns` columns are kept
+  // as well (a document run's, whose documents are read with their print
+  // reads); kNoReads keeps none. A read of a few columns costs what looking
+  // up its row id does, which the cache adds to every fetch it has not kept.
+  static constexpr std::size_t kNoReads = SIZE_MAX;
+  static constexpr std::size_t kFewColumns = 16;
+  void KeepReadsOver(std::size_t columns) { reads_over_ = columns; }
+  std::size_t ReadsKeptOver() const { return reads_over_; }
 
   // Every row of a table (any letter case) is forgotten.
   void TableChanged(const char* table);
@@ -81,14 +97,15 @@ class RowCache {
     std::int64_t row;
     std::vector<std::byte> image;  // packed
   };
-  // The rows kept of one schema (files of one table may read it through
-  // different schemas; each keeps its own images).
+  // The rows kept of one schema and read (files of one table may read it
+  // through different schemas and reads; each keeps its own images).
   struct Table {
     std::shared_ptr<const Schema> schema;  // held, so that its address names it alone
+    std::shared_ptr<const void> read;      // the same; null: whole rows
     std::string name;                      // the table's name, lower-cased
     std::unordered_map<std::int64_t, std::list<Entry>::iterator> rows;
   };
-  Table* TableOf(const Schema& schema);
+  Table* TableOf(const Schema& schema, const void* read);
   void Drop(std::list<Entry>::iterator it);
   void Committing();
 
@@ -106,6 +123,7 @@ class RowCache {
   std::int64_t unreported_ = 0;
   std::int64_t reported_ = 0;  // rows the update hook reported
   std::uint64_t hits_ = 0;
+  std::size_t reads_over_ = kNoReads;
 };
 
 }  // namespace tv::data

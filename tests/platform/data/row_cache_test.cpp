@@ -334,6 +334,58 @@ TEST_F(RowCacheTest, NarrowedAndFailedReadsAreNotKept) {
   EXPECT_EQ(db_->row_cache()->Hits(), 0u);
 }
 
+// A document run keeps its documents as its print reads loaded them: such a
+// row answers the same read again, byte for byte what reading it loads, and
+// never another read, a whole fetch or a changed row.
+TEST_F(RowCacheTest, AReadKeptForADocumentRunAnswersThatReadAlone) {
+  auto& p = *part_;
+  RowCache& cache = *db_->row_cache();
+  const std::array<FieldRef, 2> used{p.file.Field("Code"), p.file.Field("When")};
+  auto read = p.file.ReadSetFor(used);
+  std::array<Value, 1> key{Value(2)};
+  // Wide reads only, as a document run keeps them: this one is not.
+  cache.KeepReadsOver(RowCache::kFewColumns);
+  Must(p.file.Fetch(0, key, read));
+  Must(p.file.Fetch(0, key, read));
+  EXPECT_EQ(cache.Rows(), 0u);
+  EXPECT_EQ(cache.Hits(), 0u);
+
+  cache.KeepReadsOver(0);
+  Must(p.file.Fetch(0, key, read));
+  const auto loaded = p.buf;
+  // Row 1 read whole in between fills the fields the read leaves blank.
+  Must(p.FetchId(1));
+  ASSERT_EQ(p.file.Field("Price").Get().ToReal(), 12.5);
+  Must(p.file.Fetch(0, key, read));
+  EXPECT_EQ(cache.Hits(), 1u);
+  EXPECT_EQ(0, std::memcmp(p.buf.data(), loaded.data(), p.buf.size())) << "as the read loaded it";
+  EXPECT_TRUE(p.file.Partial());
+  EXPECT_EQ(p.file.CurrentRow(), 2);
+  EXPECT_EQ(p.Text("Code"), "B");
+  EXPECT_EQ(p.file.Field("Price").Get().ToReal(), 0.0) << "an unread field stays blank";
+
+  // Another read of the row, and the row whole, are read for themselves.
+  const std::array<FieldRef, 1> price{p.file.Field("Price")};
+  Must(p.file.Fetch(0, key, p.file.ReadSetFor(price)));
+  EXPECT_EQ(p.file.Field("Price").Get().ToReal(), 12.5);
+  EXPECT_EQ(p.Text("Code"), "");
+  Must(p.FetchId(2));
+  EXPECT_FALSE(p.file.Partial());
+  EXPECT_EQ(p.file.Field("Price").Get().ToReal(), 12.5);
+  EXPECT_EQ(cache.Hits(), 1u);
+
+  // A change by another connection is read, not answered.
+  auto other = Second();
+  Rec writer(schema_);
+  Must(writer.file.Open(other));
+  Must(writer.FetchId(2));
+  writer.Set("Code", Value(std::string("Z")));
+  Must(writer.file.Update());
+  Must(p.file.Fetch(0, key, read));
+  EXPECT_EQ(p.Text("Code"), "Z");
+  EXPECT_EQ(cache.Hits(), 1u);
+}
+
 TEST_F(RowCacheTest, MemoryStaysWithinItsBudget) {
   auto& p = *part_;
   for (int id = 10; id < 60; ++id) Add(p, id, "R" + std::to_string(id));
