@@ -1308,9 +1308,9 @@ bool File::KeptThroughCache(const RowCache& rows, const ReadSet& read) {
 
 // The row cache's fetch: the key's statement finds the row id alone (the
 // index answers it without reading the row); a row kept at the current
-// version (through the same read, or whole) is copied, any other is read by
-// its id, decoded and kept. Both statements run in one read transaction, so
-// the row read is the row found.
+// version, as the same read (or a whole read) loaded it, is copied, any other
+// is read by its id, decoded and kept. Both statements run in one read
+// transaction, so the row read is the row found.
 template <typename Binder>
 Status File::FetchCached(RowCache& rows, int key, std::size_t n, const std::shared_ptr<const ReadSet>& read,
                          Binder bind) {
