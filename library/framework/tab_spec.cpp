@@ -54,7 +54,7 @@ class TabWalk {
       }
       dict::TXT.TabID = dict::TAB.TabID;
       dict::TXT.QuoteID = record_;
-      if (dict::Access::TABTEXT.TryFetch(dict::TXT_QuoteIDTabIDKey) != 0) return;
+      if (!Kept(dict::Access::TABTEXT.TryFetch(dict::TXT_QuoteIDTabIDKey) == 0)) return;
     } else {
       if (dict::SPTXT.OrderID != record_) {
         dict::SPTXT.OrderID = record_;
@@ -62,7 +62,7 @@ class TabWalk {
       }
       dict::TXT.TabID = dict::TAB.TabID;
       dict::TXT.OrderID = record_;
-      if (dict::Access::TABTEXT.TryFetch(dict::TXT_OrderIDTabIDKey) != 0) return;
+      if (!Kept(dict::Access::TABTEXT.TryFetch(dict::TXT_OrderIDTabIDKey) == 0)) return;
     }
     const std::string text(Clip(dict::TXT.TextValue.view()));
     const std::int32_t n = dict::TAB.Sequence;
@@ -88,6 +88,25 @@ class TabWalk {
   }
 
  private:
+  // The tab's text as found (or not), for the run's TabWalksKept; a row
+  // read in part is not kept. Says whether it was found.
+  bool Kept(bool found) {
+    TabWalksKept* kept = TabWalksKept::Current();
+    if (!kept) return found;
+    auto& texts = kept->texts.by_tab;
+    const std::int32_t tab = dict::TAB.TabID;
+    auto& fm = dict::Access::TABTEXT;
+    if (found && fm.File().Partial()) {
+      texts.erase(tab);
+      return found;
+    }
+    TabWalksKept::Row& row = texts[tab];
+    row.row = found ? fm.File().CurrentRow() : 0;
+    row.image.clear();
+    if (found) row.image.assign(fm.Buffer().begin(), fm.Buffer().end());
+    return found;
+  }
+
   // The shorter column gains empty lines until both show as many.
   void Pad() {
     if (!r_.line_count || !r_.values || !r_.prompts) return;
@@ -236,6 +255,12 @@ void AssignTabSpec(const TabSpecRequest& r) {
     if (r.values) tab_spec::AppendEntry(*r.values, r.title, r.blank_line);
   }
 
+  // The walk's texts replace the last one's: a letter puts back only these.
+  if (TabWalksKept* kept = TabWalksKept::Current()) {
+    kept->texts.by_tab.clear();
+    kept->texts.quote = quote;
+    kept->texts.record = none ? 0 : tab_spec::Number(r.record_id);
+  }
   if (opened && !none && (quote || kind == "ORD")) {
     tab_spec::TabWalk walk(r, quote, tab_spec::Number(r.record_id));
     tab_spec::TextsAhead ahead(quote, tab_spec::Number(r.record_id));

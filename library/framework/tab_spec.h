@@ -83,6 +83,16 @@ class TabWalksKept {
   std::map<std::int32_t, LineWalk> line_walks;
   std::map<std::int32_t, Row> tabs_by_id;
 
+  // The tab texts the last tab walk read (AssignTabSpec), by tab: a row of 0
+  // when the record has none for it. A letter prints the same record's texts
+  // next and puts them back rather than reading each again.
+  struct Texts {
+    bool quote = false;
+    std::int32_t record = 0;
+    std::map<std::int32_t, Row> by_tab;
+  };
+  Texts texts;
+
  private:
   TabWalksKept* outer_;
 };

@@ -157,11 +157,21 @@ void QuotationLetter::PrintTabLines(int band) {
     if (TabWalksKept::Row row; kept && keep(dict::Access::TABS, row)) kept->tabs_by_id.emplace(tab_id, row);
     return true;
   };
+  // The tab's text as the estimate's tab walk above read it, else read now.
+  auto fetch_text = [&](std::int32_t tab_id) {
+    if (kept && kept->texts.quote && kept->texts.record == dict::QTE.QuoteID && dict::QTE.QuoteID != 0)
+      if (const auto found = kept->texts.by_tab.find(tab_id); found != kept->texts.by_tab.end()) {
+        if (found->second.row == 0) return false;
+        recall(dict::Access::TABTEXT, found->second);
+        return true;
+      }
+    return Fetched(dict::Access::TABTEXT, dict::TXT_QuoteIDTabIDKey);
+  };
   auto line = [&](std::int32_t tab_id, std::string prompt, std::string name) {
     if (!fetch_tab(tab_id) || dict::TAB.Document != 1) return;
     dict::TXT.QuoteID = dict::QTE.QuoteID;
     dict::TXT.TabID = tab_id;
-    if (!Fetched(dict::Access::TABTEXT, dict::TXT_QuoteIDTabIDKey)) return;
+    if (!fetch_text(tab_id)) return;
     if (Clip(prompt).empty()) prompt = std::string(Clip(dict::TAB.Prompt.view()));
     if (Clip(prompt).empty()) prompt = std::string(Clip(name.empty() ? dict::TAB.Name.view() : name)) + ":";
     SetTabLine(Clip(prompt), Clip(dict::TXT.TextValue.view()));

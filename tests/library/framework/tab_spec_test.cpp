@@ -233,5 +233,46 @@ TEST_F(TabSpecTest, ARunsWalksAreReadOnceAndPrintAsTheyWouldHave) {
   texts.Close();
 }
 
+// A letter prints the texts the record's tab walk just read: each kept as
+// read, a tab without one kept as none, and only the last walk's.
+TEST_F(TabSpecTest, AWalksTextsAreKeptForItsRecordAlone) {
+  auto& texts = dict::Access::TABTEXT;
+  ASSERT_EQ(texts.Open(), 0);
+  const TabWalksKept kept;
+  AssignTabSpec(Request());
+  ASSERT_TRUE(kept.texts.quote);
+  ASSERT_EQ(kept.texts.record, 1);
+  ASSERT_FALSE(kept.texts.by_tab.empty());
+  std::size_t found = 0;
+  for (const auto& [tab, row] : kept.texts.by_tab) {
+    SCOPED_TRACE("tab " + std::to_string(tab));
+    dict::TXT.QuoteID = 1;
+    dict::TXT.TabID = tab;
+    const bool there = texts.Fetch(dict::TXT_QuoteIDTabIDKey) == 0;
+    EXPECT_EQ(row.row != 0, there);
+    if (!there) continue;
+    ++found;
+    EXPECT_EQ(row.row, texts.File().CurrentRow());
+    const auto b = texts.Buffer();
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), row.image.begin(), row.image.end()));
+  }
+  EXPECT_GT(found, 0u);
+  // Another record's walk replaces them; no record keeps none.
+  TabSpecRequest other = Request();
+  other.record_id = "2";
+  AssignTabSpec(other);
+  EXPECT_EQ(kept.texts.record, 2);
+  for (const auto& [tab, row] : kept.texts.by_tab) {
+    dict::TXT.QuoteID = 2;
+    dict::TXT.TabID = tab;
+    EXPECT_EQ(row.row != 0, texts.Fetch(dict::TXT_QuoteIDTabIDKey) == 0) << "tab " << tab;
+  }
+  other.record_id = "0";
+  AssignTabSpec(other);
+  EXPECT_EQ(kept.texts.record, 0);
+  EXPECT_TRUE(kept.texts.by_tab.empty());
+  texts.Close();
+}
+
 }  // namespace
 }  // namespace tv::lib
