@@ -259,7 +259,7 @@ void AssignTabSpec(const TabSpecRequest& r) {
   if (TabWalksKept* kept = TabWalksKept::Current()) {
     kept->texts.by_tab.clear();
     kept->texts.quote = quote;
-    kept->texts.record = none ? 0 : tab_spec::Number(r.record_id);
+    kept->texts.record = (quote || kind == "ORD") && !none ? tab_spec::Number(r.record_id) : 0;
   }
   if (opened && !none && (quote || kind == "ORD")) {
     tab_spec::TabWalk walk(r, quote, tab_spec::Number(r.record_id));

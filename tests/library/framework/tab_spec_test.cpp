@@ -267,10 +267,15 @@ TEST_F(TabSpecTest, AWalksTextsAreKeptForItsRecordAlone) {
     dict::TXT.TabID = tab;
     EXPECT_EQ(row.row != 0, texts.Fetch(dict::TXT_QuoteIDTabIDKey) == 0) << "tab " << tab;
   }
-  other.record_id = "0";
-  AssignTabSpec(other);
-  EXPECT_EQ(kept.texts.record, 0);
-  EXPECT_TRUE(kept.texts.by_tab.empty());
+  // No record, or a kind without tab texts whatever its record is called: none.
+  for (const auto& [kind, record] : {std::pair{"QTE", "0"}, std::pair{"CLI", "A1"}}) {
+    other.kind = kind;
+    other.record_id = record;
+    AssignTabSpec(Request());
+    ASSERT_NO_THROW(AssignTabSpec(other)) << kind;
+    EXPECT_EQ(kept.texts.record, 0) << kind;
+    EXPECT_TRUE(kept.texts.by_tab.empty()) << kind;
+  }
   texts.Close();
 }
 
