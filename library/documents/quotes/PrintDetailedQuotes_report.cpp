@@ -234,14 +234,15 @@ class DetailedQuote final : public QuotationLetter {
       for (const KeptRow& kept : sections) {
         Recall(s, kept);
         const std::int32_t section = dict::QTS.SectionID;
-        dict::Access::NOTES.Clear();
+        auto& notes = dict::Access::NOTES;
+        notes.Clear();
         dict::NTE.ParentType = "QTS";
         dict::NTE.ParentID = section;
         dict::NTE.Class = "";
-        if (dict::Access::NOTES.SetKeyFrom(dict::NTE_ParentTypeParentIDClassKey) != lvl::Benign ||
-            dict::Access::NOTES.Next() != lvl::Benign || Clip(dict::NTE.ParentType.view()) != "QTS" ||
+        if (notes.SetKeyFrom(dict::NTE_ParentTypeParentIDClassKey, NoteReads()) != lvl::Benign ||
+            notes.Next() != lvl::Benign || Clip(dict::NTE.ParentType.view()) != "QTS" ||
             dict::NTE.ParentID != section)
-          dict::Access::NOTES.Clear();
+          notes.Clear();
         PrintBand(kSectionHeader);
         for (KeptWorking working : SectionWorkings(section)) {
           RecallWorking(working);
@@ -296,6 +297,10 @@ class DetailedQuote final : public QuotationLetter {
   }
   std::shared_ptr<const data::ReadSet> SectionReads() {
     return ReadsFor(dict::Access::SECTIONS, {"QTS:QuoteID", "QTS:Sequence", "QTS:SectionID"});
+  }
+  // A section's note: what the design prints of it, and the key it is found by.
+  std::shared_ptr<const data::ReadSet> NoteReads() {
+    return ReadsFor(dict::Access::NOTES, {"NTE:ParentType", "NTE:ParentID", "NTE:Class"});
   }
   std::shared_ptr<const data::ReadSet> WorkingReads() {
     return ReadsFor(dict::Access::WORKINGS,

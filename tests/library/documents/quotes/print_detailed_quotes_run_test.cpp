@@ -261,6 +261,21 @@ TEST_F(DetailedQuoteRun, AFieldOnlyTheDesignPrintsIsReadForEveryLetter) {
   EXPECT_EQ(dict::QTE.Weight2.get().ToString(), "22.50");
 }
 
+// A section's note is read with what the design prints of it: a field of the
+// note that only the section header shows is there for each section, and a
+// section without a note shows none of another's.
+TEST_F(DetailedQuoteRun, ASectionsNoteShowsWhatTheDesignPrintsOfIt) {
+  AddToLetters(4, "NTE:Subject", "@s20");
+  Sql("UPDATE NOTES SET Subject='subject-' || NoteID WHERE ParentType='QTS'");
+  Sql("DELETE FROM NOTES WHERE ParentType='QTS' AND ParentID=2");
+  PrintTagged({1});
+  const std::string text = Text("1001A.pdf");
+  EXPECT_TRUE(tv::testing::Has(text, "subject-1")) << text;
+  EXPECT_TRUE(tv::testing::Has(text, "Printed on 150gsm")) << text;
+  EXPECT_FALSE(tv::testing::Has(text, "subject-2")) << text;
+  EXPECT_FALSE(tv::testing::Has(text, "Trimmed to size")) << text;
+}
+
 // A working's sub-lines are added into it when it has sub-lines, whatever
 // its group flag says.
 TEST_F(DetailedQuoteRun, AWorkingWithSubLinesShowsTheirSum) {
