@@ -1301,9 +1301,9 @@ Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadS
 }
 
 // Whether a fetch through `read` goes through the row cache (a document
-// run's wide reads: RowCache::KeepReadsOver).
+// run's wide reads: RowCache::KeepReadsOver; no read has kNoReads columns).
 bool File::KeptThroughCache(const RowCache& rows, const ReadSet& read) {
-  return rows.ReadsKeptOver() != RowCache::kNoReads && read.columns > rows.ReadsKeptOver();
+  return read.columns > rows.ReadsKeptOver();
 }
 
 // The row cache's fetch: the key's statement finds the row id alone (the

@@ -159,7 +159,7 @@ void QuotationLetter::PrintTabLines(int band) {
   };
   // The tab's text as the estimate's tab walk above read it, else read now.
   auto fetch_text = [&](std::int32_t tab_id) {
-    if (kept && kept->texts.quote && kept->texts.record == dict::QTE.QuoteID && dict::QTE.QuoteID != 0)
+    if (kept && kept->texts.quote && kept->texts.record == dict::QTE.QuoteID)
       if (const auto found = kept->texts.by_tab.find(tab_id); found != kept->texts.by_tab.end()) {
         if (found->second.row == 0) return false;
         recall(dict::Access::TABTEXT, found->second);
