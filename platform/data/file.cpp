@@ -1267,110 +1267,6 @@ Status File::LoadRow(Stmt& st, const std::shared_ptr<const ReadSet>& read) {
   return result;
 }
 
-// The first row in key order whose first `n` key components equal what
-// `bind` puts into parameters 1..n.
-template <typename Binder>
-Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Binder bind) {
-  if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
-  if (key < 0 || key >= static_cast<int>(schema_->keys.size()))
-    return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such key", schema_->file)));
-  const auto& k = schema_->keys[key];
-  n = std::min(n, k.components.size());
-  if (RowCache* rows = db_->row_cache(); rows && rows->Enabled() && (!read || KeptThroughCache(*rows, *read)))
-    return Done(FetchCached(*rows, key, n, read, bind));
-  if (FetchMemo* memo = db_->fetch_memo(); memo && memo->Enabled())
-    return Done(FetchMemoized(*memo, key, n, read, bind));
-  Status prepared;
-  Stmt* const slot = KeyFetchStatement(key, n, read, prepared);
-  if (!slot) return Done(prepared);
-  Stmt& st = *slot;
-  st.Reset();
-  const bool numeric = db_->IsServer();
-  for (std::size_t i = 0; i < n; ++i)
-    st.Bind(static_cast<int>(i + 1), bind(schema_->fields[k.components[i].field], i, numeric));
-  Status stepped;
-  Status result;
-  if (st.Step(stepped))
-    result = LoadRow(st, read);
-  else if (stepped.ok())
-    result = Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
-  else
-    result = In(*schema_, stepped);
-  st.Reset();
-  return Done(result);
-}
-
-// Whether a fetch through `read` goes through the row cache (a document
-// run's wide reads: RowCache::KeepReadsOver; no read has kNoReads columns).
-bool File::KeptThroughCache(const RowCache& rows, const ReadSet& read) {
-  return read.columns > rows.ReadsKeptOver();
-}
-
-// The row cache's fetch: the key's statement finds the row id alone (the
-// index answers it without reading the row); a row kept at the current
-// version, as the same read (or a whole read) loaded it, is copied, any other
-// is read by its id, decoded and kept. Both statements run in one read
-// transaction, so the row read is the row found.
-template <typename Binder>
-Status File::FetchCached(RowCache& rows, int key, std::size_t n, const std::shared_ptr<const ReadSet>& read,
-                         Binder bind) {
-  const auto& k = schema_->keys[key];
-  auto& slot = cache_->fetch_id[static_cast<std::uint64_t>(key) << 16 | static_cast<std::uint64_t>(n)];
-  if (!slot) {
-    Status prepared;
-    slot = db_->Prepare(KeyFetchSql(*db_, *schema_, "rowid", k, n), prepared, true);
-    if (!slot) return In(*schema_, prepared);
-  }
-  Stmt& st = *slot;
-  st.Reset();
-  for (std::size_t i = 0; i < n; ++i)
-    st.Bind(static_cast<int>(i + 1), bind(schema_->fields[k.components[i].field], i, false));
-  Status stepped;
-  if (!st.Step(stepped)) {
-    st.Reset();
-    if (!stepped.ok()) return In(*schema_, stepped);
-    return Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
-  }
-  const std::int64_t row = st.Int(0);
-  rows.Sync();
-  Status result;
-  if (const std::byte* image = rows.Find(*schema_, row, read.get())) {
-    // As LoadRow leaves the buffer: the unread fields blank, the rest the row's.
-    if (read && partial_ != read) BlankUnread(*read);
-    for (const auto& [from, length] : read ? read->kept : whole_->ranges)
-      std::memcpy(buffer_.data() + from, image + from, length);
-    current_row_ = row;
-    SetPartial(read);
-    Remember(read);
-  } else {
-    std::unique_ptr<Stmt>& by_id = read ? cache_->by_id_read[read->serial] : cache_->by_id;
-    if (!by_id) {
-      Status prepared;
-      by_id = db_->Prepare(fmt::format("SELECT {} FROM {} WHERE rowid = ?1",
-                                       read ? read->select : whole_->select, Ident(schema_->table)),
-                           prepared, true);
-      if (!by_id) {
-        st.Reset();
-        return In(*schema_, prepared);
-      }
-    }
-    Stmt& whole = *by_id;
-    whole.Reset();
-    whole.BindInt(1, row);
-    if (whole.Step(stepped)) {
-      result = LoadRow(whole, read);
-      if (result.ok()) rows.Keep(schema_, row, {buffer_.data(), schema_->size}, read);
-    } else if (stepped.ok()) {
-      result = Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
-    } else {
-      result = In(*schema_, stepped);
-    }
-    whole.Reset();
-  }
-  st.Reset();
-  return result;
-}
-
 namespace {
 // The values of a fetch's question to the memo, as a fetch and a prefetch
 // write them: each cell's kind, number, real and text length as their bytes,
@@ -1437,6 +1333,121 @@ std::string AllQuestion(int field, std::uint64_t serial) {
   return QuestionOf('a', {static_cast<std::uint64_t>(field), serial});
 }
 }  // namespace
+
+// The first row in key order whose first `n` key components equal what
+// `bind` puts into parameters 1..n.
+template <typename Binder>
+Status File::FetchWith(int key, std::size_t n, const std::shared_ptr<const ReadSet>& read, Binder bind) {
+  if (!db_) return Done(Status::Of(Err::NotOpen, schema_->file));
+  if (key < 0 || key >= static_cast<int>(schema_->keys.size()))
+    return Done(Status::Of(Err::BadSchema, fmt::format("{}: no such key", schema_->file)));
+  const auto& k = schema_->keys[key];
+  n = std::min(n, k.components.size());
+  if (RowCache* rows = db_->row_cache(); rows && rows->Enabled() && (!read || KeptThroughCache(*rows, *read)))
+    return Done(FetchCached(*rows, key, n, read, bind));
+  if (FetchMemo* memo = db_->fetch_memo(); memo && memo->Enabled())
+    return Done(FetchMemoized(*memo, key, n, read, bind));
+  Status prepared;
+  Stmt* const slot = KeyFetchStatement(key, n, read, prepared);
+  if (!slot) return Done(prepared);
+  Stmt& st = *slot;
+  st.Reset();
+  const bool numeric = db_->IsServer();
+  for (std::size_t i = 0; i < n; ++i)
+    st.Bind(static_cast<int>(i + 1), bind(schema_->fields[k.components[i].field], i, numeric));
+  Status stepped;
+  Status result;
+  if (st.Step(stepped))
+    result = LoadRow(st, read);
+  else if (stepped.ok())
+    result = Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
+  else
+    result = In(*schema_, stepped);
+  st.Reset();
+  return Done(result);
+}
+
+// Whether a fetch through `read` goes through the row cache (a document
+// run's wide reads: RowCache::KeepReadsOver; no read has kNoReads columns).
+bool File::KeptThroughCache(const RowCache& rows, const ReadSet& read) {
+  return read.columns > rows.ReadsKeptOver();
+}
+
+// The row cache's fetch: the key's statement finds the row id alone (the
+// index answers it without reading the row), unless the cache kept the row id
+// these values found and the read transaction it was found in, or one the
+// cache has since seen nothing change in, is still open; a row kept at the
+// current version, as the same read (or a whole read) loaded it, is copied,
+// any other is read by its id, decoded and kept. Both run in one read
+// transaction, so the row read is the row found.
+template <typename Binder>
+Status File::FetchCached(RowCache& rows, int key, std::size_t n, const std::shared_ptr<const ReadSet>& read,
+                         Binder bind) {
+  const auto& k = schema_->keys[key];
+  auto& slot = cache_->fetch_id[static_cast<std::uint64_t>(key) << 16 | static_cast<std::uint64_t>(n)];
+  if (!slot) {
+    Status prepared;
+    slot = db_->Prepare(KeyFetchSql(*db_, *schema_, "rowid", k, n), prepared, true);
+    if (!slot) return In(*schema_, prepared);
+  }
+  Stmt& st = *slot;
+  st.Reset();
+  // The question the row id is kept by: the key, how much of it, its values.
+  std::string question = QuestionOf('k', {static_cast<std::uint64_t>(key), n});
+  for (std::size_t i = 0; i < n; ++i) {
+    const Cell value = bind(schema_->fields[k.components[i].field], i, false);
+    QuestionValue(question, value);
+    st.Bind(static_cast<int>(i + 1), value);
+  }
+  Status stepped;
+  std::int64_t row = 0;
+  if (!rows.SyncHeld() || !rows.FindRowOf(*schema_, read.get(), question, row)) {
+    if (!st.Step(stepped)) {
+      st.Reset();
+      if (!stepped.ok()) return In(*schema_, stepped);
+      return Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
+    }
+    row = st.Int(0);
+    rows.Sync();
+    rows.KeepRowOf(schema_, read, std::move(question), row);
+  }
+  Status result;
+  if (const std::byte* image = rows.Find(*schema_, row, read.get())) {
+    // As LoadRow leaves the buffer: the unread fields blank, the rest the row's.
+    if (read && partial_ != read) BlankUnread(*read);
+    for (const auto& [from, length] : read ? read->kept : whole_->ranges)
+      std::memcpy(buffer_.data() + from, image + from, length);
+    current_row_ = row;
+    SetPartial(read);
+    Remember(read);
+  } else {
+    std::unique_ptr<Stmt>& by_id = read ? cache_->by_id_read[read->serial] : cache_->by_id;
+    if (!by_id) {
+      Status prepared;
+      by_id = db_->Prepare(fmt::format("SELECT {} FROM {} WHERE rowid = ?1",
+                                       read ? read->select : whole_->select, Ident(schema_->table)),
+                           prepared, true);
+      if (!by_id) {
+        st.Reset();
+        return In(*schema_, prepared);
+      }
+    }
+    Stmt& whole = *by_id;
+    whole.Reset();
+    whole.BindInt(1, row);
+    if (whole.Step(stepped)) {
+      result = LoadRow(whole, read);
+      if (result.ok()) rows.Keep(schema_, row, {buffer_.data(), schema_->size}, read);
+    } else if (stepped.ok()) {
+      result = Status::Of(Err::NotFound, fmt::format("{}: no record with that {}", schema_->file, k.label));
+    } else {
+      result = In(*schema_, stepped);
+    }
+    whole.Reset();
+  }
+  st.Reset();
+  return result;
+}
 
 // The memo's fetch on a server: the question is the key, the number of its
 // values, the read set and the values as bound; an answer kept is put back

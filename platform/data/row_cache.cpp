@@ -69,6 +69,12 @@ void RowCache::Sync() {
   }
 }
 
+bool RowCache::SyncHeld() {
+  if (!db_ || sqlite3_txn_state(db_, "main") < SQLITE_TXN_READ) return false;
+  Sync();
+  return synced_;
+}
+
 // Called as this connection commits, with its write transaction still open:
 // the data version is then that of the transaction's start. A version that
 // moved since the last Sync means another connection wrote before this
@@ -85,10 +91,50 @@ void RowCache::Committing() {
   version_ = version + 1;
 }
 
-RowCache::Table* RowCache::TableOf(const Schema& schema, const void* read) {
+RowCache::Table* RowCache::TableOf(const Schema& schema, const void* read) const {
   for (auto& t : tables_)
     if (t->schema.get() == &schema && t->read.get() == read) return t.get();
   return nullptr;
+}
+
+RowCache::Table* RowCache::MakeTable(const std::shared_ptr<const Schema>& schema,
+                                     std::shared_ptr<const void> read) {
+  // Schemas that hold no rows are let go once there are many.
+  if (tables_.size() >= kTables)
+    std::erase_if(tables_, [&](const std::unique_ptr<Table>& x) {
+      if (!x->rows.empty()) return false;
+      row_ids_ -= x->row_of.size();
+      return true;
+    });
+  tables_.push_back(std::make_unique<Table>());
+  Table* t = tables_.back().get();
+  t->schema = schema;
+  t->read = std::move(read);
+  t->name = Lower(schema->table);
+  return t;
+}
+
+bool RowCache::FindRowOf(const Schema& schema, const void* read, const std::string& question,
+                         std::int64_t& row) const {
+  if (!synced_ || row_ids_ == 0) return false;
+  const Table* t = TableOf(schema, read);
+  if (!t) return false;
+  const auto it = t->row_of.find(question);
+  if (it == t->row_of.end()) return false;
+  row = it->second;
+  return true;
+}
+
+void RowCache::KeepRowOf(const std::shared_ptr<const Schema>& schema, const std::shared_ptr<const void>& read,
+                         std::string question, std::int64_t row) {
+  if (!synced_ || !schema) return;
+  Table* t = TableOf(*schema, read.get());
+  if (!t) t = MakeTable(schema, read);
+  if (t->row_of.size() >= kRowIdsPerTable) {
+    row_ids_ -= t->row_of.size();
+    t->row_of.clear();
+  }
+  if (t->row_of.insert_or_assign(std::move(question), row).second) ++row_ids_;
 }
 
 const std::byte* RowCache::Find(const Schema& schema, std::int64_t row, const void* read) {
@@ -114,16 +160,7 @@ void RowCache::Keep(const std::shared_ptr<const Schema>& schema, std::int64_t ro
   // A row worth more than a quarter of the budget would push out most of the rest.
   if (packing_.size() > budget_ / 4) return;
   Table* t = TableOf(*schema, read.get());
-  if (!t) {
-    // Schemas that hold no rows are let go once there are many.
-    if (tables_.size() >= kTables)
-      std::erase_if(tables_, [](const std::unique_ptr<Table>& x) { return x->rows.empty(); });
-    tables_.push_back(std::make_unique<Table>());
-    t = tables_.back().get();
-    t->schema = schema;
-    t->read = std::move(read);
-    t->name = Lower(schema->table);
-  }
+  if (!t) t = MakeTable(schema, std::move(read));
   if (auto it = t->rows.find(row); it != t->rows.end()) Drop(it->second);
   // The least recently used rows make room.
   while (!lru_.empty() && bytes_ + packing_.size() > budget_) Drop(std::prev(lru_.end()));
@@ -139,23 +176,29 @@ void RowCache::Drop(std::list<Entry>::iterator it) {
 }
 
 void RowCache::TableChanged(const char* table) {
-  if (lru_.empty() || !table) return;
+  if ((lru_.empty() && row_ids_ == 0) || !table) return;
   for (auto& t : tables_) {
-    if (t->rows.empty() || sqlite3_stricmp(t->name.c_str(), table) != 0) continue;
+    if ((t->rows.empty() && t->row_of.empty()) || sqlite3_stricmp(t->name.c_str(), table) != 0) continue;
     for (auto& [row, it] : t->rows) {
       bytes_ -= it->image.size();
       lru_.erase(it);
     }
     t->rows.clear();
+    row_ids_ -= t->row_of.size();
+    t->row_of.clear();
   }
 }
 
 void RowCache::Clear() {
   synced_ = false;
-  if (lru_.empty()) return;
+  if (lru_.empty() && row_ids_ == 0) return;
   lru_.clear();
-  for (auto& t : tables_) t->rows.clear();
+  for (auto& t : tables_) {
+    t->rows.clear();
+    t->row_of.clear();
+  }
   bytes_ = 0;
+  row_ids_ = 0;
 }
 
 }  // namespace tv::data

@@ -21,6 +21,10 @@
 //   this connection's own commits (another connection or process wrote).
 // Memory is bounded: the least recently used rows go first. Rows are kept
 // packed (packed_image.h), and the budget bounds the bytes held.
+// Beside the rows it keeps the row id each key's values found, forgotten with
+// the rows of its table: a fetch made while the connection's read
+// transaction is open already (SyncHeld) finds its row without asking the
+// database which row that is.
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -59,6 +63,10 @@ class RowCache {
   // while a statement of the connection holds its read transaction open, so
   // that the data version read is that of the rows the statement reads.
   void Sync();
+  // Sync, when the connection holds a read transaction open already (a
+  // statement mid-walk, a transaction begun); false when it holds none, and
+  // the kept row ids cannot be taken until a statement has opened one.
+  bool SyncHeld();
   // The image kept for `row` of the schema's table, as `read` loaded it (null:
   // whole), unpacked into the cache's own room (good until the next Find);
   // null when none is kept.
@@ -68,6 +76,14 @@ class RowCache {
   // names it alone.
   void Keep(const std::shared_ptr<const Schema>& schema, std::int64_t row, std::span<const std::byte> image,
             std::shared_ptr<const void> read = nullptr);
+
+  // The row id `question` (a key's number and values, as the fetch puts
+  // them) found last through the schema's table and read, after a Sync in
+  // the same read transaction; KeepRowOf keeps one just found.
+  bool FindRowOf(const Schema& schema, const void* read, const std::string& question,
+                 std::int64_t& row) const;
+  void KeepRowOf(const std::shared_ptr<const Schema>& schema, const std::shared_ptr<const void>& read,
+                 std::string question, std::int64_t row);
 
   // Fetches through a narrowed read of more than `columns` columns are kept
   // as well (a document run's, whose documents are read with their print
@@ -91,6 +107,9 @@ class RowCache {
 
  private:
   static constexpr std::size_t kTables = 64;
+  // Row ids kept by key values, per table and read, at most; past it they
+  // are forgotten and kept afresh.
+  static constexpr std::size_t kRowIdsPerTable = 4096;
   struct Table;
   struct Entry {
     Table* table;
@@ -104,14 +123,17 @@ class RowCache {
     std::shared_ptr<const void> read;      // the same; null: whole rows
     std::string name;                      // the table's name, lower-cased
     std::unordered_map<std::int64_t, std::list<Entry>::iterator> rows;
+    std::unordered_map<std::string, std::int64_t> row_of;  // key values -> row id
   };
-  Table* TableOf(const Schema& schema, const void* read);
+  Table* TableOf(const Schema& schema, const void* read) const;
+  Table* MakeTable(const std::shared_ptr<const Schema>& schema, std::shared_ptr<const void> read);
   void Drop(std::list<Entry>::iterator it);
   void Committing();
 
   sqlite3* db_ = nullptr;
   std::size_t budget_ = kDefaultBudget;
   std::size_t bytes_ = 0;
+  std::size_t row_ids_ = 0;          // row ids kept by key values, in every table
   std::list<Entry> lru_;             // most recently used first
   std::vector<std::byte> unpacked_;  // the last row Find answered
   std::vector<std::byte> packing_;   // a row being packed

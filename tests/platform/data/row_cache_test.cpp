@@ -307,6 +307,82 @@ TEST_F(RowCacheTest, WritesToOtherTablesAndOwnCommitsKeepTheRows) {
   EXPECT_EQ(part_->Text("Code"), "A");
 }
 
+// While a read transaction stays open, a fetch by key values the cache found
+// before runs no statement at all; each way the rows can change meanwhile
+// makes the next fetch ask the database again and find the row as it now is.
+TEST_F(RowCacheTest, ARowIdKeptByItsKeyIsTakenOnlyWhileNothingChanged) {
+  struct Case {
+    const char* name;
+    std::function<void(RowCacheTest&)> change;
+    const char* code;  // row 1's code after the change; empty: no row 1
+  };
+  const auto again = [](RowCacheTest& t) {
+    Must(t.db_->Commit());
+    Must(t.db_->Begin(std::chrono::milliseconds(100)));
+  };
+  const Case cases[] = {
+      {"an update through another file object", [](RowCacheTest& t) { UpdateThrough(t.db_, t.schema_, "Z"); },
+       "Z"},
+      {"the key given to a new row, the old one deleted",
+       [](RowCacheTest& t) {
+         Sql(t.db_->handle(),
+             "DELETE FROM part WHERE id = 1; INSERT INTO part (rowid, id, code, big) VALUES (9, 1, "
+             "'Z', " kZeroBig ")");
+       },
+       "Z"},
+      {"an unqualified delete on the handle (no update hook)",
+       [](RowCacheTest& t) { Sql(t.db_->handle(), "DELETE FROM part"); }, ""},
+      {"a rollback to a savepoint of a row given the key",
+       [](RowCacheTest& t) {
+         Must(t.db_->Exec("SAVEPOINT s"));
+         Sql(t.db_->handle(), "UPDATE part SET id = 0 WHERE id = 1; UPDATE part SET id = 1 WHERE id = 2");
+         Must(t.part_->FetchId(1));
+         EXPECT_EQ(t.part_->Text("Code"), "B");
+         Must(t.db_->Exec("ROLLBACK TO s"));
+         Must(t.db_->Exec("RELEASE s"));
+       },
+       "A"},
+      {"a write from a second connection between two transactions",
+       [again](RowCacheTest& t) {
+         Must(t.db_->Commit());
+         UpdateThrough(t.Second(), t.schema_, "Z");
+         Must(t.db_->Begin(std::chrono::milliseconds(100)));
+       },
+       "Z"},
+      {"nothing but a new transaction", again, "A"},
+  };
+  int statements = 0;
+  const auto count = [](unsigned, void* n, void*, void*) {
+    ++*static_cast<int*>(n);
+    return 0;
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(tmp_.dir() / ("held" + std::to_string(++n) + ".db"));
+    if (::testing::Test::HasFatalFailure()) return;
+    Must(db_->Begin(std::chrono::milliseconds(100)));
+    Prime();
+    sqlite3_trace_v2(db_->handle(), SQLITE_TRACE_STMT, count, &statements);
+    statements = 0;
+    Must(part_->FetchId(1));
+    EXPECT_EQ(statements, 0) << "the row id and the row are both kept";
+    c.change(*this);
+    if (::testing::Test::HasFatalFailure()) return;
+    const Status st = part_->FetchId(1);
+    if (*c.code == 0) {
+      EXPECT_EQ(st.code, Err::NotFound) << part_->Text("Code");
+    } else {
+      Must(st);
+      EXPECT_EQ(part_->Text("Code"), c.code);
+      Must(part_->FetchId(2));
+      EXPECT_EQ(part_->Text("Code"), "B");
+    }
+    sqlite3_trace_v2(db_->handle(), 0, nullptr, nullptr);
+    Must(db_->Commit());
+  }
+}
+
 TEST_F(RowCacheTest, NarrowedAndFailedReadsAreNotKept) {
   auto& p = *part_;
   const std::array<FieldRef, 1> used{p.file.Field("Code")};
