@@ -1392,8 +1392,9 @@ Status File::FetchCached(RowCache& rows, int key, std::size_t n, const std::shar
   }
   Stmt& st = *slot;
   st.Reset();
-  // The question the row id is kept by: the key, how much of it, its values.
-  std::string question = QuestionOf('k', {static_cast<std::uint64_t>(key), n});
+  // The question the row id is kept by, as the fetch memo asks it: the key,
+  // how much of it, the read, its values.
+  std::string question = FetchQuestion(key, n, read ? read->serial : 0);
   for (std::size_t i = 0; i < n; ++i) {
     const Cell value = bind(schema_->fields[k.components[i].field], i, false);
     QuestionValue(question, value);
