@@ -73,6 +73,12 @@ int LoadConfiguration() {
     if (const int key = CompanyKeyInBuffer(*fm); key >= 0) fm->AskFetchAhead({fm->Schema().file, key});
   // The user the login reads next, named in the users' buffer.
   if (!Trim(SUser_.User.view()).empty()) Access::SSEC::USER.AskFetchAhead(SUser__UserKey);
+  // Behind them, what the records' orders are on the server: the login
+  // reads by none, and a run's first sorted read takes the answer.
+  {
+    data::Status st;
+    if (auto db = ThreadDatabase(st)) db->AskOrdersAhead();
+  }
   // The first row of each file in its primary key's order is the one in use.
   for (const char* name : {"TOLVAN", "SYCONF", "DEFAULTS"}) {
     auto* fm = FindFileManager(name);

@@ -707,6 +707,10 @@ Status Database::CheckAhead(std::span<const Schema* const> schemas) {
   return pg::Table::CheckAhead(*server_, schemas);
 }
 
+void Database::AskOrdersAhead() {
+  if (server_) server_->AskOrderFunctionsAhead();
+}
+
 void Database::HoldChecks(bool on) {
   if (server_) server_->HoldChecks(on);
 }

@@ -154,6 +154,9 @@ class Database {
   // taken in by the first check that needs it: the server answers while
   // the run loads what it needs besides.
   void AskAhead(std::span<const Schema* const> schemas);
+  // On a server, whether the records' orders are its own functions, asked
+  // without waiting (pg::Connection::AskOrderFunctionsAhead); nothing on a file.
+  void AskOrdersAhead();
   // Tables a run walks, named before their schemas are made, given the
   // server to plan ahead of everything the run asks next; nothing on a file.
   void PlanAhead(std::span<const std::string_view> tables);

@@ -337,8 +337,11 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
   // No notices on the terminal.
   PQsetNoticeProcessor(
       c->conn_, [](void*, const char*) {}, nullptr);
-  // In the connection's first exchange: the catalogue question prepared,
-  // the connection's settings, and whether the order functions are there.
+  // In the connection's first exchange: the catalogue question prepared
+  // and the connection's settings. Whether the order functions are there is
+  // asked later (AskOrderFunctionsAhead): a new session's first look at the
+  // functions' catalogue took the server 2 ms, and nothing a login reads
+  // needs it.
   // The statements prepared on the connection are planned once, for any
   // values, and the plan kept: a walk run again for each row or document
   // costs the server its execution alone. Left to itself the server plans a
@@ -363,19 +366,13 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
       "false) WHERE current_setting('is_superuser') = 'on';SELECT set_config('jit', 'off', false) WHERE "
       "current_setting('jit', true) IS NOT NULL",
       kLockTimeout);
-  const std::string setup =
-      fmt::format("PREPARE {} AS {};PREPARE {} AS {};{};{}", kCatalogueName, kCatalogue, kCataloguesName,
-                  kCatalogues, settings, OrderFunctionsAsk(c->ListedDays()));
+  const std::string setup = fmt::format("PREPARE {} AS {};PREPARE {} AS {};{}", kCatalogueName, kCatalogue,
+                                        kCataloguesName, kCatalogues, settings);
   if (PQsendQuery(c->conn_, setup.c_str())) {
     for (int i = 0; pg_result* raw = PQgetResult(c->conn_); ++i) {
       if (i == 0) c->catalogue_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
       if (i == 1) c->catalogues_kept_ = PQresultStatus(raw) == PGRES_COMMAND_OK;
       if (i == 3 && PQresultStatus(raw) == PGRES_COMMAND_OK) c->lock_timeout_ = kLockTimeout;
-      if (i == 6 && PQresultStatus(raw) == PGRES_TUPLES_OK && PQntuples(raw) == 1) {
-        c->order_functions_ = std::string_view(PQgetvalue(raw, 0, 0)) == "6" ? 1 : 0;
-        c->TakeOrderForms(PQgetvalue(raw, 0, 1), PQgetvalue(raw, 0, 2), PQgetvalue(raw, 0, 3),
-                          PQgetvalue(raw, 0, 5), PQgetvalue(raw, 0, 4));
-      }
       PQclear(raw);
     }
   }
@@ -1603,10 +1600,20 @@ bool Connection::HasTable(std::string_view table, Status& status) {
   return status.ok() && r.Rows() > 0;
 }
 
+void Connection::AskOrderFunctionsAhead() {
+  if (order_functions_ >= 0 || order_ask_ != 0) return;
+  order_ask_ = RunAhead(OrderFunctionsAsk(ListedDays()), order_ask_statement_, 0, nullptr, nullptr, nullptr);
+}
+
 bool Connection::OrderFunctions() {
   if (order_functions_ < 0) {
     Result r;
-    if (!Query(OrderFunctionsAsk(ListedDays()), {}, r).ok() || r.Rows() != 1) return false;
+    // The answer asked ahead, else the question now (one asked ahead that
+    // failed is asked again, and its failure answered then).
+    const bool asked = TakeRunAhead(std::exchange(order_ask_, 0), r) && r.get() &&
+                       PQresultStatus(r.get()) == PGRES_TUPLES_OK && r.Rows() == 1;
+    Release(std::exchange(order_ask_statement_, {}));
+    if (!asked && (!Query(OrderFunctionsAsk(ListedDays()), {}, r).ok() || r.Rows() != 1)) return false;
     order_functions_ = r.Text(0, 0) == "6" ? 1 : 0;
     TakeOrderForms(r.Text(0, 1), r.Text(0, 2), r.Text(0, 3), r.Text(0, 5), r.Text(0, 4));
   }

@@ -358,12 +358,17 @@ class Connection {
   bool HasIndex(std::string_view index, Status& status);
 
   // Whether the records' order functions (ddl.h: kOrderFunctions) are on
-  // the server: asked when the connection opens; a database made before
+  // the server: asked when first wanted, or ahead (AskOrderFunctionsAhead),
+  // once a connection; a database made before
   // them has them made here, once (inside the run's transaction under a
   // savepoint, so that a refusal costs the run nothing). False when they
   // are missing and cannot be made: the caller then orders and compares
   // another way.
   bool OrderFunctions();
+  // The question OrderFunctions asks, sent now without waiting (as RunAhead
+  // sends a statement), its answer taken in when first wanted: the server
+  // answers while the run goes on. Nothing where it is known or asked.
+  void AskOrderFunctionsAhead();
   // Made with a schema's tables (the functions are then there).
   void OrderFunctionsMade() {
     order_functions_ = 1;
@@ -466,6 +471,9 @@ class Connection {
   bool own_tx_ = false;
   // The order functions: -1 not known, 0 missing and not made, 1 there.
   int order_functions_ = -1;
+  // The order functions' question run ahead: its ticket (0: none) and its statement.
+  int order_ask_ = 0;
+  std::string order_ask_statement_;
   // false: the schema's day, time or text orders are of an earlier form (connection.cpp)
   bool order_forms_current_ = true;
   // From the counts of current day, text and time orders and of readers

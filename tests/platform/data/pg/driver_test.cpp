@@ -229,6 +229,47 @@ TEST_F(PgTest, WhatAConnectionBegunAheadSendsOnceMadeGoesWithIt) {
   EXPECT_EQ(calls, 1);
 }
 
+// The question about the order functions asked ahead goes in the exchange
+// of what is run ahead beside it, and their first use takes its answer;
+// not asked ahead, or asked where nothing goes ahead (inside a
+// transaction), the first use asks it then. Either way it is asked once.
+TEST_F(PgTest, TheOrderFunctionsAskedAheadGoWithWhatIsRunAheadBesideThem) {
+  ASSERT_TRUE(Table(*conn_, PartSchema()).Create().ok());  // the functions come with the first table
+  struct Case {
+    const char* what;
+    bool ahead, in_transaction;
+    std::int64_t exchanges;
+  };
+  const Case cases[] = {
+      {"asked ahead", true, false, 1},
+      {"not asked ahead", false, false, 2},
+      {"asked inside a transaction", true, true, 2},
+  };
+  for (const Case& c : cases) {
+    Status st;
+    auto conn = Connection::Open(url_, st);
+    ASSERT_TRUE(conn) << st.message;
+    if (c.in_transaction) {
+      ASSERT_TRUE(conn->Begin().ok());
+    }
+    const std::int64_t before = conn->Exchanges();
+    std::string name;
+    const char* values[] = {"41"};
+    const int lengths[] = {2};
+    const int formats[] = {0};
+    const int ticket = conn->RunAhead("SELECT $1::int + 1", name, 1, values, lengths, formats);
+    if (c.ahead) conn->AskOrderFunctionsAhead();
+    EXPECT_TRUE(conn->OrderFunctions()) << c.what;
+    Result r;
+    const bool read = ticket == 0 ? conn->Query("SELECT 41 + 1", {}, r).ok() : conn->TakeRunAhead(ticket, r);
+    ASSERT_TRUE(read) << c.what;
+    EXPECT_EQ(r.Text(0, 0), "42") << c.what;
+    EXPECT_EQ(conn->Exchanges() - before, c.exchanges) << c.what;
+    EXPECT_TRUE(conn->OrderFunctions()) << c.what;
+    EXPECT_EQ(conn->Exchanges() - before, c.exchanges) << c.what;
+  }
+}
+
 // Every login, a superuser or not, gets the connection's settings with its
 // first exchange: statements planned once for any values and compiled to
 // nothing, a row held by another session waited for a time and no longer.
