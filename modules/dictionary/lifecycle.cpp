@@ -54,13 +54,11 @@ int LoadConfiguration() {
   // The files read here, and the users' file a login reads next, are
   // checked in one question on a server (none, where the connection made
   // ahead asked it already).
-  {
-    const auto schemas = ConfigurationSchemas();
-    data::Status st;
-    // A question that fails costs nothing but time: each file is checked
-    // again as it opens, and says why.
-    if (auto db = ThreadDatabase(st)) (void)db->CheckAhead(schemas);
-  }
+  data::Status st;
+  const std::shared_ptr<data::Database> db = ThreadDatabase(st);
+  // A question that fails costs nothing but time: each file is checked
+  // again as it opens, and says why.
+  if (db) (void)db->CheckAhead(ConfigurationSchemas());
   // On a server the reads below go to it together, each taken in as its own
   // read comes (the company's record too, where one is named): otherwise
   // each would wait on the server in turn.
@@ -75,10 +73,7 @@ int LoadConfiguration() {
   if (!Trim(SUser_.User.view()).empty()) Access::SSEC::USER.AskFetchAhead(SUser__UserKey);
   // Behind them, what the records' orders are on the server: the login
   // reads by none, and a run's first sorted read takes the answer.
-  {
-    data::Status st;
-    if (auto db = ThreadDatabase(st)) db->AskOrdersAhead();
-  }
+  if (db) db->AskOrdersAhead();
   // The first row of each file in its primary key's order is the one in use.
   for (const char* name : {"TOLVAN", "SYCONF", "DEFAULTS"}) {
     auto* fm = FindFileManager(name);

@@ -358,10 +358,10 @@ class Connection {
   bool HasIndex(std::string_view index, Status& status);
 
   // Whether the records' order functions (ddl.h: kOrderFunctions) are on
-  // the server: asked when first wanted, or ahead (AskOrderFunctionsAhead),
-  // once a connection; a database made before
-  // them has them made here, once (inside the run's transaction under a
-  // savepoint, so that a refusal costs the run nothing). False when they
+  // the server: asked once a connection, when first wanted or ahead
+  // (AskOrderFunctionsAhead); a database made before them has them made
+  // here, once (inside the run's transaction under a savepoint, so that a
+  // refusal costs the run nothing). False when they
   // are missing and cannot be made: the caller then orders and compares
   // another way.
   bool OrderFunctions();
