@@ -361,9 +361,8 @@ class Connection {
   // the server: asked once a connection, when first wanted or ahead
   // (AskOrderFunctionsAhead); a database made before them has them made
   // here, once (inside the run's transaction under a savepoint, so that a
-  // refusal costs the run nothing). False when they
-  // are missing and cannot be made: the caller then orders and compares
-  // another way.
+  // refusal costs the run nothing). False when they are missing and cannot
+  // be made: the caller then orders and compares another way.
   bool OrderFunctions();
   // The question OrderFunctions asks, sent now without waiting (as RunAhead
   // sends a statement), its answer taken in when first wanted: the server
