@@ -83,7 +83,9 @@ struct CString {
     s.copy(bytes.data(), n);  // not memcpy: an empty view may hold no pointer
     std::fill(bytes.begin() + n, bytes.end(), '\0');
   }
-  std::string_view view() const { return {bytes.data(), ::strnlen(bytes.data(), N)}; }
+  // The bound again: some inlined uses otherwise take strnlen's length as
+  // unbounded and warn of reads past the array.
+  std::string_view view() const { return {bytes.data(), std::min(::strnlen(bytes.data(), N), N)}; }
   std::string_view clipped() const { return Clip(view()); }
   std::string str() const { return std::string(view()); }
   friend bool operator==(const CString& a, std::string_view b) { return a.clipped() == Clip(b); }
