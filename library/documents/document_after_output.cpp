@@ -91,141 +91,89 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
   // database keeps none, or inside a transaction the caller opened); on a
   // server every window of documents read ahead (DocumentsAhead::kWindow):
   // its stamps and tasks go in together as it ends, so a transaction costs
-  // its begin, its check of the documents and its commit, and it holds its
-  // rows only while its documents' steps run, their pages written before.
-  constexpr int kAfterOutputBatch = 50;
-  constexpr int kServerBatch = static_cast<int>(DocumentsAhead::kWindow);
+  // its begin, its locks and its commit, and it holds its rows only while
+  // its documents' steps run, their pages written before. A window's
+  // transaction the server ended for a deadlock or a serialization failure
+  // is run again from the window's first document, what the failed one did
+  // and said forgotten.
+  constexpr std::size_t kAfterOutputBatch = 50;
+  constexpr std::size_t kServerBatch = DocumentsAhead::kWindow;
   const data::Database* db = file_.File().database();
-  const int batch_size = db && db->server() ? kServerBatch : kAfterOutputBatch;
+  const std::size_t batch_size = db && db->server() ? kServerBatch : kAfterOutputBatch;
   std::vector<std::string> files{file_.Name()};
   for (const std::string_view f : StepFiles(doc_)) files.emplace_back(f);
   // The files are in place: a SIGINT or SIGTERM now waits for their stamps.
   const os::DeferredSignals hold;
-  BatchTransaction batch(files, procedure_, &errors_, batch_size);
+  BatchTransaction batch(files, procedure_, &errors_, std::numeric_limits<int>::max());
   batch.OnServerToo();
   batch.SetCallerReports();  // a failed commit is said with the documents it left unstamped
+  batch.RunsAgain();
   batch.Init();
-  batch.Begin();
   db = file_.File().database();
   keep_tasks_ = db && db->server();
   // The stamps too, each with its own date, time, user and path: a step
   // that writes the same record after its stamp (its payment link) sends
   // the kept stamps before its own write (data::File::UpdateLater).
   keep_stamps_ = keep_tasks_;
-  // The documents of the batch not committed yet: a failed commit undid
-  // their stamps, though their files are in place and their mail went.
-  std::vector<const DocumentRow*> pending;
-  auto settle = [&](int commits_before) {
-    if (batch.Failed()) {
-      uncommitted_.insert(uncommitted_.end(), pending.begin(), pending.end());
-      locked_ = true;  // the rest are not tried: each would fail the same way
-      if (cause_.empty()) cause_ = "the changes could not be committed: " + batch.Cause();
-    }
-    if (batch.Failed() || batch.Commits() != commits_before) pending.clear();
-  };
-  // What the transaction's documents kept to write together goes in before
-  // it commits; a document left unstamped so is said with the unstamped.
-  const auto write_kept = [&] {
-    if (WriteKeptStamps()) WriteKeptTasks();
-    kept_tasks_.clear();
-    kept_tasks_of_.clear();
-    std::erase_if(pending, [&](const DocumentRow* row) {
-      return std::find(unstamped_.begin(), unstamped_.end(), row) != unstamped_.end();
-    });
-  };
-  // On a server, the documents of each transaction of the batch are found
-  // in one statement as it begins, so that a stamp or payment link that
-  // changes nothing (a document stamped before, a link stored before) need
-  // not ask whether its record is still there.
-  int confirmed_in = -1;
-  const bool writes_document = (settled.stamps && !doc_.stamp.flag.empty()) || settled.payment_links;
-  const auto confirm = [&](std::size_t from) {
-    if (!writes_document || batch.Starts() == confirmed_in) return;
-    confirmed_in = batch.Starts();
-    std::vector<std::int64_t> ids;
-    for (std::size_t i = from; i < rows.size() && ids.size() < static_cast<std::size_t>(batch_size); ++i)
-      if (!rows[i].declined) ids.push_back(rows[i].record_id);
-    data::Status status;
-    (void)file_.File().ConfirmRows(document_frame::KeyOf(file_, doc_.id_key).index, ids, status);
-  };
-  // A document whose stamp failed has no task or link either; once the
-  // database stayed locked past the wait, the rest are not tried (each would
-  // wait again) and are reported with it.
+  // A document whose message did not go out (the mail's own failure says
+  // why) is not stamped as sent, nor is its payment link stored. (A kind
+  // whose stamp follows its completed print stamps what was printed.)
+  std::vector<bool> taken(rows.size(), false);
   for (std::size_t at = 0; at < rows.size(); ++at) {
     const DocumentRow& row = rows[at];
     if (row.declined) continue;
     if (doc_.kind_row.printed_only ? !settled.output_completed
                                    : !row.written || !os::IsRegularFileAsNamed(row.path))
       continue;
-    // Its message did not go out (the mail's own failure says why): it is
-    // not stamped as sent, nor is its payment link stored. (A kind whose
-    // stamp follows its completed print stamps what was printed.)
     if (row.mail == DocumentRow::Mail::NotSent && !doc_.kind_row.printed_only) {
       ui::Session::Current().Note(procedure_ +
                                   ": written, not stamped: its message did not go out: " + row.path);
       continue;
     }
-    if (locked_) {
-      unstamped_.push_back(&row);
-      continue;
-    }
-    // Gone meanwhile: nothing to stamp. A read that failed otherwise (a
-    // damaged row, a lost connection) leaves a written document unstamped,
-    // said with the others; after a lost connection the rest are not tried.
-    file_.SetCallerReports(true);
-    const bool fetched = steps.fetch(row.record_id);
-    file_.SetCallerReports(false);
-    if (!fetched) {
-      if (file_.LastFailed()) {
-        if (cause_.empty()) cause_ = "its record could not be read: " + file_.LastErrorText();
-        const int code = file_.LastError();
-        locked_ = code == static_cast<int>(data::Err::Driver) || code == static_cast<int>(data::Err::Locked);
-        unstamped_.push_back(&row);
-      }
-      continue;
-    }
-    confirm(at);
-    if (std::string why; settled.stamps && !doc_.stamp.flag.empty() && !Stamp(row, why)) {
-      if (cause_.empty()) cause_ = why;
-      locked_ = classlib::ErrorCode() == static_cast<int>(data::Err::Locked);
-      unstamped_.push_back(&row);
-      continue;
-    }
-    // A step that writes the record after its stamp finds the stamp there,
-    // and one left unstamped so takes no step, as a stamp that failed at once.
-    // A payment link kept with the stamps goes in after its stamp by itself
-    // (data::File::UpdateLater keeps a row's writes in their order) and
-    // writes nothing to a record gone meanwhile: where the kind keeps every
-    // write that follows the stamp, the stamp need not go in first.
-    const bool link = row.send && settled.payment_links;
-    const bool own_writes = steps.own_step_writes_document && steps.own_step_writes_document(row);
-    const bool links_here = keep_stamps_ && &file_ == &dict::Access::HEADER;
-    const bool links_kept = links_here && steps.after_stamp_writes_kept;
-    if ((link || own_writes) && !links_kept && !StampedBeforeItsRecordIsWritten(row)) continue;
-    if ((link || own_writes) && links_here) kept_links_.emplace_back(file_.File().CurrentRow(), &row);
-    if (link)
-      if (const std::string why = StorePaymentLink(*row.send, links_here); !why.empty())
-        errors_.Throw(lvl::Program, why);
-    if (std::string why; !LogWebTask(row, steps, why)) {
-      if (task_cause_.empty()) task_cause_ = why;
-      untasked_.push_back(&row);
-    }
-    if (dict::SY.CRM == 1) steps.link();
-    steps.own_step(row);
-    pending.push_back(&row);
-    if (batch.CommitsNext()) write_kept();
-    const int commits = batch.Commits();
-    batch.Printed();
-    settle(commits);
+    taken[at] = true;
   }
-  write_kept();
-  const int commits = batch.Commits();
-  batch.End();
-  settle(commits);
+  for (std::size_t from = 0; from < rows.size();) {
+    // A window: the next batch_size documents the steps take.
+    std::size_t to = from;
+    for (std::size_t n = 0; to < rows.size() && n < batch_size; ++to) n += taken[to] ? 1 : 0;
+    const Undone before = Mark();
+    ErrorClass::Held said(errors_);
+    // The window's documents whose steps were all taken.
+    std::vector<const DocumentRow*> done;
+    for (;;) {
+      batch.Begin();
+      done.clear();
+      for (std::size_t at = from; at < to; ++at)
+        if (taken[at] && Step(rows[at], settled, steps)) done.push_back(&rows[at]);
+      if (WriteKeptStamps()) WriteKeptTasks();
+      kept_tasks_.clear();
+      kept_tasks_of_.clear();
+      batch.End();
+      if (!batch.Conflicted()) break;
+      // Nothing of it was kept: the window is run again as if for the first time.
+      Restore(before);
+      said.Drop();
+      batch.Again();
+    }
+    said.Release();
+    if (batch.Failed()) {
+      // A failed commit undid the window's stamps, though its files are in
+      // place and their mail went; the rest are not tried: each would fail
+      // the same way.
+      for (const DocumentRow* row : done)
+        if (std::find(unstamped_.begin() + static_cast<std::ptrdiff_t>(before.unstamped), unstamped_.end(),
+                      row) == unstamped_.end())
+          uncommitted_.push_back(row);
+      locked_ = true;
+      if (commit_cause_.empty()) commit_cause_ = batch.Cause();
+    }
+    from = to;
+  }
+  batch.Kill();
   if (!uncommitted_.empty()) {
     const DocumentRow& first = *uncommitted_.front();
     const bool sent = first.mail == DocumentRow::Mail::WentOut;
-    const std::string cause = "the changes could not be committed: " + batch.Cause();
+    const std::string cause = "the changes could not be committed: " + commit_cause_;
     ReportUndone(uncommitted_, "not stamped",
                  first.file_name + (sent ? ": its message went out, but it" : " is written, but it") +
                      " is not stamped (" + cause + ")",
@@ -246,6 +194,75 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
         untasked_, "no web-portal task",
         untasked_.front()->file_name + ": its web-portal task could not be recorded (" + task_cause_ + ")",
         task_cause_, " has no task", "s have no task");
+}
+
+DocumentAfterOutput::Undone DocumentAfterOutput::Mark() const {
+  return {unstamped_.size(), untasked_.size(), cause_, task_cause_, locked_};
+}
+
+void DocumentAfterOutput::Restore(const Undone& mark) {
+  unstamped_.resize(mark.unstamped);
+  untasked_.resize(mark.untasked);
+  cause_ = mark.cause;
+  task_cause_ = mark.task_cause;
+  locked_ = mark.locked;
+  kept_tasks_.clear();
+  kept_tasks_of_.clear();
+  kept_stamps_.clear();
+  kept_links_.clear();
+}
+
+bool DocumentAfterOutput::Step(const DocumentRow& row, const Settled& settled, const Steps& steps) {
+  // A document whose stamp failed has no task or link either; once the
+  // database stayed locked past the wait, the rest are not tried (each would
+  // wait again) and are reported with it.
+  if (locked_) {
+    unstamped_.push_back(&row);
+    return false;
+  }
+  // Gone meanwhile: nothing to stamp. A read that failed otherwise (a
+  // damaged row, a lost connection) leaves a written document unstamped,
+  // said with the others; after a lost connection the rest are not tried.
+  file_.SetCallerReports(true);
+  const bool fetched = steps.fetch(row.record_id);
+  file_.SetCallerReports(false);
+  if (!fetched) {
+    if (file_.LastFailed()) {
+      if (cause_.empty()) cause_ = "its record could not be read: " + file_.LastErrorText();
+      const int code = file_.LastError();
+      locked_ = code == static_cast<int>(data::Err::Driver) || code == static_cast<int>(data::Err::Locked);
+      unstamped_.push_back(&row);
+    }
+    return false;
+  }
+  if (std::string why; settled.stamps && !doc_.stamp.flag.empty() && !Stamp(row, why)) {
+    if (cause_.empty()) cause_ = why;
+    locked_ = classlib::ErrorCode() == static_cast<int>(data::Err::Locked);
+    unstamped_.push_back(&row);
+    return false;
+  }
+  // A step that writes the record after its stamp finds the stamp there,
+  // and one left unstamped so takes no step, as a stamp that failed at once.
+  // A payment link kept with the stamps goes in after its stamp by itself
+  // (data::File::UpdateLater keeps a row's writes in their order) and
+  // writes nothing to a record gone meanwhile: where the kind keeps every
+  // write that follows the stamp, the stamp need not go in first.
+  const bool link = row.send && settled.payment_links;
+  const bool own_writes = steps.own_step_writes_document && steps.own_step_writes_document(row);
+  const bool links_here = keep_stamps_ && &file_ == &dict::Access::HEADER;
+  const bool links_kept = links_here && steps.after_stamp_writes_kept;
+  if ((link || own_writes) && !links_kept && !StampedBeforeItsRecordIsWritten(row)) return false;
+  if ((link || own_writes) && links_here) kept_links_.emplace_back(file_.File().CurrentRow(), &row);
+  if (link)
+    if (const std::string why = StorePaymentLink(*row.send, links_here); !why.empty())
+      errors_.Throw(lvl::Program, why);
+  if (std::string why; !LogWebTask(row, steps, why)) {
+    if (task_cause_.empty()) task_cause_ = why;
+    untasked_.push_back(&row);
+  }
+  if (dict::SY.CRM == 1) steps.link();
+  steps.own_step(row);
+  return true;
 }
 
 void DocumentAfterOutput::ReportUndone(const std::vector<const DocumentRow*>& rows, std::string_view undone,

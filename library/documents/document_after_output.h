@@ -63,6 +63,17 @@ class DocumentAfterOutput {
   void Run(const std::vector<DocumentRow>& rows, Settled settled, const Steps& steps);
 
  private:
+  // One document's steps, in the open transaction; whether all were taken.
+  bool Step(const DocumentRow& row, const Settled& settled, const Steps& steps);
+  // What the steps have left undone so far, to be put back where a
+  // window's transaction is run again.
+  struct Undone {
+    std::size_t unstamped = 0, untasked = 0;
+    std::string cause, task_cause;
+    bool locked = false;
+  };
+  Undone Mark() const;
+  void Restore(const Undone& mark);
   // Whether the stamp was written; if not, `cause` says why.
   bool Stamp(const DocumentRow& row, std::string& cause);
   // Whether the document's web-portal task was recorded (or it has none); if
@@ -93,6 +104,7 @@ class DocumentAfterOutput {
   // What the steps left undone, and the first cause of each.
   std::vector<const DocumentRow*> unstamped_, untasked_, uncommitted_;
   std::string cause_, task_cause_;
+  std::string commit_cause_;  // why the first commit that failed did
   // The database stayed locked past the wait, or a commit failed: the rest are not tried.
   bool locked_ = false;
   // On a server, inside the run's transaction, the web tasks of its

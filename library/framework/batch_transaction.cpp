@@ -1,12 +1,17 @@
 #include "library/framework/batch_transaction.h"
 
 #include <chrono>
+#include <cstdint>
+#include <random>
+#include <thread>
 
 #include "modules/dictionary/registry.h"
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/file_manager.h"
 #include "platform/classlib/relation_manager.h"
 #include "platform/core/codes.h"
+#include "platform/data/database.h"
+#include "platform/data/file.h"
 
 namespace tv::lib {
 
@@ -28,6 +33,8 @@ void BatchTransaction::Init() {
   in_transaction_ = 0;
   counter_ = 0;
   failed_ = false;
+  conflicted_ = false;
+  attempts_ = 1;
   for (const auto& n : names_) {
     files_.push_back(dict::FindFileManager(n));
     relations_.push_back(dict::FindRelationManager(n));
@@ -45,7 +52,7 @@ void BatchTransaction::Begin() {
   if (classlib::InTransaction()) return;
   for (auto* r : relations_)
     if (r) r->SetFlag(0);
-  if (classlib::Logout(std::chrono::seconds(1), files_) != 0) {
+  if (classlib::Logout(std::chrono::seconds(1), files_) != 0 || !LockNumberedFiles()) {
     // The report goes on without a transaction.
     in_transaction_ = 0;
     classlib::Rollback();
@@ -55,6 +62,21 @@ void BatchTransaction::Begin() {
   ++starts_;
 }
 
+bool BatchTransaction::LockNumberedFiles() {
+  std::vector<std::string> tables;
+  data::Database* db = nullptr;
+  for (const std::string_view numbered : kNumberedFiles)
+    for (std::size_t i = 0; i < names_.size() && i < files_.size(); ++i)
+      if (files_[i] && names_[i] == numbered) {
+        db = files_[i]->File().database();
+        tables.push_back(files_[i]->File().schema().table);
+      }
+  if (tables.empty() || !db) return true;
+  const data::Status st = db->LockTables(tables);
+  if (!st.ok()) cause_ = st.message;
+  return st.ok();
+}
+
 void BatchTransaction::Commit() {
   if (!in_transaction_) return;
   in_transaction_ = 0;
@@ -62,12 +84,27 @@ void BatchTransaction::Commit() {
     failed_ = true;
     cause_ = classlib::ErrorMessage();
     if (cause_.empty()) cause_ = classlib::ErrorText();
-    if (errors_ && !caller_reports_)
+    conflicted_ = runs_again_ && classlib::ErrorAsksAgain() && attempts_ < kAttempts;
+    if (errors_ && !caller_reports_ && !conflicted_)
       errors_->Throw(level::Program, procedure_ + ": the changes could not be committed: " + cause_);
     classlib::Rollback();
     return;
   }
   ++commits_;
+  attempts_ = 1;
+}
+
+void BatchTransaction::Again() {
+  if (!conflicted_) return;
+  conflicted_ = false;
+  failed_ = false;
+  cause_.clear();
+  // A few tens of milliseconds, more each time, and a share of chance.
+  static thread_local std::minstd_rand chance(static_cast<unsigned>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^ reinterpret_cast<std::uintptr_t>(this)));
+  const int ms = 10 * attempts_ + static_cast<int>(chance() % 20);
+  ++attempts_;
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void BatchTransaction::RestoreFlags() {

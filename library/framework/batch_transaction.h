@@ -8,8 +8,10 @@
 // Unlike a commit whose result nobody reads, a failed commit here is
 // reported with the procedure's name and marks the run as not completed:
 // what the batch wrote is not on disk, so the report must not say it is.
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tv {
@@ -21,6 +23,14 @@ class RelationManager;
 }  // namespace tv::classlib
 
 namespace tv::lib {
+
+// The files whose rows a transaction of the library numbers, in the one
+// order every transaction takes their tables' write locks: as it begins,
+// before it changes a row. A batch locks those of its files it names; the
+// rows it then updates (stamps, links) are locked by the statements that
+// change them, a statement's rows in the order of their ids; designs are
+// numbered last, by the designer's own transaction.
+inline constexpr std::array<std::string_view, 3> kNumberedFiles{"TAGFILE_", "WEBTASK", "CRMLINKS"};
 
 class BatchTransaction {
  public:
@@ -56,6 +66,17 @@ class BatchTransaction {
   // The caller says a failed commit itself, with Cause: the batch adds no
   // line of its own.
   void SetCallerReports() { caller_reports_ = true; }
+  // The caller runs a batch's writes again when the server ended its
+  // transaction for a deadlock or a serialization failure (as the server
+  // asks of its clients), at most kAttempts times in all: such a failed
+  // commit is then not said but Conflicted, and the caller, having put back
+  // what the writes changed, calls Again and runs them anew.
+  static constexpr int kAttempts = 5;
+  void RunsAgain() { runs_again_ = true; }
+  bool Conflicted() const { return conflicted_; }
+  // The failure is forgotten, after a pause that grows with each attempt
+  // (so that the transactions that met are not begun together again).
+  void Again();
   int Commits() const { return commits_; }
   // The next Printed commits the open transaction: what the batch keeps to
   // write together goes in before it.
@@ -65,6 +86,8 @@ class BatchTransaction {
  private:
   void Commit();
   void RestoreFlags();
+  // The tables of the numbered files among the batch's, locked in their order.
+  bool LockNumberedFiles();
 
   std::vector<std::string> names_;
   std::string procedure_;
@@ -79,6 +102,9 @@ class BatchTransaction {
   std::int32_t counter_ = 0;
   bool failed_ = false;
   bool caller_reports_ = false;
+  bool runs_again_ = false;
+  bool conflicted_ = false;
+  int attempts_ = 1;  // of the batch's transaction now, counting the first
   std::string cause_;
   int commits_ = 0;
   int starts_ = 0;

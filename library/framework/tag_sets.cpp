@@ -64,20 +64,10 @@ const bool kNamesChecked = [] {
 }  // namespace
 
 std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyRun& run) {
-  // The user's old rows go and the new ones come in one transaction: one
-  // commit for the whole selection instead of one per row, and a copy that
-  // fails leaves no half selection behind.
-  BatchTransaction copy({"TAGFILE_"}, std::string(rule.procedure), LibraryErrors(),
-                        std::numeric_limits<int>::max());
-  copy.OnServerToo();
-  copy.Init();
-  copy.Begin();
-  // A write that did not go in (the database locked past the wait, when the
-  // copy could not have its transaction) would leave the run printing fewer
-  // records than were tagged while saying it completed.
-  bool lost = !dict::NEWTAG_(rule.disk_set);
-  // The rows go in together: on a server, a few statements for the whole
-  // selection rather than a round trip a row.
+  // The ids that qualify are chosen first; the user's old rows go and the
+  // new ones come in one transaction: one commit for the whole selection
+  // instead of one per row, and a copy that fails leaves no half selection
+  // behind. A transaction the server ended for a deadlock is run again.
   std::vector<std::int32_t> chosen;
   std::int32_t seen = 0;
   const auto copy_one = [&](std::int32_t id) {
@@ -86,19 +76,34 @@ std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyR
     if (run.qualifies && !run.qualifies(id)) return;
     chosen.push_back(id);
   };
-  if (!lost) {
-    if (run.ids) {
-      for (const std::int32_t id : *run.ids) copy_one(id);
-    } else {
-      for (std::int32_t id = dict::FstTag_PtrM(rule.memory_set); id != 0;
-           id = dict::NXTTAG_PTRM(rule.memory_set))
-        copy_one(id);
-    }
-    lost = !dict::SetTags_(rule.disk_set, chosen, run.row_text);
+  if (run.ids) {
+    for (const std::int32_t id : *run.ids) copy_one(id);
+  } else {
+    for (std::int32_t id = dict::FstTag_PtrM(rule.memory_set); id != 0;
+         id = dict::NXTTAG_PTRM(rule.memory_set))
+      copy_one(id);
   }
-  const auto count = static_cast<std::int32_t>(chosen.size());
-  const std::string why = lost ? dict::TagError() : std::string();
-  copy.End();
+  BatchTransaction copy({"TAGFILE_"}, std::string(rule.procedure), LibraryErrors(),
+                        std::numeric_limits<int>::max());
+  copy.OnServerToo();
+  copy.RunsAgain();
+  copy.Init();
+  bool lost = false;
+  std::string why;
+  for (;;) {
+    copy.Begin();
+    // A write that did not go in (the database locked past the wait, when
+    // the copy could not have its transaction) would leave the run printing
+    // fewer records than were tagged while saying it completed. The rows go
+    // in together: on a server, a few statements for the whole selection
+    // rather than a round trip a row.
+    lost = !dict::NEWTAG_(rule.disk_set) || !dict::SetTags_(rule.disk_set, chosen, run.row_text);
+    why = lost ? dict::TagError() : std::string();
+    copy.End();
+    if (!copy.Conflicted()) break;
+    copy.Again();
+  }
+  // A failed commit was said with its cause.
   if (copy.Failed()) return std::nullopt;
   if (lost) {
     if (ErrorClass* errors = LibraryErrors())
@@ -107,7 +112,7 @@ std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyR
     return std::nullopt;
   }
   if (rule.empty_memory_set && !run.run_empties_memory_set && !run.ids) dict::NEWTAG_PTRM(rule.memory_set);
-  return count;
+  return static_cast<std::int32_t>(chosen.size());
 }
 
 std::int32_t CopyTaggedDocuments(const TaggedCopy& rule, classlib::ViewManager& process) {

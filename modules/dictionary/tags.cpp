@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "modules/dictionary/globals.h"
@@ -16,7 +18,6 @@
 #include "platform/core/strfun.h"
 #include "platform/data/database.h"
 #include "platform/data/file.h"
-#include "platform/data/pg/ddl.h"
 
 namespace tv::dictionary {
 namespace {
@@ -77,9 +78,14 @@ namespace {
 thread_local std::int32_t t_run_key = 0;
 thread_local std::string t_tag_error;
 
+// Whether the last failure ended its transaction for a deadlock or a
+// serialization failure (the server asks for it to be run again).
+thread_local bool t_tag_again = false;
+
 bool Written(const data::Status& st) {
   if (st.ok()) return true;
   t_tag_error = st.message;
+  t_tag_again = st.again;
   return false;
 }
 std::function<void()> g_claim_sweep_hook;
@@ -108,13 +114,10 @@ class OwnTransaction {
       begun_ = true;
       return;
     }
-    own_ = begun_ = Written(db_->Begin(db_->BusyTimeout()));
+    own_ = begun_ = begun_owned_ = Written(db_->Begin(db_->BusyTimeout()));
     // The server's writers go one at a time here too, as the embedded
     // database's single writer does: the sweep reads what it removes.
-    if (own_ && db_->IsServer() &&
-        !Written(
-            db_->Exec("LOCK TABLE " + data::pg::Ident(f.schema().table) + " IN SHARE ROW EXCLUSIVE MODE")))
-      begun_ = false;
+    if (own_ && !Written(db_->LockTables({&f.schema().table, 1}))) begun_ = false;
   }
   ~OwnTransaction() {
     if (own_) db_->Rollback();
@@ -122,6 +125,8 @@ class OwnTransaction {
   OwnTransaction(const OwnTransaction&) = delete;
   OwnTransaction& operator=(const OwnTransaction&) = delete;
   bool Begun() const { return begun_; }
+  // The transaction was the tag file's own (not the caller's).
+  bool Own() const { return begun_owned_; }
   bool Commit() {
     if (!own_) return begun_;
     own_ = false;
@@ -134,7 +139,28 @@ class OwnTransaction {
   data::Database* db_ = nullptr;
   bool begun_ = false;
   bool own_ = false;
+  bool begun_owned_ = false;
 };
+
+// `work` (true when done) in a write transaction of the tag file's own,
+// run again where the server ended it for a deadlock or a serialization
+// failure (a few times, after a short pause); inside the caller's
+// transaction, once (the caller's commit decides).
+template <typename Work>
+bool InOwnTransaction(data::File& f, Work&& work) {
+  constexpr int kAttempts = 5;
+  for (int attempt = 1;; ++attempt) {
+    t_tag_again = false;
+    bool own = false;
+    {
+      OwnTransaction tx(f);
+      if (tx.Begun() && work() && tx.Commit()) return true;
+      own = tx.Own();
+    }
+    if (!own || !t_tag_again || attempt == kAttempts) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt + ::getpid() % 20));
+  }
+}
 
 // The claims of this user's runs on this host whose process is gone, with
 // their rows: what a killed run left. Read and removed in the caller's write
@@ -188,18 +214,20 @@ RunTagRows::RunTagRows() : previous_(t_run_key) {
   // decided from an earlier read would remove the claim (and the rows) of a
   // run that started meanwhile under the same number, and two live runs
   // would then share one key and print each other's documents.
-  OwnTransaction tx(f);
-  if (!tx.Begun()) return;
   const std::string host = HostName();
-  if (!RemoveDeadClaims(t, host)) return;
-  f.Clear();
-  f.Field(t.usr).Set(Value(GLO::NONTHREADED.LoginUserNo));
-  f.Field(t.tbl).Set(Value(kRunClaims));
-  f.Field(t.ptr).Set(Value(static_cast<std::int64_t>(::getpid())));
-  f.Field(t.text).Set(Value(host));
-  if (!Written(f.Insert())) return;
-  const auto tag = f.Field("TF_:TagID").Get().ToLong();
-  if (tag <= 0 || !tx.Commit()) return;
+  std::int64_t tag = 0;
+  const bool claimed = InOwnTransaction(f, [&] {
+    if (!RemoveDeadClaims(t, host)) return false;
+    f.Clear();
+    f.Field(t.usr).Set(Value(GLO::NONTHREADED.LoginUserNo));
+    f.Field(t.tbl).Set(Value(kRunClaims));
+    f.Field(t.ptr).Set(Value(static_cast<std::int64_t>(::getpid())));
+    f.Field(t.text).Set(Value(host));
+    if (!Written(f.Insert())) return false;
+    tag = f.Field("TF_:TagID").Get().ToLong();
+    return tag > 0;
+  });
+  if (!claimed) return;
   key_ = static_cast<std::int32_t>(-tag);
   t_run_key = key_;
 }
@@ -212,16 +240,15 @@ RunTagRows::~RunTagRows() {
   auto& f = t.fm->File();
   // The rows and the claim go together: a claim gone while its rows stay
   // would let its number, and so those rows, pass to a later run.
-  OwnTransaction tx(f);
-  if (!tx.Begun()) return;
-  if (!f.DeleteRange(RowsOf(t, key_)).ok()) return;
   const int id = f.FindField("TagID");
   if (id < 0) return;
-  data::ScanSpec claim;
-  claim.order = {data::KeyComponent{static_cast<std::uint16_t>(id)}};
-  claim.low = claim.high = {Value(-key_)};
-  if (!f.DeleteRange(claim).ok()) return;
-  tx.Commit();
+  (void)InOwnTransaction(f, [&] {
+    if (!Written(f.DeleteRange(RowsOf(t, key_)))) return false;
+    data::ScanSpec claim;
+    claim.order = {data::KeyComponent{static_cast<std::uint16_t>(id)}};
+    claim.low = claim.high = {Value(-key_)};
+    return Written(f.DeleteRange(claim));
+  });
 }
 
 std::string TagError() { return t_tag_error; }

@@ -16,6 +16,25 @@ bool Unattended() {
 }
 }  // namespace
 
+namespace {
+thread_local ErrorClass::Held* t_held = nullptr;
+}  // namespace
+
+ErrorClass::Held::Held(ErrorClass& errors) : errors_(errors), outer_(t_held) { t_held = this; }
+
+ErrorClass::Held::~Held() {
+  if (on_) t_held = outer_;
+}
+
+void ErrorClass::Held::Release() {
+  if (!on_) return;
+  on_ = false;
+  t_held = outer_;
+  std::vector<ErrorRecord> records;
+  records.swap(records_);
+  for (ErrorRecord& r : records) errors_.Raise(std::move(r));
+}
+
 void ErrorClass::SetUnattendedTest(bool (*test)()) { g_unattended.store(test, std::memory_order_release); }
 
 void ErrorClass::SetProcedureName(std::string_view name) {
@@ -68,6 +87,12 @@ int ErrorClass::Message(std::string_view text) { return Throw(level::Notify, tex
 
 int ErrorClass::Raise(ErrorRecord r) {
   r.procedure = GetProcedureName();
+  for (Held* held = t_held; held; held = held->outer_)
+    if (&held->errors_ == this) {
+      const int answer = r.level == level::User ? level::User : r.level;
+      held->records_.push_back(std::move(r));
+      return answer;
+    }
   {
     std::lock_guard lock(mu_);
     history_.push_back(r);

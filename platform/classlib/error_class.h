@@ -75,6 +75,30 @@ class ErrorClass {
   // A plain notice (level 5) in a message box.
   virtual int Message(std::string_view text);
 
+  // While one lives on a thread, what the thread raises through `errors`
+  // is kept, not recorded, shown or handed on (each answers as the default
+  // button of its box would): work that may be run again (a transaction
+  // the server ended for a deadlock) says only what its last run said,
+  // once. What is still kept as it goes is dropped.
+  class Held {
+   public:
+    explicit Held(ErrorClass& errors);
+    ~Held();
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    // What was kept is raised now, in its order, and the hold ends.
+    void Release();
+    // What was kept is forgotten; the hold goes on.
+    void Drop() { records_.clear(); }
+
+   private:
+    friend class ErrorClass;
+    ErrorClass& errors_;
+    Held* outer_;
+    std::vector<ErrorRecord> records_;
+    bool on_ = true;
+  };
+
   void SetSink(ErrorSink* sink) { sink_ = sink; }
   // The process's unattended switch, for every error manager: while the test
   // answers true no error opens a message box (no window waits for a user);

@@ -10,6 +10,7 @@ struct LastError {
   std::string text;
   std::string file;
   std::string message;
+  bool again = false;
 };
 thread_local LastError t_last;
 // The connection the calling thread's open transaction runs on.
@@ -20,6 +21,7 @@ void Remember(const data::Status& st, std::string_view file) {
   t_last.text = st.ok() ? std::string{} : std::string(data::ErrText(st.code));
   t_last.file = std::string(file);
   t_last.message = st.message;
+  t_last.again = st.again;
 }
 
 int LevelFor(data::Err e) {
@@ -278,6 +280,7 @@ int ErrorCode() { return t_last.code; }
 std::string ErrorText() { return t_last.text; }
 std::string ErrorFile() { return t_last.file; }
 std::string ErrorMessage() { return t_last.message; }
+bool ErrorAsksAgain() { return t_last.again; }
 
 int Logout(std::chrono::milliseconds timeout, std::span<FileManager* const> files) {
   if (t_tx && t_tx->InTransaction()) {

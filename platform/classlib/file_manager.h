@@ -177,6 +177,10 @@ std::string ErrorFile();
 // What happened, in one line naming the file and the database ("the database
 // ... is locked by another program"); empty after a success.
 std::string ErrorMessage();
+// The last failure ended its transaction for a deadlock or a serialization
+// failure on a server: nothing of it was kept, and running it again may
+// succeed (data::Status::again).
+bool ErrorAsksAgain();
 
 // Transactions over files of the calling thread's database: LOGOUT starts one
 // (taking the write lock within `timeout`), COMMIT and ROLLBACK end it. Each

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <ranges>
@@ -92,6 +93,18 @@ std::string_view ErrText(Err e) {
       return "Database Driver Error";
   }
   return "Unknown Error";
+}
+
+bool StrictChecks() {
+#ifdef NDEBUG
+  static const bool strict = [] {
+    const char* v = std::getenv("TOLVAN_STRICT");
+    return v && *v && std::string_view(v) != "0";
+  }();
+  return strict;
+#else
+  return true;
+#endif
 }
 
 std::string QuoteIdent(std::string_view name) {
@@ -605,8 +618,14 @@ bool Database::InTransaction() const {
 }
 
 Status Database::Begin(std::chrono::milliseconds timeout) {
-  // The server takes its locks row by row as the transaction writes.
-  if (server_) return server_->Begin();
+  // The server takes its locks row by row as the transaction writes, and
+  // the tables' locks for their numbers as it begins (LockTables).
+  if (server_) {
+    locked_.clear();
+    auto st = server_->Begin();
+    begun_changes_ = server_->RowChanges();
+    return st;
+  }
   if (InTransaction()) return Status::Of(Err::TxActive, "a transaction is already open");
   auto saved = busy_;
   SetBusyTimeout(timeout);
@@ -617,7 +636,10 @@ Status Database::Begin(std::chrono::milliseconds timeout) {
 }
 
 Status Database::Commit() {
-  if (server_) return server_->Commit();
+  if (server_) {
+    locked_.clear();
+    return server_->Commit();
+  }
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
   auto st = ExecTx("COMMIT");
   // A commit that fails while another reader holds the file leaves the
@@ -627,10 +649,40 @@ Status Database::Commit() {
 }
 
 Status Database::Rollback() {
-  if (server_) return server_->Rollback();
+  if (server_) {
+    locked_.clear();
+    return server_->Rollback();
+  }
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
   // The rollback hook empties the row cache.
   return ExecTx("ROLLBACK");
+}
+
+bool Database::HoldsTableLock(std::string_view table) const {
+  return server_ && server_->InTransaction() &&
+         std::find(locked_.begin(), locked_.end(), table) != locked_.end();
+}
+
+Status Database::LockTables(std::span<const std::string> tables) {
+  if (!server_) return {};
+  if (!server_->InTransaction()) return Status::Of(Err::NoTx, "no transaction is open to lock tables in");
+  std::string names;
+  std::vector<std::string> taken;
+  for (const std::string& t : tables) {
+    if (HoldsTableLock(t) || std::find(taken.begin(), taken.end(), t) != taken.end()) continue;
+    // A lock taken after rows changed may wait on a transaction that waits
+    // on those rows: every lock of numbers goes first.
+    if (StrictChecks() && server_->RowChanges() != begun_changes_)
+      return Status::Of(Err::Driver, fmt::format("the lock of {} is asked for after the transaction changed "
+                                                 "rows: a transaction takes its tables' locks as it begins",
+                                                 t));
+    names += (names.empty() ? "" : ", ") + pg::Ident(t);
+    taken.push_back(t);
+  }
+  if (names.empty()) return {};
+  auto st = server_->Exec("LOCK TABLE " + names + " IN SHARE ROW EXCLUSIVE MODE");
+  if (st.ok()) locked_.insert(locked_.end(), taken.begin(), taken.end());
+  return st;
 }
 
 Status Database::Exists(std::string_view type, std::string_view name, bool& found) const {

@@ -54,12 +54,21 @@ enum class Err : int {
 struct Status {
   Err code = Err::Ok;
   std::string message;  // SQLite's text or ours; empty when Ok
+  // The server ended the transaction for a deadlock or a serialization
+  // failure: nothing of it was kept, and running it again may succeed.
+  bool again = false;
   bool ok() const { return code == Err::Ok; }
   explicit operator bool() const { return ok(); }
-  static Status Of(Err e, std::string msg = {}) { return {e, std::move(msg)}; }
+  static Status Of(Err e, std::string msg = {}) { return {e, std::move(msg), false}; }
 };
 
 std::string_view ErrText(Err e);  // "Record Not Found", ...
+
+// Whether the rules of what a run reads and locks are checked as it runs
+// (TOLVAN_STRICT set in the environment, as the tests set it, or a
+// debugging build): a breach stops the run, naming it, where a release
+// build would go on as well as it can.
+bool StrictChecks();
 
 class Database {
  public:
@@ -140,6 +149,18 @@ class Database {
   Status Commit();
   Status Rollback();
   bool InTransaction() const;
+  // The write locks of the tables whose rows the open transaction numbers
+  // (an insert takes the next number under its table's lock, so that two
+  // writers never take one number), taken before it changes any row and in
+  // the order given: every transaction that takes several takes them in
+  // the library's one order, so that none waits on another that waits on
+  // it. On a server `LOCK TABLE ... IN SHARE ROW EXCLUSIVE MODE`, a table
+  // the transaction holds already not asked again; on the database file
+  // nothing (its transaction holds the file's one write lock from its
+  // begin). Under StrictChecks(), a lock asked for once the transaction has
+  // changed rows is refused, naming the table: it belongs at its begin.
+  Status LockTables(std::span<const std::string> tables);
+  bool HoldsTableLock(std::string_view table) const;
 
   // Checks that the file's table has every column the schema needs and an
   // index for every key. A database opened with Create gets what it lacks;
@@ -181,6 +202,10 @@ class Database {
   Status Exists(std::string_view type, std::string_view name, bool& found) const;
   // Transaction statements, which leave the row cache to its hooks.
   Status ExecTx(const char* sql);
+  // The tables the server's open transaction holds the write locks of
+  // (LockTables), and its count of row changes as it began.
+  std::vector<std::string> locked_;
+  std::uint64_t begun_changes_ = 0;
   std::unique_ptr<RowCache> rows_;  // declared before db_'s use: the hooks point at it
   sqlite3* db_ = nullptr;
   std::unique_ptr<pg::Connection> server_;

@@ -143,7 +143,9 @@ std::string TextSortExpr(const Database& db, std::string col, bool upper) {
 
 Status In(const Schema& s, const Status& st) {
   if (st.ok()) return st;
-  return Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
+  Status in = Status::Of(st.code, fmt::format("{}: {}", s.file, st.message));
+  in.again = st.again;
+  return in;
 }
 
 bool WholeNumberColumn(const Schema& s, std::uint16_t field) {
@@ -3484,10 +3486,7 @@ Status File::Insert() {
     // The server's writers take the next number one at a time, as the
     // embedded database's single writer does.
     if (server)
-      if (auto st =
-              db_->Exec(fmt::format("LOCK TABLE {} IN SHARE ROW EXCLUSIVE MODE", Ident(schema_->table)));
-          !st.ok())
-        return fail(In(*schema_, st));
+      if (auto st = db_->LockTables({&schema_->table, 1}); !st.ok()) return fail(In(*schema_, st));
     auto st = PrimeAutoNumber();
     if (!st.ok()) return fail(st);
     break;
@@ -3594,10 +3593,7 @@ Status File::InsertMany(std::size_t count, const std::function<void(std::size_t)
     if (carries) {
       next = carried.next;
     } else {
-      if (auto st =
-              db_->Exec(fmt::format("LOCK TABLE {} IN SHARE ROW EXCLUSIVE MODE", Ident(schema_->table)));
-          !st.ok())
-        return fail(In(*schema_, st));
+      if (auto st = db_->LockTables({&schema_->table, 1}); !st.ok()) return fail(In(*schema_, st));
       Clear();
       if (auto st = PrimeAutoNumber(); !st.ok()) return fail(st);
       next = LoadInteger(numbered->type, buffer_.data() + numbered->offset);
@@ -3691,7 +3687,9 @@ Status File::ChangedFields(std::span<const int> only, std::vector<int>& changed)
   };
   if (!partial_ || only.empty() || !std::all_of(only.begin(), only.end(), loaded))
     if (auto st = Complete(); !st.ok()) return st;
-  const bool known = image_.size() == schema_->size;
+  // A field named is written whatever the image says: the row may hold
+  // another value by now (another user's), and the run means this one.
+  const bool known = image_.size() == schema_->size && only.empty();
   auto consider = [&](int i) {
     if (i < 0 || i >= static_cast<int>(schema_->fields.size())) return;
     const auto& f = schema_->fields[static_cast<std::size_t>(i)];
@@ -3725,10 +3723,7 @@ Status File::WriteFields(std::span<const int> only) {
       ++n;
     }
   // Nothing changed: nothing is written, but a row another user deleted is
-  // still said to be gone, unless the run's transaction found it already.
-  const bool confirmed = StillConfirmed();
-  if (n == 0 && confirmed && std::binary_search(confirmed_.rows.begin(), confirmed_.rows.end(), current_row_))
-    return Done({});
+  // still said to be gone.
   sql = n ? fmt::format("UPDATE {} SET {} WHERE rowid = ?{}", Ident(schema_->table), sql, n + 1)
           : fmt::format("SELECT 1 FROM {} WHERE rowid = ?1", Ident(schema_->table));
   const MemoWrite memo(*db_, schema_->table, current_row_);
@@ -3750,8 +3745,6 @@ Status File::WriteFields(std::span<const int> only) {
   if (found == 0)
     return Done(Status::Of(Err::NotAvailable,
                            fmt::format("{}: the record was deleted by another user", schema_->file)));
-  // This file's own update deletes no row: what was confirmed stands.
-  if (confirmed && n) confirmed_.since = db_->server()->RowChanges();
   if (known)
     for (int i : changed) {
       const auto& f = schema_->fields[static_cast<std::size_t>(i)];
@@ -3765,11 +3758,7 @@ Status File::UpdateLater(std::span<const int> fields) {
   if (fields.empty() || !server || !server->InTransaction()) return Update(fields);
   std::vector<int> changed;
   if (auto st = ChangedFields(fields, changed); !st.ok()) return Done(st);
-  // Nothing to change of a row whose existence is not confirmed: it is asked now.
-  const bool confirmed =
-      StillConfirmed() && std::binary_search(confirmed_.rows.begin(), confirmed_.rows.end(), current_row_);
-  if (changed.empty() && !confirmed) return WriteFields(fields);
-  if (changed.empty()) return Done({});
+  if (changed.empty()) return WriteFields(fields);
   KeptUpdate kept{server->Transactions(), {}, {}, {current_row_}, {{}}};
   for (int i : changed) {
     const auto& f = schema_->fields[static_cast<std::size_t>(i)];
@@ -3897,8 +3886,27 @@ Status File::SendKeptUpdates(std::vector<KeptUpdate>& kept, std::vector<std::int
                                                "written",
                                                schema_->file));
   }
-  const bool confirmed = StillConfirmed();
   const std::string table = Ident(schema_->table);
+  // The rows are locked first, in the order of their ids, as every run's
+  // kept updates lock theirs: two runs stamping the same documents never
+  // each hold a row the other waits for.
+  {
+    std::vector<std::int64_t> all;
+    for (const KeptUpdate& k : kept) all.insert(all.end(), k.rows.begin(), k.rows.end());
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    Status st;
+    Stmt* lock = cache_->Get(
+        *db_,
+        fmt::format("SELECT rowid FROM {} WHERE rowid = ANY(?1::bigint[]) ORDER BY rowid FOR UPDATE", table),
+        st);
+    if (!lock) return In(*schema_, st);
+    lock->Bind(1, Cell{ColumnKind::Text, 0, 0, BigintArray(all)});
+    while (lock->Step(st)) {
+    }
+    lock->Reset();
+    if (!st.ok()) return In(*schema_, st);
+  }
   for (const KeptUpdate& k : kept) {
     // The rows given the same values (a flag alone) share them; else each
     // row's values come with it, the columns' input taking each as a
@@ -3950,49 +3958,7 @@ Status File::SendKeptUpdates(std::vector<KeptUpdate>& kept, std::vector<std::int
     for (const std::int64_t row : k.rows)
       if (!std::binary_search(written.begin(), written.end(), row)) gone.push_back(row);
   }
-  // This file's own updates delete no row: what was confirmed stands.
-  if (confirmed) confirmed_.since = server->RowChanges();
   return {};
-}
-
-bool File::StillConfirmed() const {
-  const pg::Connection* server = db_ ? db_->server() : nullptr;
-  return server && !confirmed_.rows.empty() && server->InTransaction() &&
-         server->Transactions() == confirmed_.transaction &&
-         server->OnlyOtherTablesSince(schema_->table, confirmed_.since);
-}
-
-bool File::ConfirmRows(int key, std::span<const std::int64_t> values, Status& status) {
-  status = {};
-  confirmed_ = {};
-  pg::Connection* server = db_ ? db_->server() : nullptr;
-  if (!server || !server->InTransaction() || key < 0 || key >= static_cast<int>(schema_->keys.size()))
-    return false;
-  const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
-  if (comps.size() != 1) return false;
-  const FieldDef& f = schema_->fields[comps[0].field];
-  if (f.storage != Storage::Integer || f.columns.size() != 1) return false;
-  if (values.empty()) return true;
-  Stmt* st = cache_->Get(*db_,
-                         fmt::format("SELECT rowid FROM {} WHERE {} = ANY(?1::bigint[])",
-                                     Ident(schema_->table), Ident(f.columns[0])),
-                         status);
-  if (!st) {
-    status = In(*schema_, status);
-    return false;
-  }
-  st->Bind(1, Cell{ColumnKind::Text, 0, 0, BigintArray(values)});
-  ConfirmedRows found{server->Transactions(), server->RowChanges(), {}};
-  Status stepped;
-  while (st->Step(stepped)) found.rows.push_back(st->Keep(0).i);
-  st->Reset();
-  if (!stepped.ok()) {
-    status = In(*schema_, stepped);
-    return false;
-  }
-  std::sort(found.rows.begin(), found.rows.end());
-  confirmed_ = std::move(found);
-  return true;
 }
 
 Status File::PutText(int field, std::string_view cp1252) {
@@ -4021,7 +3987,6 @@ Status File::Delete() {
   if (KeptRow(current_row_))
     if (auto st = SendKeptEarly(); !st.ok()) return Done(st);
   std::string sql = fmt::format("DELETE FROM {} WHERE rowid = ?1", Ident(schema_->table));
-  confirmed_ = {};
   const MemoWrite memo(*db_, schema_->table);
   Status st;
   auto stmt = db_->Prepare(sql, st, false, true);

@@ -430,24 +430,18 @@ class File {
   // character outside the code page), stays as stored. NotAvailable when no
   // row is current or the row is gone.
   Status Update();
-  // On a server, inside a transaction: which rows whose `key` (one whole
-  // number) holds one of `values` exist now, asked in one statement. An
-  // update of one of them that changes nothing then sends nothing, while the
-  // transaction stands and no write but this file's updates and other
-  // tables' touched the table since (else it asks whether the row is still
-  // there, as one whose existence was never confirmed does). False, nothing
-  // asked, where that does not serve; `status` holds a failed read.
-  bool ConfirmRows(int key, std::span<const std::int64_t> values, Status& status);
-  // The same for the fields given (indexes into Schema::fields) alone: a
-  // change the run made to any other field of the buffer is not written.
+  // The fields given (indexes into Schema::fields) alone, each written as
+  // the buffer holds it, whatever the row was read as (another user may
+  // have changed it since: a stamp is written whole); a change the run made
+  // to any other field of the buffer is not written.
   Status Update(std::span<const int> fields);
   // Inside a transaction on a server: Update(fields), but what it writes is
   // kept (the buffer's image takes it at once) and sent by WriteKeptUpdates
   // with the other rows kept that change the same columns, one statement for
   // each such group, each row with its own values (bound, one parameter for
-  // the group): a run's stamps, each with its own time, go in together. A row
-  // whose existence ConfirmRows did not find, with nothing to change, is
-  // asked at once. Elsewhere, Update(fields) itself. The rows' writes reach
+  // the group): a run's stamps, each with its own time, go in together,
+  // their rows locked first in the order of their ids. Elsewhere,
+  // Update(fields) itself. The rows' writes reach
   // the server in the order they were made: an update or delete of a row
   // whose update is kept sends the kept updates first; a row's update kept
   // again (a stored payment link after its stamp) joins the rest where its
@@ -648,14 +642,6 @@ class File {
   std::span<std::byte> buffer_;
   std::shared_ptr<Database> db_;
   std::int64_t current_row_ = 0;
-  // The rows ConfirmRows found (sorted), in the run's transaction of that
-  // count, as of that count of the connection's changes.
-  struct ConfirmedRows {
-    std::uint64_t transaction = 0, since = 0;
-    std::vector<std::int64_t> rows;
-  };
-  ConfirmedRows confirmed_;
-  bool StillConfirmed() const;
   // The fields of `only` (every field when empty) whose bytes differ from the
   // image, in rising order; a narrowed row is completed first when need be.
   Status ChangedFields(std::span<const int> only, std::vector<int>& changed);

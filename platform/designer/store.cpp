@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <fstream>
@@ -76,6 +77,9 @@ std::string Nocase(const data::Database& db, std::string_view column) {
   return db.IsServer() ? fmt::format("lower({})", column) : fmt::format("{} COLLATE NOCASE", column);
 }
 std::string NocaseParam(const data::Database& db) { return db.IsServer() ? "lower(?::text)" : "?"; }
+
+// The tables whose numbers a design's save takes, locked in this order.
+const std::array<std::string, 2> kDesignTables{"R_TYPES", "R_DESIGN"};
 
 // A unit of work that is all or nothing. Inside a caller's transaction it is
 // a savepoint, so a failed import never rolls back the caller's own writes.
@@ -504,8 +508,7 @@ Status SaveDesign(data::Database& db, const Design& d, const SaveOptions& option
   // The embedded database's work holds its one write lock already; a server's
   // writers take the tables' lock first, so that two workstations saving at
   // once never make the same type twice nor read the same largest number.
-  if (db.IsServer())
-    if (auto st = db.Exec("LOCK TABLE R_TYPES, R_DESIGN IN SHARE ROW EXCLUSIVE MODE"); !st.ok()) return st;
+  if (auto st = db.LockTables(kDesignTables); !st.ok()) return st;
 
   Status st;
   auto type = FindType(db, d.type_name, &st);
@@ -648,8 +651,7 @@ Status InstallTexts(data::Database& db, const std::vector<std::pair<std::string,
   // The types are looked for under the lock their inserts take (the embedded
   // database's work holds its write lock already): two workstations
   // installing at once never both find a type missing.
-  if (db.IsServer())
-    if (auto st = db.Exec("LOCK TABLE R_TYPES, R_DESIGN IN SHARE ROW EXCLUSIVE MODE"); !st.ok()) return st;
+  if (auto st = db.LockTables(kDesignTables); !st.ok()) return st;
   if (!only_type.empty()) {
     Status st;
     const bool there = FindType(db, only_type, &st).has_value();

@@ -413,7 +413,20 @@ Status Connection::FromResult(pg_result* r, std::string_view what) {
   ScrubSecrets(msg);
   if (state.starts_with("08") || state == "57P01" || state == "57P02" || state == "57P03") return Lost();
   if (!what.empty()) msg = fmt::format("{}: {}", what, msg);
-  return Status::Of(ErrOfState(state), std::move(msg));
+  Status failed = Status::Of(ErrOfState(state), std::move(msg));
+  // A deadlock or a serialization failure ends the transaction, and the
+  // server asks its clients to run it again.
+  failed.again = state == "40P01" || state == "40001";
+  KeepFirstFailure(failed);
+  return failed;
+}
+
+void Connection::KeepFirstFailure(const Status& failed) {
+  // The run's transaction takes no command after its first failure: what
+  // is said of it is that failure's reason, not what the later commands
+  // answer.
+  if (!tx_failure_.ok() || own_tx_ || !conn_ || PQtransactionStatus(conn_) != PQTRANS_INERROR) return;
+  tx_failure_ = failed;
 }
 
 void Connection::Release(std::string name) {
@@ -1451,16 +1464,21 @@ bool Connection::InTransaction() const {
 Status Connection::Begin() {
   if (InTransaction()) return Status::Of(Err::TxActive, "a transaction is already open");
   ++transactions_;
+  tx_failure_ = {};
   return Exec("BEGIN");
 }
 Status Connection::Commit() {
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
   // A transaction a statement failed in is rolled back by its COMMIT, which
-  // the server answers as if it went well: none of its writes is kept.
+  // the server answers as if it went well: none of its writes is kept, and
+  // the commit answers why the first statement that failed did.
   if (conn_ && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
     ++row_changes_;  // its changes are undone
+    Status failed = std::exchange(tx_failure_, Status{});
     Rollback();
-    return Status::Of(Err::Driver, "a statement of the transaction failed: none of its changes was kept");
+    if (failed.ok())
+      failed = Status::Of(Err::Driver, "a statement of the transaction failed: none of its changes was kept");
+    return failed;
   }
   order_made_in_run_ = false;
   auto st = Exec("COMMIT");
@@ -1471,6 +1489,7 @@ Status Connection::Commit() {
 }
 Status Connection::Rollback() {
   if (!InTransaction()) return Status::Of(Err::NoTx, "no transaction is open");
+  tx_failure_ = {};
   // The order functions made inside the run's transaction go with it.
   if (order_functions_ == 1 && order_made_in_run_) order_functions_ = -1;
   order_made_in_run_ = false;
@@ -1649,9 +1668,12 @@ Status Connection::ExecOptional(std::string_view sql) {
     st = Exec("SAVEPOINT tv_optional");
     if (!st.ok()) return st;
   }
+  const Status failed_before = tx_failure_;
   st = Exec(sql);
   if (in_run) {
     const auto end = Exec(st.ok() ? "RELEASE SAVEPOINT tv_optional" : "ROLLBACK TO SAVEPOINT tv_optional");
+    // Rolled back to the savepoint, the transaction goes on as it was.
+    if (end.ok()) tx_failure_ = failed_before;
     if (st.ok()) st = end;
   } else if (!st.ok() && Alive() && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
     Exec("ROLLBACK");

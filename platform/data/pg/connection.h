@@ -388,6 +388,9 @@ class Connection {
   // Open's work, on the calling thread.
   static std::unique_ptr<Connection> OpenNow(std::string_view url, Status& status);
   Status FromResult(pg_result* r, std::string_view what = {});
+  // The first failure of the run's transaction, which its commit answers.
+  void KeepFirstFailure(const Status& failed);
+  Status tx_failure_;
   Status Lost() const;
   // Before a command of the run's: rows asked for ahead are taken in, the
   // released statements and closed cursors freed and the connection's own

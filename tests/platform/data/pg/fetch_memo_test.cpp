@@ -664,45 +664,49 @@ TEST_F(FetchMemoTest, WalksFromFurtherKeyValuesAskedAtOnceReadTheSameRows) {
   EXPECT_EQ(db_->server()->Exchanges(), before);
 }
 
-// An update that changes nothing asks the server whether its row is still
-// there, unless the run's transaction found the row already: a row another
-// user deleted before is still said to be gone, and once the transaction
-// ends the rows are asked for again.
-TEST_F(FetchMemoTest, AnUpdateThatChangesNothingAsksNothingOfARowItsTransactionFound) {
+// A write of named fields (a stamp) sends what the run means to write,
+// whatever the row was read as: another user who changed the row since the
+// run read it (the memo still holds it as read) does not make the run's
+// write a "no change". A row another user deleted is said to be gone.
+TEST_F(FetchMemoTest, ANamedUpdateWritesWhatTheRunMeansWhateverItsRowWasReadAs) {
   const int key = schema_->FindKey("IdKey");
+  const int pop[] = {schema_->FindField("Pop")};
   const auto fetch = [&](int id) {
     const Value v(id);
     return reader_->Fetch(key, {&v, 1}).ok();
   };
-  ASSERT_TRUE(fetch(1));
-  ASSERT_TRUE(fetch(3));
-  // Another user deletes Hull meanwhile; the memo still holds it.
   Status st;
   auto other = Database::Connect(url_, Database::Mode::OpenExisting, st);
   ASSERT_TRUE(other) << st.message;
-  ASSERT_TRUE(other->Exec("DELETE FROM \"town\" WHERE \"id\" = 3").ok());
-  const auto asks = [&](int id) {
-    EXPECT_TRUE(fetch(id));
-    const std::int64_t before = db_->server()->Exchanges();
-    const Status updated = reader_->Update();
-    return std::pair{db_->server()->Exchanges() - before, updated.ok()};
+  const auto stored = [&](int id) {
+    Status q;
+    auto stmt = other->Prepare("SELECT \"pop\" FROM \"town\" WHERE \"id\" = " + std::to_string(id), q);
+    EXPECT_TRUE(stmt) << q.message;
+    return stmt && stmt->Step(q) ? static_cast<int>(stmt->Column(0).i) : -1;
   };
-  const std::int64_t ids[] = {1, 3, 2};
-  // Outside a transaction nothing is found ahead.
-  EXPECT_FALSE(reader_->ConfirmRows(key, ids, st));
-  ASSERT_TRUE(db_->Begin(std::chrono::milliseconds(1000)).ok());
-  ASSERT_TRUE(reader_->ConfirmRows(key, ids, st));
-  ASSERT_TRUE(st.ok()) << st.message;
-  EXPECT_EQ(asks(1), (std::pair{std::int64_t{0}, true}));
-  EXPECT_EQ(asks(3), (std::pair{std::int64_t{1}, false}));
-  // A change of its own does not undo what was found.
-  ASSERT_TRUE(fetch(2));
-  reader_->Field("Pop").Set(Value(20));
-  ASSERT_TRUE(reader_->Update().ok());
-  EXPECT_EQ(asks(2), (std::pair{std::int64_t{0}, true}));
-  EXPECT_EQ(asks(1), (std::pair{std::int64_t{0}, true}));
-  ASSERT_TRUE(db_->Commit().ok());
-  EXPECT_EQ(asks(1), (std::pair{std::int64_t{1}, true}));
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept" : "at once");
+    ASSERT_TRUE(fetch(1));
+    const int read = static_cast<int>(reader_->Field("Pop").Get().ToLong());
+    ASSERT_TRUE(other->Exec("UPDATE \"town\" SET \"pop\" = 999 WHERE \"id\" = 1").ok());
+    // The run writes the population as it read it: it means that value.
+    ASSERT_TRUE(fetch(1));
+    reader_->Field("Pop").Set(Value(read));
+    if (kept) {
+      ASSERT_TRUE(db_->Begin(std::chrono::milliseconds(1000)).ok());
+      ASSERT_TRUE(reader_->UpdateLater(pop).ok());
+      std::vector<std::int64_t> gone;
+      ASSERT_TRUE(reader_->WriteKeptUpdates(gone).ok());
+      EXPECT_TRUE(gone.empty());
+      ASSERT_TRUE(db_->Commit().ok());
+    } else {
+      ASSERT_TRUE(reader_->Update(pop).ok());
+    }
+    EXPECT_EQ(stored(1), read);
+  }
+  ASSERT_TRUE(fetch(3));
+  ASSERT_TRUE(other->Exec("DELETE FROM \"town\" WHERE \"id\" = 3").ok());
+  EXPECT_EQ(reader_->Update(pop).code, Err::NotAvailable);
 }
 
 // Updates kept inside a transaction (a run's stamps) go in when asked, one
@@ -743,14 +747,14 @@ TEST_F(FetchMemoTest, UpdatesKeptInATransactionGoInTogetherEachWithItsOwnValues)
   EXPECT_EQ(keep(1, nullptr, 7, pop), 1);
   EXPECT_EQ(stored(1).second, 7);
   ASSERT_TRUE(db_->Begin(std::chrono::milliseconds(1000)).ok());
-  const std::int64_t ids[] = {1, 2, 3};
-  ASSERT_TRUE(reader_->ConfirmRows(key, ids, st)) << st.message;
   EXPECT_EQ(keep(1, "Lee\"ds\\", 50, name_and_pop), 0);
   EXPECT_EQ(keep(2, "Yo\trk", 51, name_and_pop), 0);
-  // Its population alone changes: a statement of its own.
+  // Its population alone changes, its name is written as it stands: the
+  // same statement.
   EXPECT_EQ(keep(3, nullptr, 60, name_and_pop), 0);
   ASSERT_TRUE(other->Exec("DELETE FROM \"town\" WHERE \"id\" = 2").ok());
-  // Hull written at once after its kept update: the kept ones go first.
+  // Hull written at once after its kept update: the kept ones go first,
+  // their rows locked first.
   reader_->Field("Pop").Set(Value(61));
   std::int64_t before = db_->server()->Exchanges();
   ASSERT_TRUE(reader_->Update(pop).ok());
@@ -760,18 +764,18 @@ TEST_F(FetchMemoTest, UpdatesKeptInATransactionGoInTogetherEachWithItsOwnValues)
   ASSERT_TRUE(reader_->WriteKeptUpdates(gone).ok());
   EXPECT_EQ(db_->server()->Exchanges(), before);
   EXPECT_EQ(gone, std::vector<std::int64_t>{rows[2]});
-  // Alike: one statement for both.
+  // Alike: one statement for both, after their rows' lock.
   EXPECT_EQ(keep(1, nullptr, 80, pop), 0);
   EXPECT_EQ(keep(3, nullptr, 80, pop), 0);
   gone.clear();
   before = db_->server()->Exchanges();
   ASSERT_TRUE(reader_->WriteKeptUpdates(gone).ok());
-  EXPECT_EQ(db_->server()->Exchanges() - before, 1);
+  EXPECT_EQ(db_->server()->Exchanges() - before, 2);
   EXPECT_TRUE(gone.empty());
   // Nothing is kept any more.
   ASSERT_TRUE(reader_->WriteKeptUpdates(gone).ok());
   EXPECT_TRUE(gone.empty());
-  EXPECT_EQ(db_->server()->Exchanges() - before, 1);
+  EXPECT_EQ(db_->server()->Exchanges() - before, 2);
   ASSERT_TRUE(db_->Commit().ok());
   EXPECT_EQ(stored(1), (std::pair{std::string("Lee\"ds\\"), 80}));
   EXPECT_EQ(stored(2).second, -1);
@@ -801,9 +805,6 @@ TEST_F(FetchMemoTest, ARowKeptAgainJoinsTheRestWhereItsWritesKeepTheirOrder) {
     return db_->server()->Exchanges() - before;
   };
   ASSERT_TRUE(db_->Begin(std::chrono::milliseconds(1000)).ok());
-  Status st;
-  const std::int64_t ids[] = {1, 2, 3};
-  ASSERT_TRUE(reader_->ConfirmRows(key, ids, st)) << st.message;
   // Leeds's name and population, then its population in a group begun after.
   EXPECT_EQ(keep(1, "Ripon", 11, name_and_pop), 0);
   EXPECT_EQ(keep(1, nullptr, 12, pop), 0);
@@ -811,14 +812,14 @@ TEST_F(FetchMemoTest, ARowKeptAgainJoinsTheRestWhereItsWritesKeepTheirOrder) {
   // before the population's, so what was kept goes in first (both groups,
   // a statement each).
   EXPECT_EQ(keep(2, nullptr, 21, pop), 0);
-  EXPECT_EQ(keep(2, "Selby", 22, name_and_pop), 2);
+  EXPECT_EQ(keep(2, "Selby", 22, name_and_pop), 3);
   // Hull's population twice: one group names a row once.
   EXPECT_EQ(keep(3, nullptr, 31, pop), 0);
-  EXPECT_EQ(keep(3, nullptr, 32, pop), 2);
+  EXPECT_EQ(keep(3, nullptr, 32, pop), 3);
   std::vector<std::int64_t> gone;
   const std::int64_t before = db_->server()->Exchanges();
   ASSERT_TRUE(reader_->WriteKeptUpdates(gone).ok());
-  EXPECT_EQ(db_->server()->Exchanges() - before, 1);
+  EXPECT_EQ(db_->server()->Exchanges() - before, 2);
   EXPECT_TRUE(gone.empty());
   ASSERT_TRUE(db_->Commit().ok());
   const auto stored = [&](int id) {

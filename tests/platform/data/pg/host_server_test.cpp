@@ -415,6 +415,76 @@ TEST(PgHost, AConnectionLostWhileStampingSaysTheDocumentsLeftUnstamped) {
   }
 }
 
+// A transaction the server ends for a deadlock or a serialization failure
+// (a trigger raises it here, once) is run again, and the run completes as if
+// nothing had happened: every document stamped, its task recorded once. Any
+// other refusal ends the run with the server's own reason, said once, and
+// the documents it left unstamped.
+TEST(PgHost, AConflictingTransactionIsRunAgainAndARefusalSaysTheServersReason) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_conflicts");
+  TempDir home;
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", url, "demo-data"}).exit_code, 0);
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  struct Case {
+    const char* table;  // whose writes the trigger refuses
+    const char* event;
+    const char* code;  // the refusal's SQLSTATE
+    bool once;         // the first write alone, else every one
+    int exit_code;
+    const char* said;  // the start of the run's line (none where it completes)
+  };
+  const Case cases[] = {
+      {"header", "UPDATE", "40P01", true, 0, ""},
+      {"webtask", "INSERT", "40001", true, 0, ""},
+      {"tagfile_", "INSERT", "40P01", true, 0, ""},
+      {"header", "UPDATE", "P0001", false, 3,
+       "tolvan: PrintInvoices: 3 written documents are not stamped (HEADER: refused by the test): "},
+      {"tagfile_", "INSERT", "42501", false, 3,
+       "tolvan: PrintInvoices: the tagged documents could not be set apart for this run: TAGFILE_: refused "
+       "by "
+       "the test\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " " + c.code);
+    for (const std::string& sql : {
+             std::string("UPDATE header SET printed = 0 WHERE headerid IN (101, 102, 103)"),
+             std::string("DELETE FROM webtask"),
+             std::string("DROP SEQUENCE IF EXISTS tv_refusals"),
+             std::string("CREATE SEQUENCE tv_refusals"),
+             fmt::format(
+                 "CREATE OR REPLACE FUNCTION tv_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                 "IF nextval('tv_refusals') = 1 OR NOT {} THEN RAISE EXCEPTION 'refused by the test' "
+                 "USING ERRCODE = '{}'; END IF; RETURN NEW; END $$",
+                 c.once ? "true" : "false", c.code),
+             fmt::format("CREATE TRIGGER tv_refuse BEFORE {} ON {} FOR EACH ROW EXECUTE FUNCTION tv_refuse()",
+                         c.event, c.table),
+         })
+      ASSERT_TRUE(conn->Exec(sql).ok()) << sql;
+    auto r =
+        RunHost({"--data", home.path().string(), "--database", url, "--tag", "8=101,102,103", "--request",
+                 "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1", "run", "PrintInvoices", "@request"});
+    ASSERT_TRUE(conn->Exec(fmt::format("DROP TRIGGER tv_refuse ON {}", c.table)).ok());
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    if (*c.said) {
+      EXPECT_EQ(Lines(r.err), 1) << r.err;
+      EXPECT_EQ(r.err.rfind(c.said, 0), 0u) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+    Result stamped;
+    ASSERT_TRUE(conn->Query("SELECT count(*) FROM header WHERE printed = 1 AND headerid IN (101, 102, 103)",
+                            {}, stamped)
+                    .ok());
+    EXPECT_EQ(stamped.Text(0, 0), c.exit_code == 0 ? "3" : "0");
+    Result tasks;
+    ASSERT_TRUE(conn->Query("SELECT count(*), count(DISTINCT recordid) FROM webtask", {}, tasks).ok());
+    EXPECT_EQ(tasks.Text(0, 0), tasks.Text(0, 1)) << "a document's task recorded twice";
+  }
+}
+
 // The costing analyses read the same rows on the server as in the file:
 // their pages, but for the time of the run, are the same.
 TEST(PgHost, TheCostingAnalysesPrintTheSameOnTheServerAsOnTheFile) {
