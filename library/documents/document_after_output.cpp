@@ -81,6 +81,9 @@ void PutStamp(const DocumentStamp& stamp) {
 
 std::vector<std::string_view> DocumentAfterOutput::StepFiles(const DocumentSpec& doc) {
   std::vector<std::string_view> files{"WEBTASK"};
+  // Where the system keeps customer-relations links, a document's link
+  // (LinkDocument) writes its activity and a numbered link.
+  if (dict::SY.CRM == 1) files.insert(files.end(), {"ACTIVITY", "CRMLINKS"});
   files.insert(files.end(), doc.after_output_files.begin(), doc.after_output_files.end());
   return files;
 }

@@ -223,12 +223,14 @@ TEST(ComponentWordTest, LibreOfficeShowsThePagesAsPrinted) {
   ASSERT_TRUE(out.SetFileName((dir / "ParcelLabels").string()));
   const auto files = out.Output(LabelPages(2));
   const auto profile = "-env:UserInstallation=file://" + (dir / "profile").string();
-  ASSERT_EQ(testing::RunTool({"soffice", profile, "--headless", "--convert-to", "pdf", "--outdir",
-                              dir.string(), files.at(0).string()},
-                             true)
-                .status,
-            0);
+  const auto converted = testing::RunTool({"soffice", profile, "--headless", "--convert-to", "pdf",
+                                           "--outdir", dir.string(), files.at(0).string()},
+                                          true);
+  ASSERT_EQ(converted.status, 0);
   const auto pdf = dir / "ParcelLabels.pdf";
+  // An installation without its word processor (the spreadsheet alone) loads no document.
+  if (!std::filesystem::exists(pdf) && testing::Has(converted.out, "could not be loaded"))
+    GTEST_SKIP() << "LibreOffice is installed without its word processor";
   EXPECT_TRUE(testing::Has(testing::RunTool({"pdfinfo", pdf.string()}).out, "Pages:           2"));
   // Page by page: the header's date on the title's line, each label's last
   // row above its box's bottom edge (the boxes are 2880 twips, 144 pt,

@@ -303,6 +303,9 @@ TEST_P(ConcurrentNumbers, ANumberCarriedPastOtherTablesWritesIsTakenAgainAfterIt
     return f.Field(task_id).Get().ToLong();
   };
   ASSERT_TRUE(db->Begin(db->BusyTimeout()).ok());
+  // The transaction's locks, as it begins, in the library's order.
+  const std::string locked[] = {tags->table, tasks->table};
+  ASSERT_TRUE(db->LockTables(locked).ok());
   EXPECT_EQ(insert(one), 1);
   tag.Clear();
   ASSERT_TRUE(tag.Insert().ok());
