@@ -15,12 +15,14 @@ void AnyFont::SETWINDOW(ui::Window& window, std::string_view fontname, std::int3
   window_ = &window;
   std::string name(fontname.substr(0, 31));
   while (!name.empty() && name.back() == ' ') name.pop_back();
+  // Each value is made in its place in the list: a value made apart and
+  // moved in had the compiler warn, falsely, of a text read before it was set.
   std::vector<std::pair<int, Value>> props;
-  if (!name.empty()) props.emplace_back(ui::prop::FontName, Value(name));
-  if (size > 0) props.emplace_back(ui::prop::FontSize, Value(std::int64_t{size}));
-  props.emplace_back(ui::prop::FontColor, Value(color));
-  if (style > 0) props.emplace_back(ui::prop::FontStyle, Value(std::int64_t{style}));
-  props.emplace_back(kPropFontCharset, Value(std::int64_t{charset}));
+  if (!name.empty()) props.emplace_back(ui::prop::FontName, std::move(name));
+  if (size > 0) props.emplace_back(ui::prop::FontSize, std::int64_t{size});
+  props.emplace_back(ui::prop::FontColor, color);
+  if (style > 0) props.emplace_back(ui::prop::FontStyle, std::int64_t{style});
+  props.emplace_back(kPropFontCharset, std::int64_t{charset});
 
   std::vector<int> feqs = window.Controls();
   feqs.insert(feqs.begin(), 0);  // the window itself

@@ -86,10 +86,10 @@ std::string OnSearchPath(const std::string& soname) {
 
 // The loader's flag for `binding`. A sanitized build keeps the loader's
 // own order: its checks stand between the program and the C library (the
-// memory functions above all), and a library bound to its own first would
-// go past them.
+// memory functions above all, and under the thread checks the locks and
+// threads too), and a library bound to its own first would go past them.
 int BindingFlag(LazyLibrary::Binding binding) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   (void)binding;
   return 0;
 #else

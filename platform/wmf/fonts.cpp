@@ -74,12 +74,19 @@ FontCache& FontCache::Instance() {
 namespace {
 // The thread ReadAhead starts. Made before the cache it makes, so gone after
 // it: a process that ends while the configuration is still read waits for
-// the thread first.
+// the thread first. The thread is taken under the lock: ReadAhead may have
+// been called on another thread (the database's) that the ending one never
+// waited on.
 struct ReadingAhead {
   std::mutex mutex;
   std::thread thread;
   ~ReadingAhead() {
-    if (thread.joinable()) thread.join();
+    std::thread reading;
+    {
+      std::lock_guard lock(mutex);
+      reading = std::move(thread);
+    }
+    if (reading.joinable()) reading.join();
   }
 };
 ReadingAhead& Ahead() {
