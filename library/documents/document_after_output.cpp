@@ -173,22 +173,28 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
     from = to;
   }
   batch.Kill();
-  if (!uncommitted_.empty()) {
-    const DocumentRow& first = *uncommitted_.front();
+  // Every written document left unstamped, in the run's order, in one line
+  // with the first cause: a stamp that failed, else a commit.
+  std::vector<const DocumentRow*> undone;
+  for (const DocumentRow& row : rows)
+    if (std::find(unstamped_.begin(), unstamped_.end(), &row) != unstamped_.end() ||
+        std::find(uncommitted_.begin(), uncommitted_.end(), &row) != uncommitted_.end())
+      undone.push_back(&row);
+  if (!undone.empty()) {
+    const DocumentRow& first = *undone.front();
     const bool sent = first.mail == DocumentRow::Mail::WentOut;
-    const std::string cause = "the changes could not be committed: " + commit_cause_;
-    ReportUndone(uncommitted_, "not stamped",
-                 first.file_name + (sent ? ": its message went out, but it" : " is written, but it") +
-                     " is not stamped (" + cause + ")",
-                 cause, " is not stamped", "s are not stamped");
-  }
-  if (!unstamped_.empty()) {
-    const DocumentRow& first = *unstamped_.front();
-    const bool sent = first.mail == DocumentRow::Mail::WentOut;
-    ReportUndone(unstamped_, "not stamped",
-                 first.file_name + (sent ? ": its message went out, but it" : "") +
-                     " could not be stamped (" + cause_ + ")",
-                 cause_, " is not stamped", "s are not stamped");
+    if (cause_.empty()) {
+      const std::string cause = "the changes could not be committed: " + commit_cause_;
+      ReportUndone(undone, "not stamped",
+                   first.file_name + (sent ? ": its message went out, but it" : " is written, but it") +
+                       " is not stamped (" + cause + ")",
+                   cause, " is not stamped", "s are not stamped");
+    } else {
+      ReportUndone(undone, "not stamped",
+                   first.file_name + (sent ? ": its message went out, but it" : "") + " could not be stamped (" +
+                       cause_ + ")",
+                   cause_, " is not stamped", "s are not stamped");
+    }
   }
   // The portal never hears of these documents: the run did not do all it
   // says, and the user learns which to publish again.

@@ -394,6 +394,21 @@ Connection::~Connection() {
 
 bool Connection::Alive() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
+Status Connection::ExchangeFailed() {
+  // A server gone in the middle of an exchange may not have been noticed
+  // yet: what has come in tells (its end of the socket closed), and the
+  // client library's messages of the pipeline it then could not end are not
+  // the cause. Otherwise the first message, whatever followed it.
+  if (conn_ && PQstatus(conn_) == CONNECTION_OK) (void)PQconsumeInput(conn_);
+  const std::string_view said = conn_ ? std::string_view(PQerrorMessage(conn_)) : std::string_view();
+  if (!Alive() || said.find("server closed the connection") != std::string_view::npos ||
+      said.find("no connection to the server") != std::string_view::npos)
+    return Lost();
+  std::string msg = OneLine(said.substr(0, said.find('\n')));
+  ScrubSecrets(msg);
+  return Status::Of(Err::Driver, msg.empty() ? "the server did not answer" : msg);
+}
+
 Status Connection::Lost() const {
   return Status::Of(Err::Driver, fmt::format("the connection to the database server {} was lost", where_));
 }
@@ -585,7 +600,7 @@ void Connection::TakeAhead() {
     for (const auto& [ticket, name] : runs_ahead_.prepares) ForgetPrepared(name);
     runs_ahead_.prepares.clear();
     if (!synced && failed.ok())
-      failed = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+      failed = ExchangeFailed();
     runs_ahead_.tickets.clear();
     runs_ahead_.synced = false;
     runs_ahead_.counted = true;
@@ -684,7 +699,7 @@ void Connection::Settle(bool begin_own, bool reads) {
       if (!ok && failed.ok()) failed = FromResult(raw);
     }
   } else {
-    failed = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+    failed = ExchangeFailed();
   }
   if (own_tx_ && committed) {
     // The cursors hold their remaining rows from here on.
@@ -837,7 +852,7 @@ Status Connection::DeclareCursor(const std::string& sql, int n, const char* cons
       st = FromResult(first->get());
     }
     if (st.ok() && (!sent || !synced))
-      st = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+      st = ExchangeFailed();
     if (st.ok()) {
       if (own_tx_) own_cursors_.push_back(name);
       if (keep) kept->open = true;
@@ -1256,7 +1271,7 @@ Status Connection::RunKept(const std::string& sql, std::string& name, int n, con
   Result& ran = r[1];
   if (!sent || !synced || !prepared.get() || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
     Status st = prepared.get() ? FromResult(prepared.get()) : Status{};
-    if (st.ok()) st = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+    if (st.ok()) st = ExchangeFailed();
     return AfterOwnRead(st);
   }
   name = made;
@@ -1397,7 +1412,7 @@ int Connection::CopyRow(char*& row, Status& status) {
       if (status.ok()) status = FromResult(end.get());
     }
   } else {
-    status = Alive() ? Status::Of(Err::Driver, OneLine(PQerrorMessage(conn_))) : Lost();
+    status = ExchangeFailed();
   }
   return status.ok() ? 0 : -1;
 }

@@ -392,6 +392,9 @@ class Connection {
   void KeepFirstFailure(const Status& failed);
   Status tx_failure_;
   Status Lost() const;
+  // Why an exchange with the server failed where it gave no result to say
+  // so: the connection lost, else the client library's first message.
+  Status ExchangeFailed();
   // Before a command of the run's: rows asked for ahead are taken in, the
   // released statements and closed cursors freed and the connection's own
   // transaction ended; with `begin_own`, one is begun afresh. A statement

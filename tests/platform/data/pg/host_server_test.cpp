@@ -364,6 +364,37 @@ TEST(PgHost, AConnectionLostInTheMiddleOfARunIsAFailureWithNoOutput) {
   EXPECT_EQ(std::stoi(std::string(r.Text(0, 0))), 4);  // the cut happened, once
 }
 
+// The server goes away while a document run reads its records ahead, in
+// the middle of the statements it sent together: the run ends with the one
+// line that the connection was lost, not with what the client library said
+// of each statement it could no longer take the answer of.
+TEST(PgHost, AConnectionLostWhileDocumentsAreReadAheadIsOneLine) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_lost_ahead");
+  TempDir home;
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", url, "demo-data"}).exit_code, 0);
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  for (const char* sql : {
+           "CREATE SEQUENCE tv_cut_count",
+           "CREATE FUNCTION tv_cut() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
+           "IF nextval('tv_cut_count') = 2 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+           "RETURN true; END $$",
+           "ALTER TABLE items RENAME TO items_rows",
+           "CREATE VIEW items AS SELECT * FROM items_rows WHERE tv_cut()",
+       })
+    ASSERT_TRUE(conn->Exec(sql).ok()) << sql;
+  auto cut =
+      RunHost({"--data", home.path().string(), "--database", url, "--tag", "8=101,102,103", "--request",
+               "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1", "run", "PrintInvoices", "@request"});
+  EXPECT_EQ(cut.exit_code, 3) << cut.err << cut.out;
+  EXPECT_EQ(Lines(cut.err), 1) << cut.err;
+  EXPECT_NE(cut.err.find("was lost"), std::string::npos) << cut.err;
+  EXPECT_EQ(cut.err.find("pipeline"), std::string::npos) << cut.err;
+  EXPECT_LT(cut.err.size(), 400u) << cut.err;
+}
+
 // The server goes away while the written documents are stamped (the
 // invoices' stamps, each with its own time, and the jobs' flags go in
 // together as their transaction ends): the run fails with one line that leads with the
@@ -483,6 +514,67 @@ TEST(PgHost, AConflictingTransactionIsRunAgainAndARefusalSaysTheServersReason) {
     ASSERT_TRUE(conn->Query("SELECT count(*), count(DISTINCT recordid) FROM webtask", {}, tasks).ok());
     EXPECT_EQ(tasks.Text(0, 0), tasks.Text(0, 1)) << "a document's task recorded twice";
   }
+}
+
+// The server refuses the commit of the second of three windows of a long
+// run's documents: the line counts every written document left unstamped,
+// those of the window refused and those never tried after it, as the
+// database holds them.
+TEST(PgHost, ACommitRefusedInALaterWindowCountsEveryDocumentLeftUnstamped) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_refused_window");
+  TempDir home;
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", url, "demo-data"}).exit_code, 0);
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  constexpr int kCopies = 600;  // more than two windows of documents
+  // Copies of invoice 101 with one line, each a number and reference of its own.
+  const auto columns = [&](const char* table, const char* numbered) {
+    std::string names, values;
+    for (const std::string& c : conn->TableColumns(table, st)) {
+      if (c == "rowid" || c == "operator_" || c == "type_") continue;
+      names += (names.empty() ? "" : ", ") + ("\"" + c + "\"");
+      const bool number = c == "headerid" || c == numbered;
+      values += (values.empty() ? "" : ", ") + (number             ? std::string("100000 + k")
+                                                : c == "reference" ? "'C' || k"
+                                                                   : "\"" + c + "\"");
+    }
+    return std::pair{names, values};
+  };
+  const auto [header, header_values] = columns("header", "headerid");
+  const auto [items, item_values] = columns("items", "itemid");
+  for (const std::string& sql : {
+           fmt::format("INSERT INTO header ({}) SELECT {} FROM header, generate_series(1, {}) k "
+                       "WHERE headerid = 101",
+                       header, header_values, kCopies),
+           fmt::format("INSERT INTO items ({}) SELECT {} FROM (SELECT * FROM items WHERE headerid = 101 "
+                       "ORDER BY itemid LIMIT 1) x, generate_series(1, {}) k",
+                       items, item_values, kCopies),
+           std::string("CREATE FUNCTION tv_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "RAISE EXCEPTION 'the books are closed'; END $$"),
+           // A document of the run's second window, of three, refused as its transaction commits.
+           std::string(
+               "CREATE CONSTRAINT TRIGGER tv_refuse AFTER UPDATE ON header DEFERRABLE INITIALLY DEFERRED "
+               "FOR EACH ROW WHEN (NEW.headerid = 100300) EXECUTE FUNCTION tv_refuse()"),
+       })
+    ASSERT_TRUE(conn->Exec(sql).ok()) << sql;
+  std::string ids;
+  for (int k = 1; k <= kCopies; ++k) ids += (k > 1 ? "," : "") + std::to_string(100000 + k);
+  auto cut = RunHost({"--data", home.path().string(), "--database", url, "--tag", "8=" + ids, "--request",
+                      "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1", "run", "PrintInvoices", "@request"});
+  EXPECT_EQ(cut.exit_code, 3) << cut.err;
+  EXPECT_EQ(Lines(cut.err), 1) << cut.err;
+  Result stamped;
+  ASSERT_TRUE(
+      conn->Query("SELECT count(*) FROM header WHERE printed = 1 AND headerid > 100000", {}, stamped).ok());
+  const int unstamped = kCopies - std::stoi(std::string(stamped.Text(0, 0)));
+  EXPECT_GT(unstamped, 0);
+  EXPECT_LT(unstamped, kCopies) << "the first window is stamped";
+  EXPECT_EQ(cut.err.rfind(
+                fmt::format("tolvan: PrintInvoices: {} written documents are not stamped (", unstamped), 0),
+            0u)
+      << cut.err;
 }
 
 // The costing analyses read the same rows on the server as in the file:
