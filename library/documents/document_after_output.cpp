@@ -191,8 +191,8 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
                    cause, " is not stamped", "s are not stamped");
     } else {
       ReportUndone(undone, "not stamped",
-                   first.file_name + (sent ? ": its message went out, but it" : "") + " could not be stamped (" +
-                       cause_ + ")",
+                   first.file_name + (sent ? ": its message went out, but it" : "") +
+                       " could not be stamped (" + cause_ + ")",
                    cause_, " is not stamped", "s are not stamped");
     }
   }

@@ -599,8 +599,7 @@ void Connection::TakeAhead() {
     // One sent but not answered at all (the pipeline broke off) is not made.
     for (const auto& [ticket, name] : runs_ahead_.prepares) ForgetPrepared(name);
     runs_ahead_.prepares.clear();
-    if (!synced && failed.ok())
-      failed = ExchangeFailed();
+    if (!synced && failed.ok()) failed = ExchangeFailed();
     runs_ahead_.tickets.clear();
     runs_ahead_.synced = false;
     runs_ahead_.counted = true;
@@ -851,8 +850,7 @@ Status Connection::DeclareCursor(const std::string& sql, int n, const char* cons
       *first = std::move(r[fetched]);
       st = FromResult(first->get());
     }
-    if (st.ok() && (!sent || !synced))
-      st = ExchangeFailed();
+    if (st.ok() && (!sent || !synced)) st = ExchangeFailed();
     if (st.ok()) {
       if (own_tx_) own_cursors_.push_back(name);
       if (keep) kept->open = true;
