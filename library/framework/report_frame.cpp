@@ -109,14 +109,15 @@ int ReportFrame::Run() {
     errors_ = own_errors_.get();
   }
   // The checks of the run's files stand for the run: a file opened twice
-  // (a second file of a table, one closed and opened again) is checked once.
+  // (a second file of a table, one closed and opened again) is checked once;
+  // and its reads on a server share one snapshot until it writes.
   struct HeldChecks {
     std::shared_ptr<data::Database> db;
     explicit HeldChecks(std::shared_ptr<data::Database> d) : db(std::move(d)) {
-      if (db) db->HoldChecks(true);
+      if (db) db->HoldRun(true);
     }
     ~HeldChecks() {
-      if (db) db->HoldChecks(false);
+      if (db) db->HoldRun(false);
     }
     HeldChecks(const HeldChecks&) = delete;
     HeldChecks& operator=(const HeldChecks&) = delete;

@@ -763,8 +763,10 @@ void Database::AskOrdersAhead() {
   if (server_) server_->AskOrderFunctionsAhead();
 }
 
-void Database::HoldChecks(bool on) {
-  if (server_) server_->HoldChecks(on);
+void Database::HoldRun(bool on) {
+  if (!server_) return;
+  server_->HoldChecks(on);
+  server_->HoldSnapshot(on);
 }
 
 void Database::AskAhead(std::span<const Schema* const> schemas) {

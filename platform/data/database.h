@@ -183,8 +183,11 @@ class Database {
   void PlanAhead(std::span<const std::string_view> tables);
   // Within a run (true at its start, false at its end): on a server a
   // table's check answers every later check of it until the run ends,
-  // rather than the next alone.
-  void HoldChecks(bool on);
+  // rather than the next alone, and the run's reads share one snapshot
+  // until it writes (pg::Connection::HoldSnapshot): a document and all it
+  // names are read as they stood together. On the database file nothing: a
+  // run's reads see what its file held when each began.
+  void HoldRun(bool on);
   bool HasTable(std::string_view table);
   bool HasIndex(std::string_view name);
 

@@ -427,6 +427,9 @@ Status Connection::FromResult(pg_result* r, std::string_view what) {
   msg = OneLine(msg);
   ScrubSecrets(msg);
   if (state.starts_with("08") || state == "57P01" || state == "57P02" || state == "57P03") return Lost();
+  // A command the transaction no longer takes, after a failure: that
+  // failure is why.
+  if (state == "25P02" && !tx_failure_.ok()) return tx_failure_;
   if (!what.empty()) msg = fmt::format("{}: {}", what, msg);
   Status failed = Status::Of(ErrOfState(state), std::move(msg));
   // A deadlock or a serialization failure ends the transaction, and the
@@ -628,8 +631,16 @@ void Connection::EndFailedOwn(const Status& why) {
 void Connection::Settle(bool begin_own, bool reads) {
   if (!conn_) return;
   TakeAhead();
+  // While a run holds its snapshot, its reads go in one read-only
+  // transaction of the connection's own, begun by the first of them and
+  // kept through the reads that follow (cursors closed inside it): every
+  // read sees the database as it stood then, whatever other users commit.
+  const bool snapshot =
+      reads && snapshot_held_ > 0 && (own_tx_ || PQtransactionStatus(conn_) == PQTRANS_IDLE);
+  const bool keep_own = snapshot && own_tx_ && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  if (snapshot && !own_tx_) begin_own = true;
   if (released_.empty() && closing_.empty() && !own_tx_ && !begin_own) return;
-  if (reads && own_tx_ && released_.empty() && closing_.empty() &&
+  if (reads && own_tx_ && (keep_own || released_.empty()) && closing_.empty() &&
       PQtransactionStatus(conn_) == PQTRANS_INTRANS)
     return;
   // Not inside a failed transaction, which takes no command until it ends.
@@ -641,7 +652,9 @@ void Connection::Settle(bool begin_own, bool reads) {
   // it (the server keeps no rows for them), its commit, then the cursors
   // held from before and the released statements, which the server may no
   // longer know (a command that fails skips the rest), and a new own
-  // transaction last.
+  // transaction last. A snapshot kept goes on: only cursors are closed in
+  // it, the statements freed once it ends (a statement the server does not
+  // know would end it).
   enum Kind { kOther, kCommit, kBegin };
   std::vector<Kind> kinds;
   std::string sql, after;
@@ -651,12 +664,13 @@ void Connection::Settle(bool begin_own, bool reads) {
     if (std::find(own_cursors_.begin(), own_cursors_.end(), n) != own_cursors_.end()) {
       sql += fmt::format("CLOSE \"{}\";", n);
       kinds.push_back(kOther);
+      if (keep_own) own_cursors_.erase(std::find(own_cursors_.begin(), own_cursors_.end(), n));
     } else {
       after += fmt::format("CLOSE \"{}\";", n);
       ++after_count;
     }
   }
-  if (own_tx_) {
+  if (own_tx_ && !keep_own) {
     // A list's paged cursor is closed rather than held: held, the server
     // would read all its rows left at the commit, which the list may never
     // show. Its reader declares it again if it reads on.
@@ -676,16 +690,20 @@ void Connection::Settle(bool begin_own, bool reads) {
   }
   sql += after;
   kinds.insert(kinds.end(), after_count, kOther);
-  for (const auto& n : released_) {
-    sql += fmt::format("DEALLOCATE \"{}\";", n);
-    kinds.push_back(kOther);
+  if (!keep_own) {
+    for (const auto& n : released_) {
+      sql += fmt::format("DEALLOCATE \"{}\";", n);
+      kinds.push_back(kOther);
+    }
+    released_.clear();
+    snapshot_name_.clear();
   }
-  if (begin_own) {
-    sql += "BEGIN;";
+  if (begin_own && !keep_own) {
+    sql += snapshot ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY;" : "BEGIN;";
     kinds.push_back(kBegin);
   }
   closing_.clear();
-  released_.clear();
+  if (sql.empty()) return;
   bool committed = false, begun = false;
   Status failed;
   ++exchanges_;
@@ -700,6 +718,12 @@ void Connection::Settle(bool begin_own, bool reads) {
   } else {
     failed = ExchangeFailed();
   }
+  if (keep_own) {
+    // The snapshot goes on unless a close failed in it.
+    if (!failed.ok() || PQtransactionStatus(conn_) != PQTRANS_INTRANS)
+      EndFailedOwn(failed.ok() ? Lost() : failed);
+    return;
+  }
   if (own_tx_ && committed) {
     // The cursors hold their remaining rows from here on.
     own_tx_ = false;
@@ -709,7 +733,33 @@ void Connection::Settle(bool begin_own, bool reads) {
   // transaction and its cursors with it.
   EndFailedOwn(failed.ok() ? Lost() : failed);
   own_tx_ = begun && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  own_snapshot_ = own_tx_ && snapshot;
   // A statement the server no longer knows is freed all the same.
+}
+
+void Connection::HoldSnapshot(bool on) {
+  if (on) {
+    ++snapshot_held_;
+    return;
+  }
+  if (snapshot_held_ == 0 || --snapshot_held_ > 0) return;
+  // The run's reads end with it: the next run sees what was committed since.
+  if (own_tx_ && conn_ && !streaming_) Settle();
+}
+
+std::string Connection::ExportSnapshot() {
+  if (snapshot_held_ == 0 || streaming_ || InTransaction()) return {};
+  Settle(false, true);
+  if (!own_tx_ || !own_snapshot_) return {};
+  if (!snapshot_name_.empty()) return snapshot_name_;
+  ++exchanges_;
+  Result r(PQexec(conn_, "SELECT pg_export_snapshot()"));
+  if (!r.get() || PQresultStatus(r.get()) != PGRES_TUPLES_OK || r.Rows() != 1) {
+    EndFailedOwn(FromResult(r.get()));
+    return {};
+  }
+  snapshot_name_ = std::string(r.Text(0, 0));
+  return snapshot_name_;
 }
 
 bool Connection::OnlyReads(std::string_view sql) {
@@ -822,7 +872,8 @@ Status Connection::DeclareCursor(const std::string& sql, int n, const char* cons
       sent = sent && PQsendQueryParams(conn_, command, 0, nullptr, nullptr, nullptr, nullptr, 0);
       return count++;
     };
-    if (begin) began = plain("BEGIN");
+    if (begin)
+      began = plain(snapshot_held_ > 0 ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN");
     if (fresh) {
       sent = sent && PQsendPrepare(conn_, kept->statement.c_str(), declare.c_str(), n, nullptr);
       prepared = count++;
@@ -842,7 +893,11 @@ Status Connection::DeclareCursor(const std::string& sql, int n, const char* cons
     const bool synced = PQpipelineSync(conn_);
     std::vector<Result> r = TakePipeline(count);
     auto ok = [&](int i) { return i >= 0 && r[i].get() && PQresultStatus(r[i].get()) == PGRES_COMMAND_OK; };
-    if (begin) own_tx_ = ok(began);
+    if (begin) {
+      own_tx_ = ok(began);
+      own_snapshot_ = own_tx_ && snapshot_held_ > 0;
+      snapshot_name_.clear();
+    }
     const bool was_prepared = prepared >= 0 && ok(prepared);
     st = prepared >= 0 && !was_prepared ? FromResult(r[prepared].get()) : Status{};
     if (st.ok()) st = FromResult(r[declared].get());
@@ -1358,17 +1413,35 @@ bool Connection::QuoteLiteral(std::string_view text, std::string& out) {
 }
 
 Status Connection::StartCopyOut(const std::string& sql, int n, const std::string& copy,
-                                std::vector<unsigned>& types, std::vector<std::string>& names) {
+                                std::vector<unsigned>& types, std::vector<std::string>& names,
+                                const std::string& snapshot) {
   if (streaming_ || copying_) return Status::Of(Err::Driver, "the connection is busy with a walk");
   if (!OnlyReads(sql)) return Status::Of(Err::Driver, "a copy of rows only reads");
   Settle();
+  // In the other session's snapshot, so that the rows are those its other
+  // reads see.
+  if (!snapshot.empty()) {
+    std::string begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SET TRANSACTION SNAPSHOT ";
+    if (!QuoteLiteral(snapshot, begin)) return Status::Of(Err::Driver, "the snapshot's name cannot be sent");
+    ++exchanges_;
+    Result begun(PQexec(conn_, begin.c_str()));
+    if (Status st = FromResult(begun.get()); !st.ok()) {
+      if (Alive() && PQtransactionStatus(conn_) != PQTRANS_IDLE) Result(PQexec(conn_, "ROLLBACK"));
+      return st;
+    }
+    copy_snapshot_ = true;
+  }
+  const auto refused = [&](Status st) {
+    EndCopySnapshot();
+    return st;
+  };
   // The columns' types, as the statement would give them.
   ++exchanges_;
   Result prepared(PQprepare(conn_, "", sql.c_str(), n, nullptr));
-  if (Status st = FromResult(prepared.get()); !st.ok()) return st;
+  if (Status st = FromResult(prepared.get()); !st.ok()) return refused(st);
   ++exchanges_;
   Result described(PQdescribePrepared(conn_, ""));
-  if (Status st = FromResult(described.get()); !st.ok()) return st;
+  if (Status st = FromResult(described.get()); !st.ok()) return refused(st);
   types.clear();
   names.clear();
   for (int c = 0; c < PQnfields(described.get()); ++c) {
@@ -1384,7 +1457,7 @@ Status Connection::StartCopyOut(const std::string& sql, int n, const std::string
   Status st = FromResult(started.get());
   if (st.ok()) st = Status::Of(Err::Driver, "the server sent no rows for a copy");
   while (pg_result* rest = PQgetResult(conn_)) PQclear(rest);
-  return st;
+  return refused(st);
 }
 
 int Connection::CopyRow(char*& row, Status& status) {
@@ -1403,16 +1476,23 @@ int Connection::CopyRow(char*& row, Status& status) {
     }
     return len;
   }
-  copying_ = false;
   if (len == -1) {
     while (pg_result* r = PQgetResult(conn_)) {
       const Result end(r);
       if (status.ok()) status = FromResult(end.get());
     }
+    EndCopySnapshot();
   } else {
     status = ExchangeFailed();
   }
+  copying_ = false;
   return status.ok() ? 0 : -1;
+}
+
+void Connection::EndCopySnapshot() {
+  if (!copy_snapshot_) return;
+  copy_snapshot_ = false;
+  if (Alive()) Result(PQexec(conn_, PQtransactionStatus(conn_) == PQTRANS_INTRANS ? "COMMIT" : "ROLLBACK"));
 }
 
 void Connection::FreeCopyRow(char* row) {
@@ -1427,12 +1507,13 @@ bool Connection::CopyEnded() {
   const int len = PQgetCopyData(conn_, &row, 1);
   if (row) PQfreemem(row);
   if (len != -1) return false;
-  copying_ = false;
   bool ok = true;
   while (pg_result* r = PQgetResult(conn_)) {
     ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
   }
+  EndCopySnapshot();
+  copying_ = false;
   return ok;
 }
 

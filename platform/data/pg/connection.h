@@ -236,8 +236,10 @@ class Connection {
   // its text as QuoteLiteral quotes them (the command takes no parameters).
   // Nothing else may use the connection until CopyRow answers 0 or less; a
   // query refused leaves it as it was.
+  // With a `snapshot` (another session's, ExportSnapshot), the copy reads
+  // in it: the rows that session's reads see.
   Status StartCopyOut(const std::string& sql, int n, const std::string& copy, std::vector<unsigned>& types,
-                      std::vector<std::string>& names);
+                      std::vector<std::string>& names, const std::string& snapshot = {});
   // A text as the server reads it as a literal, quoted by the client library
   // (any text, its encoding checked), onto `out`; false where it cannot be.
   bool QuoteLiteral(std::string_view text, std::string& out);
@@ -293,6 +295,17 @@ class Connection {
   Status Commit();
   Status Rollback();
   bool InTransaction() const;
+  // While held (a run, from its start to its end), the reads outside the
+  // run's own transactions share one snapshot: a read-only transaction of
+  // the connection's (REPEATABLE READ), begun by the first of them and held
+  // until the connection sends anything else (a write, the run's Begin)
+  // or the last hold ends; the next read then begins another. What other
+  // users commit meanwhile is not seen by the run's reads.
+  void HoldSnapshot(bool on);
+  // The snapshot the run's reads see, for another session to read in it
+  // (SET TRANSACTION SNAPSHOT): begun here if need be; empty where no
+  // snapshot is held or none can be exported.
+  std::string ExportSnapshot();
 
   // Of a table of the current schema: its columns (rows 'c', name) and
   // those of `indexes` (an array of texts) that exist (rows 'i', name), in
@@ -388,6 +401,10 @@ class Connection {
   // Open's work, on the calling thread.
   static std::unique_ptr<Connection> OpenNow(std::string_view url, Status& status);
   Status FromResult(pg_result* r, std::string_view what = {});
+  // The copy's snapshot transaction (StartCopyOut's), ended at the copy's
+  // end or as it is left.
+  void EndCopySnapshot();
+  bool copy_snapshot_ = false;
   // The first failure of the run's transaction, which its commit answers.
   void KeepFirstFailure(const Status& failed);
   Status tx_failure_;
@@ -474,6 +491,11 @@ class Connection {
   // A transaction the connection began for its cursors alone (no command of
   // the run's has run in it), and the cursors declared in it.
   bool own_tx_ = false;
+  // HoldSnapshot's holds; whether the own transaction is the run's
+  // snapshot, and the snapshot's exported name (empty: not exported).
+  int snapshot_held_ = 0;
+  bool own_snapshot_ = false;
+  std::string snapshot_name_;
   // The order functions: -1 not known, 0 missing and not made, 1 there.
   int order_functions_ = -1;
   // The order functions' question run ahead: its ticket (0: none) and its statement.

@@ -336,6 +336,8 @@ class ServerStmt final : public Stmt {
     // session instead, while the other sends them: the window would hold
     // every row before the first went. The count is planned for its values,
     // as the copy is.
+    // The rows of the run's snapshot, where it holds one.
+    const std::string snapshot = conn_.ExportSnapshot();
     int counted = 0;
     if (std::string count; !uncounted_.empty() && written(count_sql_, conn_, count))
       counted = conn_.RunOnceAhead(count);
@@ -345,7 +347,7 @@ class ServerStmt final : public Stmt {
     bool started = written(sql, *side, copy);
     if (started) {
       copy += ") TO STDOUT";
-      started = side->StartCopyOut(sql, n, copy, types, names_).ok();
+      started = side->StartCopyOut(sql, n, copy, types, names_, snapshot).ok();
     }
     if (!started) {
       conn_.DropRunAhead(counted);

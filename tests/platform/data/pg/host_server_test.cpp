@@ -346,9 +346,12 @@ TEST(PgHost, AConnectionLostInTheMiddleOfARunIsAFailureWithNoOutput) {
   auto conn = Connection::Open(url, st);
   ASSERT_TRUE(conn) << st.message;
   for (const char* sql : {
-           "CREATE SEQUENCE tv_cut_count",
+           // The rows counted in the session's own setting: a run reads in a
+           // read-only snapshot, where a sequence would not move.
            "CREATE FUNCTION tv_cut() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
-           "IF nextval('tv_cut_count') = 4 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+           "IF set_config('tv.cut', (coalesce(nullif(current_setting('tv.cut', true), ''), '0')::int + "
+           "1)::text, "
+           "false) = '4' THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
            "RETURN true; END $$",
            "ALTER TABLE labour RENAME TO labour_rows",
            "CREATE VIEW labour AS SELECT * FROM labour_rows WHERE tv_cut()",
@@ -359,9 +362,6 @@ TEST(PgHost, AConnectionLostInTheMiddleOfARunIsAFailureWithNoOutput) {
   EXPECT_NE(cut.err.find("lost"), std::string::npos) << cut.err;
   EXPECT_EQ(Lines(cut.err), 1) << cut.err;
   EXPECT_FALSE(std::filesystem::exists(out)) << Slurp(out);
-  Result r;
-  ASSERT_TRUE(conn->Query("SELECT last_value FROM tv_cut_count", {}, r).ok());
-  EXPECT_EQ(std::stoi(std::string(r.Text(0, 0))), 4);  // the cut happened, once
 }
 
 // The server goes away while a document run reads its records ahead, in
@@ -377,9 +377,12 @@ TEST(PgHost, AConnectionLostWhileDocumentsAreReadAheadIsOneLine) {
   auto conn = Connection::Open(url, st);
   ASSERT_TRUE(conn) << st.message;
   for (const char* sql : {
-           "CREATE SEQUENCE tv_cut_count",
+           // The rows counted in the session's own setting: a run reads in a
+           // read-only snapshot, where a sequence would not move.
            "CREATE FUNCTION tv_cut() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
-           "IF nextval('tv_cut_count') = 2 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+           "IF set_config('tv.cut', (coalesce(nullif(current_setting('tv.cut', true), ''), '0')::int + "
+           "1)::text, "
+           "false) = '2' THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
            "RETURN true; END $$",
            "ALTER TABLE items RENAME TO items_rows",
            "CREATE VIEW items AS SELECT * FROM items_rows WHERE tv_cut()",
