@@ -119,14 +119,25 @@ Session::~Session() {
   if (ui_) ui_->Finish();
 }
 
-void Session::ConnectAhead(const std::function<void()>& beside) const {
+fs::path Session::AbsoluteDataDir() const {
   std::error_code ec;
+  fs::path dir = fs::absolute(options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir(), ec);
+  return ec ? fs::path() : dir;
+}
+
+bool Session::OnServer() const {
+  const fs::path dir = AbsoluteDataDir();
+  return !dir.empty() && data::pg::IsServerUrl(DatabaseFile(dir).string());
+}
+
+void Session::ConnectAhead(const std::function<void()>& beside) const {
   // As Prepare names it: under the data folder made absolute.
-  const fs::path dir = fs::absolute(options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir(), ec);
-  if (ec) {
+  const fs::path dir = AbsoluteDataDir();
+  if (dir.empty()) {
     beside();
     return;
   }
+  std::error_code ec;
   const fs::path db = DatabaseFile(dir);
   if (!data::pg::IsServerUrl(db.string())) {
     // A file is opened, and its schema read, while the library loads; only
@@ -638,15 +649,42 @@ int Session::Outcome(const Watermark& mark, std::int32_t response, std::string_v
   return kCancelled;
 }
 
+namespace {
+
+// A call of `e` with `given` arguments refused, with the arguments as `tolvan
+// list` shows them, each type with its name (the result, which the caller
+// does not give, left out).
+void SayArgumentCount(const tv::lib::Export& e, std::size_t given) {
+  std::string named = tv::lib::NamedPrototype(e);
+  if (const auto close = named.find(')'); close != std::string::npos) named.resize(close + 1);
+  std::fprintf(stderr, "tolvan: %.*s takes %zu argument%s %s, not %zu\n", static_cast<int>(e.name.size()),
+               e.name.data(), e.argc, e.argc == 1 ? "" : "s", named.c_str(), given);
+}
+
+}  // namespace
+
+const tv::lib::Export* Session::CallOf(const ReportLibrary& lib) const {
+  if (options_.args.empty()) {
+    std::fprintf(stderr, "tolvan: run needs a procedure name (see tolvan list)\n");
+    return nullptr;
+  }
+  const auto* e = lib.Find(options_.args.front());
+  if (e == nullptr) {
+    std::fprintf(stderr, "tolvan: no procedure named %s (see tolvan list)\n",
+                 Utf8FromCp1252(options_.args.front()).c_str());
+    return nullptr;
+  }
+  if (options_.args.size() - 1 != e->argc) {
+    SayArgumentCount(*e, options_.args.size() - 1);
+    return nullptr;
+  }
+  return e;
+}
+
 int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vector<std::string> args,
                   std::string* result, bool says_why) {
   if (args.size() != e.argc) {
-    // The arguments as `tolvan list` shows them, each type with its name
-    // (the result, which the caller does not give, left out).
-    std::string named = tv::lib::NamedPrototype(e);
-    if (const auto close = named.find(')'); close != std::string::npos) named.resize(close + 1);
-    std::fprintf(stderr, "tolvan: %.*s takes %zu argument%s %s, not %zu\n", static_cast<int>(e.name.size()),
-                 e.name.data(), e.argc, e.argc == 1 ? "" : "s", named.c_str(), args.size());
+    SayArgumentCount(e, args.size());
     return 1;
   }
   const auto& table = lib.exports();
@@ -669,16 +707,8 @@ int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vecto
 }
 
 int Session::Run(const ReportLibrary& lib) {
-  if (options_.args.empty()) {
-    std::fprintf(stderr, "tolvan: run needs a procedure name (see tolvan list)\n");
-    return 1;
-  }
-  const auto* e = lib.Find(options_.args.front());
-  if (e == nullptr) {
-    std::fprintf(stderr, "tolvan: no procedure named %s (see tolvan list)\n",
-                 Utf8FromCp1252(options_.args.front()).c_str());
-    return 1;
-  }
+  const auto* e = CallOf(lib);
+  if (e == nullptr) return 1;
   // A procedure that writes each document to a file it names itself hands
   // its pages to the previewer only in some runs; in the others an answer
   // to the previewer is refused before the run, as the documents would be
