@@ -581,6 +581,11 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
       // Every sheet's columns as wide as the widest cell of the book's: a
       // column keeps its width from sheet to sheet.
       if (book_) book_->SetWidths();
+      // A report's own columns with their totals columns after them are
+      // wider than the page the report printed them on: each sheet prints
+      // one page wide, as many pages long as it takes.
+      if (book_ && tabular)
+        for (lxw_worksheet* sheet : book_->sheets) worksheet_fit_to_pages(sheet, 1, 0);
     } catch (const std::exception& e) {
       Fail(e.what());
     }

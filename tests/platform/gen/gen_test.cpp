@@ -570,11 +570,18 @@ TEST_F(GeneratorTest, SpreadsheetOfNamedColumnsKeepsTotalsApart) {
   const auto styles = RunTool({"unzip", "-p", file.string(), "xl/styles.xml"}).out;
   EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos) << styles;
   EXPECT_EQ(styles.find("formatCode=\"0.00\""), std::string::npos) << styles;
+  // Its totals columns after the report's own are wider than the page: the
+  // sheet prints one page wide, as many long as it takes.
+  EXPECT_NE(sheet.find("<pageSetUpPr fitToPage=\"1\"/>"), std::string::npos) << sheet;
+  EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<pageSetup fitToHeight="0"[^>]*/>)re"))) << sheet;
+  EXPECT_EQ(sheet.find("fitToWidth"), std::string::npos) << sheet;  // 1, the default
 
-  // Not told: the page's own columns, the total under its heading.
+  // Not told: the page's own columns, the total under its heading, printed
+  // as the spreadsheet program prints it.
   SpreadsheetReportGenerator found;
   ASSERT_TRUE(found.SetFileName((dir_ / "found.xlsx").string()));
   const auto page = SheetXml(found.Output(pages).at(0));
+  EXPECT_EQ(page.find("fitToPage"), std::string::npos) << page;
   std::smatch heading, total;
   ASSERT_TRUE(std::regex_search(page, heading, std::regex(R"re(<c r="([A-Z]+)2"[^>]*><is><t>Total</t>)re")))
       << page;
