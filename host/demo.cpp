@@ -488,9 +488,12 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
 
   // Where documents are written: a report that writes documents of its own
   // besides its pages (job tickets, work sheets) shows them too.
-  std::vector<fs::path> documents{std::string(Clip(dict::GLO::MyDocuments.view()))};
+  // Each as it is spelt on disk, as the writers find it in any case (the
+  // user's "Documents" is the demo's "documents").
+  std::vector<fs::path> documents{os::Resolve(Clip(dict::GLO::MyDocuments.view()))};
   if (const auto f = dict::FindFieldRef("INI:DocumentsFolder"); f.valid())
-    documents.emplace_back(std::string(Clip(f.Get().ToString())));
+    if (fs::path folder = os::Resolve(Clip(f.Get().ToString())); folder != documents.front())
+      documents.push_back(std::move(folder));
 
   if (row.stem.empty()) {
     // A document: the procedure names its own file and answers where it wrote it;

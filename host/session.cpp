@@ -16,6 +16,7 @@
 
 #include "host/output_paths.h"
 #include "host/server_database.h"
+#include "host/workstation.h"
 #include "library/framework/exports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
@@ -516,6 +517,9 @@ bool Session::LogIn(std::string& error) {
     if (error.empty()) error = "cannot read the configuration from " + DatabaseFile(data_dir_).string();
     return false;
   }
+  // The shared settings as this workstation runs them: its own documents
+  // folder over the record's.
+  if (!ApplyWorkstationFolders(data_dir_, Clip(dict::GLO::LocalINIFile.view()), error)) return false;
   if (company != 0) {
     auto* companies = dict::FindFileManager("COMPANY");
     if (companies == nullptr || companies->File().Field("CompanyNo").Get().ToLong() != company) {
