@@ -515,6 +515,15 @@ bool Session::LogIn(std::string& error) {
     // database, a missing table, a value that does not fit.
     error = classlib::ErrorMessage();
     if (error.empty()) error = "cannot read the configuration from " + DatabaseFile(data_dir_).string();
+    // A server's database without the settings' table is one nothing has
+    // filled yet: the line names the commands that fill it, as a missing
+    // database file's names the one that makes it.
+    if (data::pg::IsServerUrl(DatabaseFile(data_dir_).string()) &&
+        classlib::ErrorCode() == static_cast<int>(data::Err::NoFile) && classlib::ErrorFile() == "TOLVAN") {
+      const std::string tolvan = options_.database ? "tolvan --database URL " : "tolvan ";
+      error += " (" + tolvan + "demo-data builds the demo there; " + tolvan + kCopyToServerCommand +
+               " copies a database file into it)";
+    }
     return false;
   }
   // The shared settings as this workstation runs them: its own documents
