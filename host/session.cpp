@@ -637,7 +637,15 @@ int Session::Outcome(const Watermark& mark, std::int32_t response, std::string_v
     std::fprintf(stderr, "tolvan: printing failed\n");
     return kFailed;
   }
-  if (response == 1) return kCompleted;
+  if (response == 1) {
+    // A run that completed without writing what it was given (a document
+    // whose PDF is there already, a batch whose documents were all passed
+    // over) says why, as a cancelled one does.
+    if (const auto* said = ui_ ? &ui_->GetTranscript() : nullptr;
+        said && said->Reasons().size() > std::max(mark.reasons, said->SettledReasons()))
+      std::fprintf(stderr, "tolvan: %s\n", OneLine(said->Reasons().back()).c_str());
+    return kCompleted;
+  }
   // A refused input ends the run as cancelled; the caller also learns why,
   // as it does for a run that ended quietly for a reason of its own.
   if (ui_) {
@@ -748,10 +756,13 @@ int Session::Run(const ReportLibrary& lib) {
   previewer::ResetLastPreviews();
   int rc = Call(lib, *e, {options_.args.begin() + 1, options_.args.end()}, &result);
   // Pages shown and closed, nothing printed or saved: a run that completed
-  // but wrote nothing says so.
+  // but wrote nothing says so; one that wrote its documents' own files says
+  // that it printed nothing of what it showed.
   if (const auto shown = previewer::LastPreviews(); rc == kCompleted && shown.previews > 0 && !shown.output)
-    std::fprintf(stderr, "tolvan: %s: previewed %zu page%s; nothing written: add --to and --out\n",
-                 options_.args.front().c_str(), shown.pages, shown.pages == 1 ? "" : "s");
+    std::fprintf(stderr, "tolvan: %s: previewed %zu page%s; %s: add --to and --out\n",
+                 options_.args.front().c_str(), shown.pages, shown.pages == 1 ? "" : "s",
+                 shown.own_output ? "neither printed nor saved (its documents' own files were written)"
+                                  : "nothing written");
   // The answer is the report's text: the terminal gets it as UTF-8.
   if (!result.empty()) std::printf("%s\n", os::SystemPath(result).c_str());
   return rc;

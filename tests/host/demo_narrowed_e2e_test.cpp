@@ -67,7 +67,8 @@ TEST(DemoNarrowed, EveryFileIsTheSameReadNarrowedAndWhole) {
 // Run again under the same frozen clock, the demo writes every file again
 // and shows each one (a file's time reads the same; it is another file): the
 // same listing, but for the names with the minute in them, which take the
-// next free name, and a completed run.
+// next free name, and a completed run; what it wrote nothing of (a document
+// whose PDF is there) it says on standard error.
 TEST(DemoFrozen, ASecondDemoShowsEveryFileItWroteAgain) {
   if (!fs::exists(kFakeTime)) GTEST_SKIP() << "faketime is not installed";
   TempDir dir;
@@ -89,6 +90,7 @@ TEST(DemoFrozen, ASecondDemoShowsEveryFileItWroteAgain) {
     return out;
   };
   EXPECT_EQ(lines(second.out), lines(first.out));
+  EXPECT_NE(second.err.find("tolvan: PDFDeliveryNotes: nothing written: "), std::string::npos) << second.err;
 }
 
 }  // namespace
