@@ -1,4 +1,8 @@
 // tolvan demo: the rows it runs, in order, and the run of each row.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -39,21 +43,24 @@ namespace {
 
 namespace dict = tv::dictionary;
 
-// The regular files of some folders and when each was last written, so that
-// a run shows the files it wrote or rewrote. Compared by file, not against
-// the clock: a file's time comes from a coarser clock than the one a run
-// would read before it starts, and a file written at once could seem older.
+// The regular files of some folders, each as the file it is and when it was
+// last written, so that a run shows the files it wrote or rewrote. Compared
+// by file, not against the clock: a file's time comes from a coarser clock
+// than the one a run would read before it starts, and a file written at once
+// could seem older. Every output is written under a name of its own and
+// renamed into place: a file written again is another file (its number and
+// its birth), whatever time it shows, under a clock held still as well.
 class FolderSnapshot {
  public:
   FolderSnapshot(std::vector<fs::path> folders, bool recursive)
       : folders_(std::move(folders)), recursive_(recursive) {
-    Walk([&](const fs::path& p, fs::file_time_type t) { seen_.emplace(p, t); });
+    Walk([&](const fs::path& p, const Stamp& s) { seen_.emplace(p, s); });
   }
   std::vector<fs::path> Changed() const {
     std::vector<fs::path> out;
-    Walk([&](const fs::path& p, fs::file_time_type t) {
+    Walk([&](const fs::path& p, const Stamp& s) {
       const auto it = seen_.find(p);
-      if ((it == seen_.end() || it->second != t) && std::find(out.begin(), out.end(), p) == out.end())
+      if ((it == seen_.end() || it->second != s) && std::find(out.begin(), out.end(), p) == out.end())
         out.push_back(p);
     });
     std::sort(out.begin(), out.end());
@@ -61,13 +68,27 @@ class FolderSnapshot {
   }
 
  private:
+  struct Stamp {
+    std::uint64_t device = 0, file = 0;
+    std::int64_t born = 0, written = 0;  // nanoseconds
+    bool operator==(const Stamp&) const = default;
+  };
+  static std::optional<Stamp> StampOf(const fs::path& path) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MTIME | STATX_BTIME, &st) != 0)
+      return std::nullopt;
+    const auto ns = [](const statx_timestamp& t) { return t.tv_sec * 1'000'000'000 + t.tv_nsec; };
+    return Stamp{::makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino,
+                 (st.stx_mask & STATX_BTIME) ? ns(st.stx_btime) : 0, ns(st.stx_mtime)};
+  }
   template <typename F>
   void Walk(F&& f) const {
     std::error_code ec;
     for (const auto& folder : folders_) {
       if (folder.empty() || !fs::is_directory(folder, ec)) continue;
       const auto visit = [&](const fs::directory_entry& e) {
-        if (e.is_regular_file(ec)) f(e.path(), e.last_write_time(ec));
+        if (!e.is_regular_file(ec)) return;
+        if (const auto stamp = StampOf(e.path())) f(e.path(), *stamp);
       };
       if (recursive_)
         for (const auto& e : fs::recursive_directory_iterator(folder, ec)) visit(e);
@@ -77,7 +98,7 @@ class FolderSnapshot {
   }
   std::vector<fs::path> folders_;
   bool recursive_;
-  std::map<fs::path, fs::file_time_type> seen_;
+  std::map<fs::path, Stamp> seen_;
 };
 
 }  // namespace
@@ -466,6 +487,7 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
       if (active && session) session->SetScript({});
     }
   } end_script{ui_.get(), script.has_value()};
+  bool said_why = false;
   const auto call = [&](int& rc) {
     if (script && ui_) ui_->SetScript(*script);
     // A procedure that printed its tags is done with them: each target gets the row's again.
@@ -475,7 +497,17 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
     tv::lib::ProcedureCall c{args, {}};
     e->call(c);
     rc = Outcome(mark, dict::GlobalResponse, row.procedure);
+    // A completed run that said why it wrote nothing has said it.
+    said_why = ui_ && ui_->GetTranscript().Reasons().size() > mark.reasons;
     return std::move(c.result);
+  };
+  // A run that completed and wrote nothing, and said nothing of why: the
+  // row's "(no file written)" is said on standard error too, as every row
+  // that does not complete is.
+  const auto nothing_written = [&](std::string_view to, int rc) {
+    if (rc == kCompleted && !said_why)
+      std::fprintf(stderr, "tolvan: demo %s %.*s: completed, but wrote no file where the demo looks\n",
+                   row.procedure.c_str(), static_cast<int>(to.size()), to.data());
   };
   const auto show = [&](std::string_view to, const fs::path& path, int rc) {
     std::printf("%-12s %-5.*s %s%s\n", name.c_str(), static_cast<int>(to.size()), to.data(),
@@ -488,9 +520,12 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
 
   // Where documents are written: a report that writes documents of its own
   // besides its pages (job tickets, work sheets) shows them too.
-  std::vector<fs::path> documents{std::string(Clip(dict::GLO::MyDocuments.view()))};
+  // Each as it is spelt on disk, as the writers find it in any case (the
+  // user's "Documents" is the demo's "documents").
+  std::vector<fs::path> documents{os::Resolve(Clip(dict::GLO::MyDocuments.view()))};
   if (const auto f = dict::FindFieldRef("INI:DocumentsFolder"); f.valid())
-    documents.emplace_back(std::string(Clip(f.Get().ToString())));
+    if (fs::path folder = os::Resolve(Clip(f.Get().ToString())); folder != documents.front())
+      documents.push_back(std::move(folder));
 
   if (row.stem.empty()) {
     // A document: the procedure names its own file and answers where it wrote it;
@@ -522,6 +557,7 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
       if (Lower(p.extension().string()) == ".dbf" && std::find(shown.begin(), shown.end(), p) == shown.end())
         shown.push_back(p);
     if (shown.empty()) {
+      nothing_written("file", rc);
       show("file", "(no file written)", rc == kCompleted ? kCancelled : rc);
       count(kCancelled);
     }
@@ -558,6 +594,7 @@ int Session::DemoRow(const ReportLibrary& lib, const DemoReport& row, const fs::
     for (const auto& p : written)
       if (to == "xlsx" ? p.extension() == ".xlsx" : p == path) shown.push_back(p);
     if (shown.empty()) {
+      nothing_written(to, rc);
       show(to, "(no file written)", rc == kCompleted ? kCancelled : rc);
       count(kCancelled);
     }

@@ -79,11 +79,18 @@ int Main(int argc, char** argv) {
   // refuses is still said first, and the library's own refusal after it.
   std::unique_ptr<tv::host::ReportLibrary> loaded;
   if (opts->command == "run" || opts->command == "demo" || opts->command == "pdf") {
+    // A call the host refuses (no such procedure, a wrong count of arguments)
+    // is refused before the database is logged into: on a server the library
+    // is loaded before the server is reached; a database file is opened
+    // beside the loading, and read only once the call is taken.
+    const bool call_first = opts->command == "run" && session.OnServer();
     // A command that prints reads the font configuration beside its start-up:
     // its first text is measured once the data is open and the library loaded.
-    session.ConnectAhead(tv::wmf::FontCache::ReadAhead);
+    if (!call_first) session.ConnectAhead(tv::wmf::FontCache::ReadAhead);
     loaded = std::make_unique<tv::host::ReportLibrary>(opts->library ? std::filesystem::path(*opts->library)
                                                                      : tv::host::DefaultLibraryPath());
+    if (opts->command == "run" && loaded->ok() && session.CallOf(*loaded) == nullptr) return 1;
+    if (call_first) session.ConnectAhead(tv::wmf::FontCache::ReadAhead);
   }
   if (!session.Prepare(error)) {
     // A refusal may quote a value already converted for the reports.

@@ -8,6 +8,10 @@
 
 namespace tv::host {
 
+// The command that copies an office's database file onto an empty server
+// database, as the lines that point at it name it.
+inline constexpr const char* kCopyToServerCommand = "copy-to-server";
+
 // The data folder when none is given: the user's own.
 std::filesystem::path DefaultDataDir();
 // The data folder's own database setting: the first line of its file

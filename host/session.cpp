@@ -16,6 +16,7 @@
 
 #include "host/output_paths.h"
 #include "host/server_database.h"
+#include "host/workstation.h"
 #include "library/framework/exports.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/SSEC__USER.h"
@@ -119,14 +120,25 @@ Session::~Session() {
   if (ui_) ui_->Finish();
 }
 
-void Session::ConnectAhead(const std::function<void()>& beside) const {
+fs::path Session::AbsoluteDataDir() const {
   std::error_code ec;
+  fs::path dir = fs::absolute(options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir(), ec);
+  return ec ? fs::path() : dir;
+}
+
+bool Session::OnServer() const {
+  const fs::path dir = AbsoluteDataDir();
+  return !dir.empty() && data::pg::IsServerUrl(DatabaseFile(dir).string());
+}
+
+void Session::ConnectAhead(const std::function<void()>& beside) const {
   // As Prepare names it: under the data folder made absolute.
-  const fs::path dir = fs::absolute(options_.data_dir ? fs::path(*options_.data_dir) : DefaultDataDir(), ec);
-  if (ec) {
+  const fs::path dir = AbsoluteDataDir();
+  if (dir.empty()) {
     beside();
     return;
   }
+  std::error_code ec;
   const fs::path db = DatabaseFile(dir);
   if (!data::pg::IsServerUrl(db.string())) {
     // A file is opened, and its schema read, while the library loads; only
@@ -503,8 +515,20 @@ bool Session::LogIn(std::string& error) {
     // database, a missing table, a value that does not fit.
     error = classlib::ErrorMessage();
     if (error.empty()) error = "cannot read the configuration from " + DatabaseFile(data_dir_).string();
+    // A server's database without the settings' table is one nothing has
+    // filled yet: the line names the commands that fill it, as a missing
+    // database file's names the one that makes it.
+    if (data::pg::IsServerUrl(DatabaseFile(data_dir_).string()) &&
+        classlib::ErrorCode() == static_cast<int>(data::Err::NoFile) && classlib::ErrorFile() == "TOLVAN") {
+      const std::string tolvan = options_.database ? "tolvan --database URL " : "tolvan ";
+      error += " (" + tolvan + "demo-data builds the demo there; " + tolvan + kCopyToServerCommand +
+               " copies a database file into it)";
+    }
     return false;
   }
+  // The shared settings as this workstation runs them: its own documents
+  // folder over the record's.
+  if (!ApplyWorkstationFolders(data_dir_, Clip(dict::GLO::LocalINIFile.view()), error)) return false;
   if (company != 0) {
     auto* companies = dict::FindFileManager("COMPANY");
     if (companies == nullptr || companies->File().Field("CompanyNo").Get().ToLong() != company) {
@@ -613,7 +637,15 @@ int Session::Outcome(const Watermark& mark, std::int32_t response, std::string_v
     std::fprintf(stderr, "tolvan: printing failed\n");
     return kFailed;
   }
-  if (response == 1) return kCompleted;
+  if (response == 1) {
+    // A run that completed without writing what it was given (a document
+    // whose PDF is there already, a batch whose documents were all passed
+    // over) says why, as a cancelled one does.
+    if (const auto* said = ui_ ? &ui_->GetTranscript() : nullptr;
+        said && said->Reasons().size() > std::max(mark.reasons, said->SettledReasons()))
+      std::fprintf(stderr, "tolvan: %s\n", OneLine(said->Reasons().back()).c_str());
+    return kCompleted;
+  }
   // A refused input ends the run as cancelled; the caller also learns why,
   // as it does for a run that ended quietly for a reason of its own.
   if (ui_) {
@@ -638,15 +670,42 @@ int Session::Outcome(const Watermark& mark, std::int32_t response, std::string_v
   return kCancelled;
 }
 
+namespace {
+
+// A call of `e` with `given` arguments refused, with the arguments as `tolvan
+// list` shows them, each type with its name (the result, which the caller
+// does not give, left out).
+void SayArgumentCount(const tv::lib::Export& e, std::size_t given) {
+  std::string named = tv::lib::NamedPrototype(e);
+  if (const auto close = named.find(')'); close != std::string::npos) named.resize(close + 1);
+  std::fprintf(stderr, "tolvan: %.*s takes %zu argument%s %s, not %zu\n", static_cast<int>(e.name.size()),
+               e.name.data(), e.argc, e.argc == 1 ? "" : "s", named.c_str(), given);
+}
+
+}  // namespace
+
+const tv::lib::Export* Session::CallOf(const ReportLibrary& lib) const {
+  if (options_.args.empty()) {
+    std::fprintf(stderr, "tolvan: run needs a procedure name (see tolvan list)\n");
+    return nullptr;
+  }
+  const auto* e = lib.Find(options_.args.front());
+  if (e == nullptr) {
+    std::fprintf(stderr, "tolvan: no procedure named %s (see tolvan list)\n",
+                 Utf8FromCp1252(options_.args.front()).c_str());
+    return nullptr;
+  }
+  if (options_.args.size() - 1 != e->argc) {
+    SayArgumentCount(*e, options_.args.size() - 1);
+    return nullptr;
+  }
+  return e;
+}
+
 int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vector<std::string> args,
                   std::string* result, bool says_why) {
   if (args.size() != e.argc) {
-    // The arguments as `tolvan list` shows them, each type with its name
-    // (the result, which the caller does not give, left out).
-    std::string named = tv::lib::NamedPrototype(e);
-    if (const auto close = named.find(')'); close != std::string::npos) named.resize(close + 1);
-    std::fprintf(stderr, "tolvan: %.*s takes %zu argument%s %s, not %zu\n", static_cast<int>(e.name.size()),
-                 e.name.data(), e.argc, e.argc == 1 ? "" : "s", named.c_str(), args.size());
+    SayArgumentCount(e, args.size());
     return 1;
   }
   const auto& table = lib.exports();
@@ -669,16 +728,8 @@ int Session::Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vecto
 }
 
 int Session::Run(const ReportLibrary& lib) {
-  if (options_.args.empty()) {
-    std::fprintf(stderr, "tolvan: run needs a procedure name (see tolvan list)\n");
-    return 1;
-  }
-  const auto* e = lib.Find(options_.args.front());
-  if (e == nullptr) {
-    std::fprintf(stderr, "tolvan: no procedure named %s (see tolvan list)\n",
-                 Utf8FromCp1252(options_.args.front()).c_str());
-    return 1;
-  }
+  const auto* e = CallOf(lib);
+  if (e == nullptr) return 1;
   // A procedure that writes each document to a file it names itself hands
   // its pages to the previewer only in some runs; in the others an answer
   // to the previewer is refused before the run, as the documents would be
@@ -705,10 +756,13 @@ int Session::Run(const ReportLibrary& lib) {
   previewer::ResetLastPreviews();
   int rc = Call(lib, *e, {options_.args.begin() + 1, options_.args.end()}, &result);
   // Pages shown and closed, nothing printed or saved: a run that completed
-  // but wrote nothing says so.
+  // but wrote nothing says so; one that wrote its documents' own files says
+  // that it printed nothing of what it showed.
   if (const auto shown = previewer::LastPreviews(); rc == kCompleted && shown.previews > 0 && !shown.output)
-    std::fprintf(stderr, "tolvan: %s: previewed %zu page%s; nothing written: add --to and --out\n",
-                 options_.args.front().c_str(), shown.pages, shown.pages == 1 ? "" : "s");
+    std::fprintf(stderr, "tolvan: %s: previewed %zu page%s; %s: add --to and --out\n",
+                 options_.args.front().c_str(), shown.pages, shown.pages == 1 ? "" : "s",
+                 shown.own_output ? "neither printed nor saved (its documents' own files were written)"
+                                  : "nothing written");
   // The answer is the report's text: the terminal gets it as UTF-8.
   if (!result.empty()) std::printf("%s\n", os::SystemPath(result).c_str());
   return rc;

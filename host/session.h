@@ -42,6 +42,13 @@ class Session {
   // login's files: on two processors the database and the library's loading
   // each have one first. At once where nothing is opened ahead.
   void ConnectAhead(const std::function<void()>& beside) const;
+  // Whether the run's database is a server (as Prepare finds it).
+  bool OnServer() const;
+  // The call `run` names, as the host takes it: a procedure of the library,
+  // with as many arguments as it takes; else nullptr, and the one line that
+  // refuses it said (exit 1). Asked before the database is opened, so that a
+  // refused call never logs in.
+  const tv::lib::Export* CallOf(const ReportLibrary& lib) const;
 
   int Run(const ReportLibrary& lib);
   int Demo(const ReportLibrary& lib);
@@ -53,6 +60,8 @@ class Session {
  private:
   // The database file: --database FILE, or tolvan.db in the data folder `dir`.
   std::filesystem::path DatabaseFile(const std::filesystem::path& dir) const;
+  // The data folder as Prepare names it (made absolute); empty when it cannot be.
+  std::filesystem::path AbsoluteDataDir() const;
   // Calls one export between REPORT:INIT and REPORT:KILL; returns the exit
   // code. A caller that says itself why its call wrote nothing passes false.
   int Call(const ReportLibrary& lib, const tv::lib::Export& e, std::vector<std::string> args,

@@ -210,6 +210,7 @@ int Dispatcher::Run() {
   // went on, but it did not output everything it was given.
   if (document_cancelled_ && response == classlib::response::Completed)
     response = classlib::response::Cancelled;
+  if (response == classlib::response::Completed && failures_ == 0) SayNothingWritten();
   dict::GlobalResponse = response;
   return dict::GlobalResponse;
 }
@@ -221,6 +222,46 @@ std::vector<std::string> Dispatcher::Arguments(const OutputRequest& request, boo
 }
 
 void Dispatcher::Cancel() { window_.Response = classlib::response::Cancelled; }
+
+void Dispatcher::TakeOne() {
+  const ui::Transcript& said = ui::Session::Current().GetTranscript();
+  const std::size_t reasons = said.Reasons().size(), messages = said.Messages().size();
+  this_went_out_ = false;
+  ++taken_;
+  TakeDocument();
+  // What its document procedure said of it is the batch's to say.
+  ui::Session::Current().GetTranscript().SettleReasons();
+  if (this_went_out_) {
+    ++went_out_;
+    return;
+  }
+  // Why, as the run said it: the document procedure's reason (its PDF there
+  // already), else the box the batch showed for it (an estimate ignored).
+  std::string why;
+  if (said.Reasons().size() > reasons) {
+    why = said.Reasons().back();
+    constexpr std::string_view kNothing = "nothing written: ";
+    if (const auto at = why.find(kNothing); at != std::string::npos) why.erase(0, at + kNothing.size());
+  } else if (said.Messages().size() > messages) {
+    why = said.Messages().back().text;
+  }
+  if (why.empty()) return;
+  std::replace(why.begin(), why.end(), '|', ' ');
+  passed_over_.push_back(DocumentName() + ": " + why);
+}
+
+void Dispatcher::SayNothingWritten() const {
+  if (taken_ == 0 || (went_out_ > 0 && passed_over_.empty())) return;
+  std::string why;
+  if (passed_over_.empty())
+    why = taken_ == 1 ? std::string("the document it was given is not one it outputs")
+                      : "none of the " + std::to_string(taken_) + " documents it was given is one it outputs";
+  else
+    why = passed_over_.front() +
+          (passed_over_.size() > 1 ? " (and " + std::to_string(passed_over_.size() - 1) + " more)" : "");
+  ui::Session::Current().Reason(std::string(kind_.procedure) +
+                                (went_out_ > 0 ? ": not written: " : ": nothing written: ") + why);
+}
 
 void Dispatcher::Failed(const std::string& text) {
   ++failures_;
@@ -253,6 +294,7 @@ bool Dispatcher::CallDocument(std::string_view procedure, bool with_args, const 
     return false;
   }
   DocumentCall call{std::string(procedure), Arguments(request, with_args), {}};
+  const std::size_t reasons = ui::Session::Current().GetTranscript().Reasons().size();
   const std::int32_t response = dict::GlobalResponse;
   const std::size_t errors_before = errors_->History().size();
   const bool found = CallProcedure(call);
@@ -281,6 +323,9 @@ bool Dispatcher::CallDocument(std::string_view procedure, bool with_args, const 
       return false;
     }
     if (!named.empty()) named_file_written_ = true;
+    // A document answered with its file and no word of a file left as it
+    // was (its PDF there already) went out.
+    if (ui::Session::Current().GetTranscript().Reasons().size() == reasons) this_went_out_ = true;
   }
   return true;
 }
@@ -305,6 +350,7 @@ void Dispatcher::GatherPrint(std::string_view procedure, std::int32_t set, std::
     it = gathered_.end() - 1;
   }
   it->ids.push_back(id);
+  this_went_out_ = true;
 }
 
 void Dispatcher::PrintGathered() {
@@ -569,7 +615,7 @@ int DispatchWindow::Kill() {
 int DispatchProcess::TakeRecord() {
   d_.ReadAgain();
   const int level = classlib::ProcessClass::TakeRecord();
-  d_.TakeDocument();
+  d_.TakeOne();
   return level;
 }
 

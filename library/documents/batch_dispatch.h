@@ -205,6 +205,9 @@ class Dispatcher {
   static bool Written(const std::string& path);
   // Remembers the document for its kind's one printed call.
   void GatherPrint(std::string_view procedure, std::int32_t set, std::int32_t id);
+  // The document taken goes out in a way of the kind's own (a row of the
+  // letters merged as the batch ends), whatever became of its own file.
+  void GoesOut() { this_went_out_ = true; }
 
  private:
   friend class DispatchWindow;
@@ -212,6 +215,12 @@ class Dispatcher {
 
   // `request` and the further arguments as the document procedures take them.
   std::vector<std::string> Arguments(const OutputRequest& request, bool with_args) const;
+  // One document of the walk taken (TakeDocument), and whether it went out;
+  // one that did not, with why where the run said it.
+  void TakeOne();
+  // A batch that completed without one of its documents going out says why;
+  // one that passed over some of them, for a reason the run said, names them.
+  void SayNothingWritten() const;
   void PrintGathered();
   // The view's files read again by their own keys.
   void ReadAgain();
@@ -228,6 +237,11 @@ class Dispatcher {
   bool named_file_written_ = false;
   // A document procedure of this batch was cancelled by the user.
   bool document_cancelled_ = false;
+  // The documents taken, those that went out (written, or gathered to print),
+  // and why each other one did not, where the run said it ("quote 1005: ...").
+  int taken_ = 0, went_out_ = 0;
+  bool this_went_out_ = false;
+  std::vector<std::string> passed_over_;
   std::uint8_t thermometer_ = 0;
   struct Gathered {
     std::string procedure;

@@ -377,7 +377,10 @@ int DocumentFrame::InitOwn() {
         os::IsRegularFileAsNamed(path)) {
       path_ = path;
       nothing_run_ = true;
-      // The PDF asked for is there: the call is answered, not cancelled.
+      // The PDF asked for is there: the call is answered, not cancelled,
+      // and the caller learns that nothing was written.
+      ui::Session::Current().Reason(Spec().procedure + ": nothing written: " + path +
+                                    " is there already (OVERWRITE=1 writes it again)");
       Window().Response = classlib::response::Completed;
       return lvl::Notify;
     }

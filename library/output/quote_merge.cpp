@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/os/os.h"
 #include "platform/ui/session.h"
@@ -67,7 +68,11 @@ bool QuoteMerge::Merge(std::string& filename) {
     os::SetCurrentFolder(printing_folder_);
     auto chosen = session.Choose("FILEDIALOG", "Select mailmerge document");
     if (chosen && !chosen->empty()) {
-      filename = os::LongPath(*chosen);  // relative to the printing folder
+      // A name picked alone is the printing folder's, where the dialog
+      // opened: never the folder the run started in, whether or not the
+      // printing folder could be made current.
+      const bool alone = !printing_folder_.empty() && !std::filesystem::path(*chosen).is_absolute();
+      filename = os::LongPath(alone ? os::JoinPath(printing_folder_, *chosen) : *chosen);
       document = filename;
       os::SetCurrentFolder(remembered);
     } else {

@@ -523,6 +523,19 @@ struct Composed {
   std::string wire;    // without: what the server gets
 };
 
+// The message's text as a part of it: its headers, a blank line and the text.
+std::string TextPart(const std::string& body, bool html) {
+  std::string part =
+      std::string("Content-Type: ") + (html ? "text/html" : "text/plain") + "; charset=utf-8\r\n";
+  if (LongLines(body)) return part + "Content-Transfer-Encoding: base64\r\n\r\n" + Base64(body, true);
+  // A text outside ASCII goes quoted-printable, as mail readers expect.
+  const bool ascii = IsAsciiText(body);
+  part += std::string("Content-Transfer-Encoding: ") + (ascii ? "7bit" : "quoted-printable") + "\r\n\r\n" +
+          (ascii ? body : QuotedPrintable(body));
+  if (!body.empty() && body.back() != '\n') part += "\r\n";
+  return part;
+}
+
 std::optional<Composed> Compose(const Message& m, std::string& error) {
   std::string head;
   head += Header("From", HeaderAddress(m.from));
@@ -537,18 +550,11 @@ std::optional<Composed> Compose(const Message& m, std::string& error) {
   rest += "Message-ID: <" + boundary.substr(9) + "@tolvan.invalid>\r\n";
   rest += "MIME-Version: 1.0\r\n";
   rest += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-  rest += "--" + boundary + "\r\n";
-  const std::string body = CrLf(m.body);
-  rest += std::string("Content-Type: ") + (m.html ? "text/html" : "text/plain") + "; charset=utf-8\r\n";
-  if (LongLines(body)) {
-    rest += "Content-Transfer-Encoding: base64\r\n\r\n" + Base64(body, true);
-  } else {
-    // A text outside ASCII goes quoted-printable, as mail readers expect.
-    const bool ascii = IsAsciiText(body);
-    rest += std::string("Content-Transfer-Encoding: ") + (ascii ? "7bit" : "quoted-printable") + "\r\n\r\n" +
-            (ascii ? body : QuotedPrintable(body));
-    if (!body.empty() && body.back() != '\n') rest += "\r\n";
-  }
+  // A message of attachments alone (a report mailed as it was written,
+  // nothing typed) has no text part: an empty one shows in mail readers as
+  // an empty body, or as a nameless attachment.
+  if (const std::string body = CrLf(m.body); !body.empty() || m.attachments.empty())
+    rest += "--" + boundary + "\r\n" + TextPart(body, m.html);
   for (const auto& a : m.attachments) {
     std::ifstream in(os::SystemPath(a.path), std::ios::binary);
     std::stringstream data;

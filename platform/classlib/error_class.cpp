@@ -105,8 +105,11 @@ int ErrorClass::Raise(ErrorRecord r) {
   const std::string caption = r.procedure.empty() ? std::string("Error") : r.procedure;
   if (Unattended()) {
     // No one is there to answer: the default button's answer, and the
-    // transcript keeps what the box would have said.
-    ui::Session::Current().Note("not shown, unattended: " + caption + ": " + text);
+    // transcript keeps what the box would have said, its caption once (a
+    // frame's message names its procedure already).
+    const std::string captioned = caption + ": ";
+    ui::Session::Current().Note("not shown, unattended: " +
+                                (text.rfind(captioned, 0) == 0 ? text : captioned + text));
     return r.level == level::User ? level::User : r.level;
   }
   switch (r.level) {

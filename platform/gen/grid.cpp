@@ -120,6 +120,77 @@ std::vector<GridRow> BuildRows(const GridPage& page) {
   return rows;
 }
 
+CheckBoxes FindCheckBoxes(const GridPage& page) {
+  const double upi = page.info.units_per_inch ? page.info.units_per_inch : 1440;
+  CheckBoxes found;
+  found.box_taken.assign(page.boxes.size(), false);
+  found.line_taken.assign(page.lines.size(), false);
+  for (std::size_t i = 0; i < page.boxes.size(); ++i) {
+    const wmf::Rect& b = page.boxes[i];
+    const std::int32_t side = b.right - b.left;
+    if (side <= 0 || side != b.bottom - b.top || side > upi / 5) continue;
+    // A filled square is a shape of the design, not a check box.
+    if (std::any_of(page.fills.begin(), page.fills.end(), [&](const GridFill& f) {
+          return f.rect.left >= b.left && f.rect.right <= b.right && f.rect.top >= b.top &&
+                 f.rect.bottom <= b.bottom;
+        }))
+      continue;
+    auto diagonal = [&](std::int32_t y1, std::int32_t y2) {
+      for (std::size_t k = 0; k < page.lines.size(); ++k) {
+        const GridLine& l = page.lines[k];
+        if ((l.x1 == b.left && l.y1 == y1 && l.x2 == b.right && l.y2 == y2) ||
+            (l.x2 == b.left && l.y2 == y1 && l.x1 == b.right && l.y1 == y2))
+          return static_cast<int>(k);
+      }
+      return -1;
+    };
+    const int down = diagonal(b.top, b.bottom), up = diagonal(b.bottom, b.top);
+    const bool ticked = down >= 0 && up >= 0;
+    if (ticked)
+      found.line_taken[static_cast<std::size_t>(down)] = found.line_taken[static_cast<std::size_t>(up)] =
+          true;
+    found.box_taken[i] = true;
+    GridRun mark;
+    mark.x0 = mark.anchor = b.left;
+    mark.x1 = b.right;
+    mark.top = b.top;
+    mark.bottom = b.bottom;
+    mark.text = ticked ? "\xFE" : "\xA8";  // the symbol faces' ticked and empty box
+    mark.symbol = true;
+    found.marks.push_back(std::move(mark));
+  }
+  return found;
+}
+
+bool Ticked(const GridRun& mark) { return mark.text == "\xFE"; }
+
+namespace {
+
+// The page with each check box drawn on it as a text run of its state, its
+// box and cross left out.
+GridPage WithCheckBoxTexts(const GridPage& page, const CheckBoxTexts& texts) {
+  CheckBoxes checks = FindCheckBoxes(page);
+  if (checks.marks.empty()) return page;
+  GridPage out = page;
+  out.boxes.clear();
+  for (std::size_t i = 0; i < page.boxes.size(); ++i)
+    if (!checks.box_taken[i]) out.boxes.push_back(page.boxes[i]);
+  out.lines.clear();
+  for (std::size_t i = 0; i < page.lines.size(); ++i)
+    if (!checks.line_taken[i]) out.lines.push_back(page.lines[i]);
+  for (GridRun& mark : checks.marks) {
+    mark.text = std::string(Ticked(mark) ? texts.ticked : texts.not_ticked);
+    mark.symbol = false;
+    // Its font's size, as the box was drawn: seven tenths of the font's line
+    // high, a line some 1.15 of the size in the report faces.
+    mark.em = (mark.bottom - mark.top) / 0.7 / 1.15;
+    out.runs.push_back(std::move(mark));
+  }
+  return out;
+}
+
+}  // namespace
+
 ColumnModel::Key ColumnModel::KeyOf(const GridRun& run) {
   const int order = run.align == wmf::TextAlign::Right ? 0 : run.align == wmf::TextAlign::Centre ? 1 : 2;
   return {run.anchor, order};
@@ -391,20 +462,20 @@ void HeaderFooterModel::AddRows(const std::vector<GridRow>& rows) {
   first_foot_.resize(footer_);
 }
 
-void ForEachGridPage(
-    const PageSource& pages,
-    const std::function<void(std::size_t, const GridPage&, const std::vector<GridRow>&)>& fn) {
+void ForEachGridPage(const PageSource& pages, const CheckBoxTexts* checks, const GridPageFn& fn) {
   std::size_t index = 0;
-  GridCollector collector([&](const GridPage& page) {
-    const auto rows = BuildRows(page);
-    fn(index, page, rows);
+  GridCollector collector([&](const GridPage& played) {
+    const GridPage page = checks ? WithCheckBoxTexts(played, *checks) : GridPage{};
+    const GridPage& read = checks ? page : played;
+    const auto rows = BuildRows(read);
+    fn(index, read, rows);
   });
   for (; index < pages.PageCount(); ++index) pages.PlayPage(index, collector);
 }
 
-GridLayout AnalyseLayout(const PageSource& pages) {
+GridLayout AnalyseLayout(const PageSource& pages, const CheckBoxTexts* checks) {
   GridLayout layout;
-  ForEachGridPage(pages, [&](std::size_t, const GridPage&, const std::vector<GridRow>& rows) {
+  ForEachGridPage(pages, checks, [&](std::size_t, const GridPage&, const std::vector<GridRow>& rows) {
     layout.columns.AddRows(rows);
     layout.header_footer.AddRows(rows);
   });

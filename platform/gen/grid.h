@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,26 @@ class GridCollector final : public wmf::PageSink {
 
 std::vector<GridRow> BuildRows(const GridPage& page);
 
+// The check boxes the report engine draws: a small hollow square, crossed
+// corner to corner when ticked. Each is read as a mark of the box's state in
+// place of its outline (a one-character symbol run, the symbol faces' ticked
+// or empty box), the box and its cross drawn no more.
+struct CheckBoxes {
+  std::vector<GridRun> marks;               // a one-character symbol run per box
+  std::vector<bool> box_taken, line_taken;  // by index into the page's boxes and lines
+};
+CheckBoxes FindCheckBoxes(const GridPage& page);
+// Whether a mark of FindCheckBoxes shows its box ticked.
+bool Ticked(const GridRun& mark);
+
+// The texts a grid output that keeps no drawing (the HTML, the spreadsheet)
+// gives each check box, in a cell of its own where the box stands: words a
+// reader reads and a sheet's filter offers, as the text output's "[X]" is.
+struct CheckBoxTexts {
+  std::string_view ticked, not_ticked;
+};
+inline constexpr CheckBoxTexts kCheckBoxWords{"Yes", "No"};
+
 class ColumnModel {
  public:
   void AddRows(const std::vector<GridRow>& rows);
@@ -152,11 +173,17 @@ struct GridLayout {
   ColumnModel columns;
   HeaderFooterModel header_footer;
 };
-GridLayout AnalyseLayout(const PageSource& pages);
+// With `checks`, each check box drawn is a text run of its state (as
+// ForEachGridPage gives them).
+GridLayout AnalyseLayout(const PageSource& pages, const CheckBoxTexts* checks = nullptr);
 
-// Plays every page of a source and hands each with its rows to `fn`.
-void ForEachGridPage(
-    const PageSource& pages,
-    const std::function<void(std::size_t index, const GridPage&, const std::vector<GridRow>&)>& fn);
+// Plays every page of a source and hands each with its rows to `fn`. With
+// `checks`, each check box drawn on a page comes as a text run of its state
+// where the box stands, its box and cross left out of the page's drawing.
+using GridPageFn = std::function<void(std::size_t index, const GridPage&, const std::vector<GridRow>&)>;
+void ForEachGridPage(const PageSource& pages, const CheckBoxTexts* checks, const GridPageFn& fn);
+inline void ForEachGridPage(const PageSource& pages, const GridPageFn& fn) {
+  ForEachGridPage(pages, nullptr, fn);
+}
 
 }  // namespace tv::gen

@@ -161,7 +161,7 @@ void HTMLReportGenerator::SetSubDirectories(bool on, std::string_view files_suff
 
 std::vector<std::filesystem::path> HTMLReportGenerator::Write(const PageSource& pages,
                                                               const std::filesystem::path& file) {
-  const GridLayout layout = AnalyseLayout(pages);
+  const GridLayout layout = AnalyseLayout(pages, &kCheckBoxWords);
   const std::size_t count = pages.PageCount();
   const std::string stem = file.stem().string();
   const auto folder = file.parent_path();
@@ -238,74 +238,76 @@ std::vector<std::filesystem::path> HTMLReportGenerator::Write(const PageSource& 
   }
   std::size_t image_no = 0;
   const int columns = std::max(1, layout.columns.Count());
-  ForEachGridPage(pages, [&](std::size_t n, const GridPage& page, const std::vector<GridRow>& rows) {
-    std::string html;
-    if (!single_file_) html = head();
-    html += "<div class=\"page\" id=\"" + prefix + std::to_string(n + 1) + "\">\n";
-    if (count > 1 || !single_file_) html += navigation(n);
-    // Images in their own rows, placed among the text rows by height.
-    std::vector<const GridImage*> images;
-    for (const auto& im : page.images) images.push_back(&im);
-    std::sort(images.begin(), images.end(),
-              [](const GridImage* a, const GridImage* b) { return a->dest.top < b->dest.top; });
-    std::size_t next_image = 0;
-    const bool in_sub = !single_file_ && n > 0 && !files_dir.empty();
-    auto emit_image = [&](const GridImage& im) {
-      auto rgb = DecodeDib(im.dib);
-      if (!rgb) return;
-      const std::string name = stem + "_img" + std::to_string(++image_no) + ".png";
-      const std::string rel = images_dir.empty() ? name : images_dir + "/" + name;
-      WriteFileAtomically(staged_images.temp() / name, EncodePng(*rgb));
-      images_written.push_back(folder / rel);
-      // Drawn at its place's size on the page, in CSS pixels (96 an inch),
-      // whatever the pixels of the picture itself.
-      const double upi = page.info.units_per_inch ? page.info.units_per_inch : 1440;
-      auto pixels = [&](std::int32_t units) {
-        return std::to_string(std::max<long>(1, std::lround(std::abs(units) * 96.0 / upi)));
-      };
-      const std::string width = pixels(im.dest.right - im.dest.left);
-      const std::string height = pixels(im.dest.bottom - im.dest.top);
-      // A picture of fewer pixels than its place is drawn with square
-      // pixels, as the page shows it, never blurred into a gradient.
-      const bool enlarged = rgb->width < std::stoi(width) || rgb->height < std::stoi(height);
-      html += "<tr><td colspan=\"" + std::to_string(columns) + "\"><img src=\"" + (in_sub ? "../" : "") +
-              UrlPath(rel) + "\" width=\"" + width + "\" height=\"" + height + "\"" +
-              (enlarged ? " style=\"image-rendering: pixelated\"" : "") + " alt=\"\"></td></tr>\n";
-    };
-    html += "<table>\n";
-    for (const auto& row : rows) {
-      while (next_image < images.size() && images[next_image]->dest.top <= row.top)
-        emit_image(*images[next_image++]);
-      std::vector<std::string> cells(columns);
-      std::vector<bool> right(columns, false);
-      for (const GridRun* r : row.runs) {
-        const int c = layout.columns.ColumnOf(*r);
-        std::string text = Escape(r->text);
-        if (r->bold) text = "<b>" + text + "</b>";
-        if (r->italic) text = "<i>" + text + "</i>";
-        if (!cells[c].empty()) cells[c] += " ";
-        cells[c] += text;
-        if (r->align == wmf::TextAlign::Right) right[c] = true;
-      }
-      html += "<tr>";
-      for (int c = 0; c < columns; ++c) html += (right[c] ? "<td class=\"r\">" : "<td>") + cells[c] + "</td>";
-      html += "</tr>\n";
-    }
-    while (next_image < images.size()) emit_image(*images[next_image++]);
-    html += "</table>\n</div>\n";
-    if (single_file_) {
-      main->Write(html);
-    } else if (n == 0) {
-      // The main file gets its name last: while it is missing the output
-      // is visibly incomplete.
-      main.emplace(file);
-      main->Write(html + "</body></html>\n");
-    } else {
-      html += "</body></html>\n";
-      WriteFileAtomically(staged_pages.temp() / page_name(n), html);
-      pages_written.push_back(folder / page_rel(n));
-    }
-  });
+  ForEachGridPage(
+      pages, &kCheckBoxWords, [&](std::size_t n, const GridPage& page, const std::vector<GridRow>& rows) {
+        std::string html;
+        if (!single_file_) html = head();
+        html += "<div class=\"page\" id=\"" + prefix + std::to_string(n + 1) + "\">\n";
+        if (count > 1 || !single_file_) html += navigation(n);
+        // Images in their own rows, placed among the text rows by height.
+        std::vector<const GridImage*> images;
+        for (const auto& im : page.images) images.push_back(&im);
+        std::sort(images.begin(), images.end(),
+                  [](const GridImage* a, const GridImage* b) { return a->dest.top < b->dest.top; });
+        std::size_t next_image = 0;
+        const bool in_sub = !single_file_ && n > 0 && !files_dir.empty();
+        auto emit_image = [&](const GridImage& im) {
+          auto rgb = DecodeDib(im.dib);
+          if (!rgb) return;
+          const std::string name = stem + "_img" + std::to_string(++image_no) + ".png";
+          const std::string rel = images_dir.empty() ? name : images_dir + "/" + name;
+          WriteFileAtomically(staged_images.temp() / name, EncodePng(*rgb));
+          images_written.push_back(folder / rel);
+          // Drawn at its place's size on the page, in CSS pixels (96 an inch),
+          // whatever the pixels of the picture itself.
+          const double upi = page.info.units_per_inch ? page.info.units_per_inch : 1440;
+          auto pixels = [&](std::int32_t units) {
+            return std::to_string(std::max<long>(1, std::lround(std::abs(units) * 96.0 / upi)));
+          };
+          const std::string width = pixels(im.dest.right - im.dest.left);
+          const std::string height = pixels(im.dest.bottom - im.dest.top);
+          // A picture of fewer pixels than its place is drawn with square
+          // pixels, as the page shows it, never blurred into a gradient.
+          const bool enlarged = rgb->width < std::stoi(width) || rgb->height < std::stoi(height);
+          html += "<tr><td colspan=\"" + std::to_string(columns) + "\"><img src=\"" + (in_sub ? "../" : "") +
+                  UrlPath(rel) + "\" width=\"" + width + "\" height=\"" + height + "\"" +
+                  (enlarged ? " style=\"image-rendering: pixelated\"" : "") + " alt=\"\"></td></tr>\n";
+        };
+        html += "<table>\n";
+        for (const auto& row : rows) {
+          while (next_image < images.size() && images[next_image]->dest.top <= row.top)
+            emit_image(*images[next_image++]);
+          std::vector<std::string> cells(columns);
+          std::vector<bool> right(columns, false);
+          for (const GridRun* r : row.runs) {
+            const int c = layout.columns.ColumnOf(*r);
+            std::string text = Escape(r->text);
+            if (r->bold) text = "<b>" + text + "</b>";
+            if (r->italic) text = "<i>" + text + "</i>";
+            if (!cells[c].empty()) cells[c] += " ";
+            cells[c] += text;
+            if (r->align == wmf::TextAlign::Right) right[c] = true;
+          }
+          html += "<tr>";
+          for (int c = 0; c < columns; ++c)
+            html += (right[c] ? "<td class=\"r\">" : "<td>") + cells[c] + "</td>";
+          html += "</tr>\n";
+        }
+        while (next_image < images.size()) emit_image(*images[next_image++]);
+        html += "</table>\n</div>\n";
+        if (single_file_) {
+          main->Write(html);
+        } else if (n == 0) {
+          // The main file gets its name last: while it is missing the output
+          // is visibly incomplete.
+          main.emplace(file);
+          main->Write(html + "</body></html>\n");
+        } else {
+          html += "</body></html>\n";
+          WriteFileAtomically(staged_pages.temp() / page_name(n), html);
+          pages_written.push_back(folder / page_rel(n));
+        }
+      });
   if (single_file_) main->Write("</body></html>\n");
   if (sub_dirs_) {
     staged_pages.Commit();

@@ -100,65 +100,12 @@ void TextReportGenerator::SetFillStrings(std::string_view s0, std::string_view s
             OemGraphicsToUtf8(s4)};
 }
 
-namespace {
-
-// The check boxes the report engine draws: a small hollow square, crossed
-// corner to corner when ticked. Each is read as a mark of the box's state in
-// place of its outline; the box and its cross drawn no more.
-struct CheckBoxes {
-  std::vector<GridRun> marks;               // a one-character symbol run per box
-  std::vector<bool> box_taken, line_taken;  // by index into the page's boxes and lines
-};
-
-CheckBoxes FindCheckBoxes(const GridPage& page, double upi) {
-  CheckBoxes found;
-  found.box_taken.assign(page.boxes.size(), false);
-  found.line_taken.assign(page.lines.size(), false);
-  for (std::size_t i = 0; i < page.boxes.size(); ++i) {
-    const wmf::Rect& b = page.boxes[i];
-    const std::int32_t side = b.right - b.left;
-    if (side <= 0 || side != b.bottom - b.top || side > upi / 5) continue;
-    // A filled square is a shape of the design, not a check box.
-    if (std::any_of(page.fills.begin(), page.fills.end(), [&](const GridFill& f) {
-          return f.rect.left >= b.left && f.rect.right <= b.right && f.rect.top >= b.top &&
-                 f.rect.bottom <= b.bottom;
-        }))
-      continue;
-    auto diagonal = [&](std::int32_t y1, std::int32_t y2) {
-      for (std::size_t k = 0; k < page.lines.size(); ++k) {
-        const GridLine& l = page.lines[k];
-        if ((l.x1 == b.left && l.y1 == y1 && l.x2 == b.right && l.y2 == y2) ||
-            (l.x2 == b.left && l.y2 == y1 && l.x1 == b.right && l.y1 == y2))
-          return static_cast<int>(k);
-      }
-      return -1;
-    };
-    const int down = diagonal(b.top, b.bottom), up = diagonal(b.bottom, b.top);
-    const bool ticked = down >= 0 && up >= 0;
-    if (ticked)
-      found.line_taken[static_cast<std::size_t>(down)] = found.line_taken[static_cast<std::size_t>(up)] =
-          true;
-    found.box_taken[i] = true;
-    GridRun mark;
-    mark.x0 = mark.anchor = b.left;
-    mark.x1 = b.right;
-    mark.top = b.top;
-    mark.bottom = b.bottom;
-    mark.text = ticked ? "\xFE" : "\xA8";  // the symbol faces' ticked and empty box
-    mark.symbol = true;
-    found.marks.push_back(std::move(mark));
-  }
-  return found;
-}
-
-}  // namespace
-
 std::vector<std::string> TextReportGenerator::RenderPage(const GridPage& page,
                                                          const std::vector<GridRow>& page_rows) const {
   const double upi = page.info.units_per_inch ? page.info.units_per_inch : 1440;
   // Each check box joins the row its box stands in (the row of its label), or
   // makes a row of its own.
-  const CheckBoxes checks = FindCheckBoxes(page, upi);
+  const CheckBoxes checks = FindCheckBoxes(page);
   std::vector<GridRow> rows = page_rows;
   for (const GridRun& mark : checks.marks) {
     auto row = std::find_if(rows.begin(), rows.end(),

@@ -416,7 +416,7 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
   }
-  const GridLayout layout = AnalyseLayout(pages);
+  const GridLayout layout = AnalyseLayout(pages, &kCheckBoxWords);
   InitOffice();
   const int header = layout.header_footer.HeaderRows(), footer = layout.header_footer.FooterRows();
   const std::size_t count = pages.PageCount();
@@ -491,90 +491,101 @@ std::vector<std::filesystem::path> SpreadsheetReportGenerator::Write(const PageS
     // The label every total of a column follows in its row ("Count:"), if
     // they share one, heads its totals column; else "<heading> total".
     std::map<int, std::optional<std::string>> labels;
-    ForEachGridPage(pages, [&](std::size_t n, const GridPage&, const std::vector<GridRow>& rows) {
-      const int total = static_cast<int>(rows.size());
-      for (int i = head_rows(rows); i < total; ++i) {
-        if (!included(n, i, total)) continue;
-        const std::string* label = nullptr;
-        for (const auto& [col, cell] : cells_of(rows[i], false)) {
-          if (!cell.bold || cell.literal) continue;
-          if (!ParseReportNumber(cell.text)) {
-            label = cell.last.ends_with(':') ? &cell.last : nullptr;
-            continue;
+    ForEachGridPage(
+        pages, &kCheckBoxWords, [&](std::size_t n, const GridPage&, const std::vector<GridRow>& rows) {
+          const int total = static_cast<int>(rows.size());
+          for (int i = head_rows(rows); i < total; ++i) {
+            if (!included(n, i, total)) continue;
+            const std::string* label = nullptr;
+            for (const auto& [col, cell] : cells_of(rows[i], false)) {
+              if (!cell.bold || cell.literal) continue;
+              if (!ParseReportNumber(cell.text)) {
+                label = cell.last.ends_with(':') ? &cell.last : nullptr;
+                continue;
+              }
+              const std::string said = label ? label->substr(0, label->size() - 1) : std::string();
+              auto [it, first] = labels.emplace(col, said);
+              if (!first && it->second != said) it->second = std::nullopt;
+              label = nullptr;
+            }
           }
-          const std::string said = label ? label->substr(0, label->size() - 1) : std::string();
-          auto [it, first] = labels.emplace(col, said);
-          if (!first && it->second != said) it->second = std::nullopt;
-          label = nullptr;
-        }
-      }
-    });
+        });
     int next = data_columns;
     for (const auto& [col, label] : labels) {
       totals_column[col] = next++;
       totals_heading[col] =
           label && !label->empty() ? *label : DATACOLUMNS[static_cast<std::size_t>(col)].heading + " total";
     }
-    ForEachGridPage(pages, [&](std::size_t n, const GridPage&, const std::vector<GridRow>& rows) {
-      const int total = static_cast<int>(rows.size());
-      for (int i = head_rows(rows); i < total; ++i) {
-        if (!included(n, i, total)) continue;
-        for (const auto& [col, cell] : cells_of(rows[i], false)) {
-          const auto num = cell.literal ? std::nullopt : ParseReportNumber(cell.text);
-          if (!num) continue;
-          auto [it, first] = column_formats.emplace(col, *num);
-          ParsedNumber& f = it->second;
-          if (first) continue;
-          f.decimals = std::max(f.decimals, num->decimals);
-          f.grouped = f.grouped || num->grouped;
-          if (!f.currency) f.currency = num->currency;
-        }
-      }
-    });
+    ForEachGridPage(pages, &kCheckBoxWords,
+                    [&](std::size_t n, const GridPage&, const std::vector<GridRow>& rows) {
+                      const int total = static_cast<int>(rows.size());
+                      for (int i = head_rows(rows); i < total; ++i) {
+                        if (!included(n, i, total)) continue;
+                        for (const auto& [col, cell] : cells_of(rows[i], false)) {
+                          const auto num = cell.literal ? std::nullopt : ParseReportNumber(cell.text);
+                          if (!num) continue;
+                          auto [it, first] = column_formats.emplace(col, *num);
+                          ParsedNumber& f = it->second;
+                          if (first) continue;
+                          f.decimals = std::max(f.decimals, num->decimals);
+                          f.grouped = f.grouped || num->grouped;
+                          if (!f.currency) f.currency = num->currency;
+                        }
+                      }
+                    });
   }
   if (book_) try {
-      ForEachGridPage(pages, [&](std::size_t n, const GridPage& page, const std::vector<GridRow>& rows) {
-        Book& book = *book_;
-        for (const auto& im : page.images) {
-          auto rgb = DecodeDib(im.dib);
-          if (!rgb) continue;
-          std::string name = target_.string() + ".img" + std::to_string(book.image_files.size() + 1) + ".png";
-          WriteFileAtomically(name, EncodePng(*rgb));
-          book.image_files.push_back(name);
-          ProcessImage(name);
-        }
-        const int total = static_cast<int>(rows.size()), head = head_rows(rows);
-        for (int i = 0; i < total; ++i) {
-          if (!included(n, i, total)) continue;
-          const lxw_row_t row = NextRow();
-          for (const auto& [col, cell] : cells_of(rows[i], i < head)) {
-            const std::string& text = cell.text;
-            const bool bold = cell.bold, literal = cell.literal;
-            const auto c = static_cast<lxw_col_t>(col);
-            book.Widen(c, text, bold);
-            // A text the report declares a text stays one, whatever it looks like.
-            if (auto num = literal ? std::nullopt : ParseReportNumber(text)) {
-              const double value = num->unit == "%" ? num->value / 100.0 : num->value;
-              const auto format = i < head ? column_formats.end() : column_formats.find(col);
-              check(worksheet_write_number(
-                  book.sheet, row, c, value,
-                  book.NumberFormat(format == column_formats.end() ? *num : format->second, bold)));
-            } else if (auto date = literal ? std::nullopt : ParseReportDate(text)) {
-              lxw_datetime when{date->year, date->month, date->day, 0, 0, 0};
-              check(worksheet_write_datetime(book.sheet, row, c, &when, book.DateFormat(date->format, bold)));
-            } else if (auto time = literal ? std::nullopt : ParseReportTime(text)) {
-              lxw_datetime when{0, 0, 0, time->hour, time->minute, static_cast<double>(time->second)};
-              check(worksheet_write_datetime(book.sheet, row, c, &when, book.DateFormat(time->format, bold)));
-            } else {
-              const std::string utf8 = Cp1252ToUtf8(text);
-              check(worksheet_write_string(book.sheet, row, c, utf8.c_str(), bold ? book.bold : nullptr));
+      ForEachGridPage(
+          pages, &kCheckBoxWords, [&](std::size_t n, const GridPage& page, const std::vector<GridRow>& rows) {
+            Book& book = *book_;
+            for (const auto& im : page.images) {
+              auto rgb = DecodeDib(im.dib);
+              if (!rgb) continue;
+              std::string name =
+                  target_.string() + ".img" + std::to_string(book.image_files.size() + 1) + ".png";
+              WriteFileAtomically(name, EncodePng(*rgb));
+              book.image_files.push_back(name);
+              ProcessImage(name);
             }
-          }
-        }
-      });
+            const int total = static_cast<int>(rows.size()), head = head_rows(rows);
+            for (int i = 0; i < total; ++i) {
+              if (!included(n, i, total)) continue;
+              const lxw_row_t row = NextRow();
+              for (const auto& [col, cell] : cells_of(rows[i], i < head)) {
+                const std::string& text = cell.text;
+                const bool bold = cell.bold, literal = cell.literal;
+                const auto c = static_cast<lxw_col_t>(col);
+                book.Widen(c, text, bold);
+                // A text the report declares a text stays one, whatever it looks like.
+                if (auto num = literal ? std::nullopt : ParseReportNumber(text)) {
+                  const double value = num->unit == "%" ? num->value / 100.0 : num->value;
+                  const auto format = i < head ? column_formats.end() : column_formats.find(col);
+                  check(worksheet_write_number(
+                      book.sheet, row, c, value,
+                      book.NumberFormat(format == column_formats.end() ? *num : format->second, bold)));
+                } else if (auto date = literal ? std::nullopt : ParseReportDate(text)) {
+                  lxw_datetime when{date->year, date->month, date->day, 0, 0, 0};
+                  check(worksheet_write_datetime(book.sheet, row, c, &when,
+                                                 book.DateFormat(date->format, bold)));
+                } else if (auto time = literal ? std::nullopt : ParseReportTime(text)) {
+                  lxw_datetime when{0, 0, 0, time->hour, time->minute, static_cast<double>(time->second)};
+                  check(worksheet_write_datetime(book.sheet, row, c, &when,
+                                                 book.DateFormat(time->format, bold)));
+                } else {
+                  const std::string utf8 = Cp1252ToUtf8(text);
+                  check(worksheet_write_string(book.sheet, row, c, utf8.c_str(), bold ? book.bold : nullptr));
+                }
+              }
+            }
+          });
       // Every sheet's columns as wide as the widest cell of the book's: a
       // column keeps its width from sheet to sheet.
       if (book_) book_->SetWidths();
+      // A report's own columns with their totals columns after them are
+      // wider than the page the report printed them on: each sheet prints
+      // one page wide, as many pages long as it takes.
+      if (book_ && tabular)
+        for (lxw_worksheet* sheet : book_->sheets) worksheet_fit_to_pages(sheet, 1, 0);
     } catch (const std::exception& e) {
       Fail(e.what());
     }

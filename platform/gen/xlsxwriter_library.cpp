@@ -47,6 +47,8 @@ TV_XLSX(char*, lxw_strerror, (lxw_error error_num), (error_num))
 TV_XLSX(lxw_error, worksheet_insert_image,
         (lxw_worksheet * worksheet, lxw_row_t row, lxw_col_t col, const char* filename),
         (worksheet, row, col, filename))
+TV_XLSX(void, worksheet_fit_to_pages, (lxw_worksheet * worksheet, uint16_t width, uint16_t height),
+        (worksheet, width, height))
 TV_XLSX(lxw_error, worksheet_set_column,
         (lxw_worksheet * worksheet, lxw_col_t first_col, lxw_col_t last_col, double width,
          lxw_format* format),

@@ -192,7 +192,7 @@ std::optional<std::string> PlannedSave() {
 void SetPrintHandler(PrintHandler handler) { t_print = std::move(handler); }
 PreviewSummary LastPreviews() { return t_summary; }
 void ResetLastPreviews() { t_summary = {}; }
-void NoteOwnOutput() { t_summary.output = true; }
+void NoteOwnOutput() { t_summary.own_output = true; }
 
 std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& queue, PreviewerParams& params, const void*,
                                std::uint8_t option_a, std::uint8_t option_b, std::uint8_t option_c,

@@ -68,18 +68,18 @@ std::uint8_t RPM_REPORTPREVIEW(wmf::PageList& preview_queue, PreviewerParams& pa
                                std::uint8_t option_a, std::uint8_t option_b, std::uint8_t option_c,
                                std::string_view translation_file, PreviewerSaveAs& save_as);
 
-// What the previews since the last reset showed and made: their pages, and
-// whether any of them printed or saved (so that a caller can say a run only
-// previewed).
+// What the previews since the last reset showed and made: their pages,
+// whether any of them printed or saved, and whether the run wrote files of
+// its own from the pages it previewed (a document run's PDFs), so that a
+// caller can say a run only previewed, or printed nothing of what it showed.
 struct PreviewSummary {
   int previews = 0;
   std::size_t pages = 0;
   bool output = false;
+  bool own_output = false;
 };
 PreviewSummary LastPreviews();
 void ResetLastPreviews();
-// A run that wrote files of its own from the pages it previewed (a document
-// run's PDFs) made output too.
 void NoteOwnOutput();
 
 // Removes the page files the queue lists (regular files only).

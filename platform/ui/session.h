@@ -58,9 +58,15 @@ class Transcript {
   // Why a run ended without output where no message box said it.
   void AddReason(std::string text) { reasons_.push_back(std::move(text)); }
   const std::vector<std::string>& Reasons() const { return reasons_; }
+  // The reasons so far are answered within the run (a batch has taken each
+  // of its documents' into its own account): what the run says of itself as
+  // it completes comes after them.
+  void SettleReasons() { settled_ = reasons_.size(); }
+  std::size_t SettledReasons() const { return settled_; }
 
  private:
   std::vector<std::string> reasons_;
+  std::size_t settled_ = 0;
   std::vector<std::string> lines_;
   std::vector<MessageRecord> messages_;
   std::vector<PickRecord> picks_;

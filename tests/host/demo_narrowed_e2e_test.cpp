@@ -64,4 +64,33 @@ TEST(DemoNarrowed, EveryFileIsTheSameReadNarrowedAndWhole) {
   EXPECT_GT(compared, 0u);
 }
 
+// Run again under the same frozen clock, the demo writes every file again
+// and shows each one (a file's time reads the same; it is another file): the
+// same listing, but for the names with the minute in them, which take the
+// next free name, and a completed run; what it wrote nothing of (a document
+// whose PDF is there) it says on standard error.
+TEST(DemoFrozen, ASecondDemoShowsEveryFileItWroteAgain) {
+  if (!fs::exists(kFakeTime)) GTEST_SKIP() << "faketime is not installed";
+  TempDir dir;
+  const fs::path data = dir.path() / "data";
+  ASSERT_NO_FATAL_FAILURE(Demo(data, false));
+  const std::string host = (BuildBin() / "tolvan").string();
+  const std::vector<std::string> env{"HOME=" + (data / "home").string()};
+  const auto first =
+      RunProgram(kFakeTime, {"-f", "2026-12-01 12:00:00 x0", host, "--data", data.string(), "demo"}, env);
+  const auto second =
+      RunProgram(kFakeTime, {"-f", "2026-12-01 12:00:00 x0", host, "--data", data.string(), "demo"}, env);
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(second.out.find("(no file written)"), std::string::npos) << second.out;
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (line.find("_12-00") == std::string::npos) out.push_back(line);
+    return out;
+  };
+  EXPECT_EQ(lines(second.out), lines(first.out));
+  EXPECT_NE(second.err.find("tolvan: PDFDeliveryNotes: nothing written: "), std::string::npos) << second.err;
+}
+
 }  // namespace

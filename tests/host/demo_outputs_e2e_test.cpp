@@ -155,6 +155,36 @@ TEST_F(DemoOutputs, HeadingsStandOverTheirValues) {
   }
 }
 
+// A check box the PDF draws is the word of its state in the workbook and on
+// the HTML page, under its heading: the work in progress's approved jobs,
+// the purchase orders printed and not.
+TEST_F(DemoOutputs, CheckBoxesReadAsWordsUnderTheirHeadings) {
+  const struct {
+    const char* workbook;
+    const char* page;
+    const char* heading;
+    std::set<std::string> words;
+  } cases[] = {
+      {"WIP_report.xlsx", "wip.html", "Appr?", {"Yes"}},
+      {"POrder_status.xlsx", "po_status.html", "Ptd?", {"Yes", "No"}},
+  };
+  for (const auto& c : cases) {
+    for (const bool html : {false, true}) {
+      SCOPED_TRACE(html ? c.page : c.workbook);
+      const Sheet sheet = html ? ReadHtmlTable(Reports() / c.page) : ReadSheet(Reports() / c.workbook);
+      int heading_row = 0, column = 0;
+      for (const auto& [r, cells] : sheet)
+        for (const auto& [col, cell] : cells)
+          if (cell.text == c.heading && heading_row == 0) heading_row = r, column = col;
+      ASSERT_GT(heading_row, 0);
+      std::set<std::string> under;
+      for (auto it = sheet.upper_bound(heading_row); it != sheet.end(); ++it)
+        if (it->second.count(column)) under.insert(it->second.at(column).text);
+      EXPECT_EQ(under, c.words);
+    }
+  }
+}
+
 // A word of a PDF page as pdftotext -bbox reads it, in points.
 struct Word {
   double x0 = 0, y0 = 0, x1 = 0;

@@ -55,7 +55,15 @@ TEST_F(DispatchThroughHost, EveryTaggedQuoteIsDispatchedAndTheIncompleteOneWarne
           "quotation number 1005 is currently set to \"\"Incomplete\"\", this record has been ignored."),
       std::string::npos)
       << said;
-  EXPECT_EQ(said.find("quote 1005:"), std::string::npos) << said;
+  // Ignored, not failed: the run's one line names it as not written, and no
+  // failure of the transcript names it.
+  const std::string line =
+      "OutputQuotes: not written: quote 1005: WARNING: The status for quotation number 1005 is currently set "
+      "to "
+      "\"Incomplete\", this record has been ignored.";
+  EXPECT_NE(r.err.find("tolvan: " + line + "\n"), std::string::npos) << r.err;
+  EXPECT_EQ(said.find("quote 1005:"), said.find("reason " + line) + 7 + line.find("quote 1005:")) << said;
+  EXPECT_EQ(said.find("quote 1005:", said.find("quote 1005:") + 1), std::string::npos) << said;
 }
 
 // PDFQuotes settles the two default designs and runs the letters as PDF:
@@ -75,6 +83,48 @@ TEST_F(DispatchThroughHost, PDFQuotesWritesADetailedLetterPerQuote) {
   }
   EXPECT_EQ(pdfs, 2);
   EXPECT_NE(Slurp(transcript()).find("caption=\"Quote status warning\""), std::string::npos);
+}
+
+// A run that writes nothing says so in one line naming why, and still ends
+// completed: a PDF asked for that is there already (OVERWRITE 0), a batch
+// whose every document was passed over (its PDF there, an estimate ignored
+// for its status). A batch that wrote some names those it passed over.
+TEST_F(DispatchThroughHost, ARunThatWritesNothingSaysWhy) {
+  const fs::path quotes = data() / "documents" / "quotes";
+  const std::string ignored =
+      "quote 1005: WARNING: The status for quotation number 1005 is currently set to \"Incomplete\", this "
+      "record "
+      "has been ignored.";
+  const std::string there =
+      (quotes / "1002.pdf").string() + " is there already (OVERWRITE=1 writes it again)";
+  const struct {
+    std::vector<std::string> run;
+    std::string out, err;
+  } cases[] = {
+      // The first letter of 1002 is written; 1005 is not.
+      {{"--tag", "3=2,5", "run", "PDFQuotes", "@request", "0"}, "", "OutputQuotes: not written: " + ignored},
+      {{"--tag", "3=5", "run", "PDFQuotes", "@request", "0"},
+       "",
+       "OutputQuotes: nothing written: " + ignored},
+      {{"--tag", "3=2,5", "run", "PDFQuotes", "@request", "0"},
+       "",
+       "OutputQuotes: nothing written: quote 1002: " + there + " (and 1 more)"},
+      {{"--current", "QUOTES=2", "--request", "OUTPUTTO=PDF", "run", "PDFDetailedQuotes", "@request", "0", "",
+        "0", "0", ""},
+       (quotes / "1002.pdf").string() + "\n",
+       "PDFDetailedQuotes: nothing written: " + there},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--data", data().string()};
+    args.insert(args.end(), c.run.begin(), c.run.end());
+    SCOPED_TRACE(args.back());
+    const auto r = RunHost(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "tolvan: " + c.err + "\n");
+  }
+  EXPECT_TRUE(fs::is_regular_file(quotes / "1002.pdf"));
+  EXPECT_FALSE(fs::exists(quotes / "1005.pdf"));
 }
 
 // An entry of a zip package ("word/document.xml"); empty when it is not there.

@@ -269,6 +269,52 @@ TEST_F(DocumentFiles, ADocumentsFolderLongerThanItsFieldIsRefused) {
   }
 }
 
+// A workstation keeps its own documents folder, named in its local INI file,
+// over the shared settings record's (an old office's, say): its documents go
+// there (a relative folder is the data folder's), the record is left as it
+// was, and a blank setting leaves the record's. A folder the record cannot
+// hold is refused before anything is written.
+TEST_F(DocumentFiles, AWorkstationKeepsItsOwnDocumentsFolder) {
+  const fs::path office = dir.path() / "old-office" / "documents";
+  Exec("UPDATE TOLVAN SET DocumentsFolder='" + office.string() + "'");
+  const std::string ini = Slurp(data() / "local.ini");
+  const auto workstation = [&](const std::string& line) {
+    std::ofstream(data() / "local.ini") << ini << "\n[Workstation]\n" << line << "\n";
+  };
+  const struct {
+    const char* setting;  // the line in [Workstation]
+    fs::path pdf;         // where the quote goes
+  } cases[] = {
+      {"DocumentsFolder=own docs", data() / "own docs" / "quotes" / "1001A.pdf"},
+      {"DocumentsFolder=", office / "quotes" / "1001A.pdf"},
+      {"", office / "quotes" / "1001A.pdf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    fs::remove_all(dir.path() / "old-office");
+    fs::remove_all(data() / "own docs");
+    workstation(c.setting);
+    auto r = RunRequest("PDFDetailedQuotes", "OUTPUTTO=PDF;OVERWRITE=1", {"--current", "QUOTES=1"},
+                        {"0", "", "0", "0", ""});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, c.pdf.string() + "\n");
+    EXPECT_TRUE(fs::is_regular_file(c.pdf));
+    EXPECT_EQ(SqlText("SELECT DocumentsFolder FROM TOLVAN"), office.string());
+  }
+  fs::remove_all(dir.path() / "old-office");
+  const std::string too_long = (dir.path() / std::string(300, 'w')).string();
+  workstation("DocumentsFolder=" + too_long);
+  auto r = RunRequest("PDFDetailedQuotes", "OUTPUTTO=PDF;OVERWRITE=1", {"--current", "QUOTES=1"},
+                      {"0", "", "0", "0", ""});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "tolvan: " + (data() / "local.ini").string() +
+                       ": [Workstation] DocumentsFolder names a folder of " +
+                       std::to_string(too_long.size()) +
+                       " characters; the documents folder holds 259 at most\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(fs::exists(dir.path() / "old-office"));
+}
+
 // A document's folder that cannot be made is said with the system's reason,
 // whether the PDFs are written as the run goes or under a progress window.
 TEST_F(DocumentFiles, AFolderThatCannotBeMadeSaysWhy) {

@@ -234,7 +234,9 @@ TEST_F(HostOptions, DemoRowsCarryTheirHandOverAndShowTheDocumentsWritten) {
   // Rows that cannot run are said, one line each.
   EXPECT_TRUE(Has(r.err, "tolvan: demo HostProbe: takes 1 arguments, the demo gives 0\n")) << r.err;
   EXPECT_TRUE(Has(r.err, "tolvan: demo HostProbe: --current: no file named NOSUCHFILE\n")) << r.err;
-  EXPECT_EQ(CountLines(r.err), 2) << r.err;
+  // And the demo's own row that passes over an estimate says so.
+  EXPECT_TRUE(Has(r.err, "tolvan: OutputQuotes: not written: quote 1005: ")) << r.err;
+  EXPECT_EQ(CountLines(r.err), 3) << r.err;
 }
 
 }  // namespace

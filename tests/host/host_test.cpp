@@ -183,7 +183,10 @@ TEST(Host, ListShowsEachProcedureWithItsPrototype) {
 }
 
 // A call with too few or too many arguments is refused with the arguments
-// as `tolvan list` shows them, named, and without the result.
+// as `tolvan list` shows them, named, and without the result; so is a
+// procedure the library lacks. Both before the database is logged into: on
+// a server that cannot be reached the refusal is the same, and a call the
+// host takes is the one that tries the server.
 TEST(Host, AWrongCountOfArgumentsIsRefusedWithTheirNames) {
   TempDir data;
   ASSERT_TRUE(tv::testing::CopyDemoData(data.path()));
@@ -197,13 +200,32 @@ TEST(Host, AWrongCountOfArgumentsIsRefusedWithTheirNames) {
       {{"PDFProofNotes", "x"},
        "tolvan: PDFPROOFNOTES takes 2 arguments (STRING request, BYTE alternative_template), not 1\n"},
       {{"EmailReport", "a", "b"}, "tolvan: EMAILREPORT takes 1 argument (STRING file), not 2\n"},
+      {{"NoSuchProcedure"}, "tolvan: no procedure named NoSuchProcedure (see tolvan list)\n"},
   };
-  for (const auto& c : cases) {
-    std::vector<std::string> args{"--data", data.path().string(), "run"};
-    args.insert(args.end(), c.call.begin(), c.call.end());
+  // A Unix socket's folder where no server listens, as the URL's host.
+  std::string socket;
+  for (char ch : (data.path() / "no-server").string())
+    socket += ch == '/' ? std::string("%2F") : std::string(1, ch);
+  const std::string unreachable = "postgresql://tolvan@" + socket + "/shop";
+  for (const std::vector<std::string>& database : {std::vector<std::string>{}, {"--database", unreachable}}) {
+    SCOPED_TRACE(database.empty() ? "the demo file" : unreachable);
+    for (const auto& c : cases) {
+      std::vector<std::string> args{"--data", data.path().string()};
+      args.insert(args.end(), database.begin(), database.end());
+      args.emplace_back("run");
+      args.insert(args.end(), c.call.begin(), c.call.end());
+      const auto r = RunHost(args);
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.err, c.said);
+    }
+    if (database.empty()) continue;
+    std::vector<std::string> args{"--data", data.path().string()};
+    args.insert(args.end(), database.begin(), database.end());
+    for (const char* a : {"run", "PrintProofNotes", "@request", "0"}) args.emplace_back(a);
     const auto r = RunHost(args);
-    EXPECT_NE(r.exit_code, 0);
-    EXPECT_EQ(r.err, c.said);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.find("takes 2 arguments"), std::string::npos) << r.err;
   }
 }
 

@@ -150,7 +150,10 @@ class QuoteDispatcher : public Dispatcher {
     std::string path;
     if (!CallDocument(ProcedureFor(kind, false), true, document, &path) || !Written(path)) return lvl::Benign;
     if (dict::SY.CRM == 1 && dict::QTE.ActivityID != 0) QuotePDFCRMLink();
-    if (OutputMethod(Group()) == "WORD") AddMergeRow();
+    if (OutputMethod(Group()) == "WORD") {
+      AddMergeRow();
+      GoesOut();
+    }
     return lvl::Benign;
   }
 

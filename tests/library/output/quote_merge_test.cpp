@@ -197,6 +197,32 @@ TEST_F(QuoteMergeTest, TheFileDialogOpensInThePrintingFolder) {
   }
 }
 
+// A name picked without a folder is the letter templates folder's, wherever
+// the run started and whether or not that folder is there: never the
+// working folder's letter of that name.
+TEST_F(QuoteMergeTest, ANamePickedAloneIsThePrintingFoldersWhereverTheRunStarted) {
+  const std::string elsewhere = dir_ + "/elsewhere";
+  fs::create_directories(elsewhere);
+  fs::copy_file(letter_, elsewhere + "/Quote letter.docx");
+  const std::string missing = dir_ + "/gone/Printing";
+  for (const std::string& printing : {printing_, missing}) {
+    SCOPED_TRACE(printing);
+    auto script = ui::Script::Parse("choose FILEDIALOG \"Quote letter.docx\"\n");
+    ASSERT_TRUE(script);
+    ui::Session session(std::move(*script));
+    ui::Session::Scope scope(session);
+    Recorder word;
+    std::string filename;
+    ASSERT_TRUE(os::SetCurrentFolder(elsewhere));
+    QuoteMerge merge(word, 9, data_, printing, columns_);
+    merge.AddRow(Row(columns_, 1001));
+    EXPECT_TRUE(merge.Merge(filename));
+    ASSERT_TRUE(os::SetCurrentFolder(folder_));
+    EXPECT_EQ(filename, printing + "/Quote letter.docx");
+    EXPECT_EQ(word.calls.at(1), "open " + printing + "/Quote letter.docx 0");
+  }
+}
+
 TEST_F(QuoteMergeTest, TheRealWordProcessorWritesEachQuoteIntoTheLetter) {
   ui::Session session;
   ui::Session::Scope scope(session);

@@ -235,18 +235,38 @@ TEST_F(Mail, MessageHoldsRecipientsCopiesBodyAndAttachmentsInOrder) {
   EXPECT_EQ(Outcome(), "written\t1001-1.eml\tbuyer@1.invalid\n");
 }
 
+// Without a template the group's text is the message's first part, before
+// the named attachment; a message of the attachment alone (a report mailed
+// with nothing typed) has no text part at all.
 TEST_F(Mail, WithoutTemplateTheMessageTextAndTheNamedAttachmentAreUsed) {
   const auto report = File("labour.pdf", "%PDF");
-  send().TOADDRESS = "a@b.invalid";
-  send().MESSAGETEXT = "Caf\xE9 report";  // Windows-1252 in the group
-  send().ATTACHMENTNAME = report.string();
-  const auto out = EMAILDIALOG(send(), buffer_);
-  ASSERT_EQ(out.status, MailStatus::Written) << out.error;
-  const Eml m{Slurp(out.file)};
-  EXPECT_NE(m.text.find("Caf=C3=A9 report"), std::string::npos);
-  EXPECT_EQ(m.Header("Subject"), "labour");
-  ASSERT_EQ(m.Attachments().size(), 1u);
-  EXPECT_EQ(m.Attachments()[0].first, "labour.pdf");
+  const struct {
+    const char* text;
+    const char* first_part;
+  } cases[] = {
+      {"Caf\xE9 report", "Content-Type: text/plain; charset=utf-8\r\n"},  // Windows-1252 in the group
+      {"", "Content-Type: application/pdf\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    send_ = std::make_unique<EMAILPARAMTYPE>();
+    send().TOADDRESS = "a@b.invalid";
+    send().MESSAGETEXT = c.text;
+    send().ATTACHMENTNAME = report.string();
+    const auto out = EMAILDIALOG(send(), buffer_);
+    ASSERT_EQ(out.status, MailStatus::Written) << out.error;
+    const Eml m{Slurp(out.file)};
+    EXPECT_EQ(m.text.find("Caf=C3=A9 report") != std::string::npos, *c.text != '\0') << m.text;
+    EXPECT_EQ(m.Header("Subject"), "labour");
+    ASSERT_EQ(m.Attachments().size(), 1u);
+    EXPECT_EQ(m.Attachments()[0].first, "labour.pdf");
+    // The parts: the text (when there is one), then the attachment.
+    const std::string boundary = "\r\n--=_tolvan_";
+    const auto first = m.text.find(boundary);
+    ASSERT_NE(first, std::string::npos) << m.text;
+    EXPECT_EQ(m.text.find(c.first_part, first), m.text.find("\r\n", first + 2) + 2) << m.text;
+    EXPECT_EQ(m.text.find("text/plain") != std::string::npos, *c.text != '\0') << m.text;
+  }
 }
 
 TEST_F(Mail, LineBreaksInHeadersRefuseTheMessage) {

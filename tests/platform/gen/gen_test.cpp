@@ -170,6 +170,64 @@ TEST_F(GeneratorTest, TextShowsEachCheckBoxsState) {
   EXPECT_NE(text.find("        /" + std::string(39, '-') + "\\\n"), std::string::npos) << text;
 }
 
+// The HTML and the spreadsheet keep no drawing: a check box the report
+// engine draws is the word of its state, "Yes" ticked and "No" not, in a
+// cell of its own under the heading over it (a column a sheet's filter
+// offers both words of), and a labelled one's word stands before its label.
+TEST_F(GeneratorTest, HtmlAndSpreadsheetGiveEachCheckBoxsStateAsAWord) {
+  RecordedPages rec;
+  rec.BeginPage({15840, 12240, 1440});
+  const auto check_box = [&](std::int32_t x, std::int32_t y, bool ticked) {
+    const std::int32_t side = 126, by = y + 27;
+    const wmf::Pen pen{0, 0, 0};
+    rec.Rectangle({x, by, x + side, by + side}, pen, {0xFFFFFF, 1});
+    if (ticked) {
+      rec.Line(x, by, x + side, by + side, pen);
+      rec.Line(x, by + side, x + side, by, pen);
+    }
+  };
+  rec.Text(720, 1000, "Job-no", testing::Arial(160, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(2400, 1000, "Client", testing::Arial(160, 700), 0, wmf::TextAlign::Left, nullptr);
+  rec.Text(10680, 1000, "Appr?", testing::Arial(160, 700), 0, wmf::TextAlign::Left, nullptr);
+  for (int r = 0; r < 2; ++r) {
+    const std::int32_t y = 1300 + r * 200;
+    rec.Text(720, y, std::to_string(998 + r), testing::Arial(160), 0, wmf::TextAlign::Left, nullptr);
+    rec.Text(2400, y, "ACME", testing::Arial(160), 0, wmf::TextAlign::Left, nullptr);
+    check_box(10750, y, r == 0);
+  }
+  check_box(720, 2000, false);
+  rec.Text(720 + 189, 2000, "Ignore extra costs", testing::Arial(160), 0, wmf::TextAlign::Left, nullptr);
+  rec.EndPage();
+
+  HTMLReportGenerator html;
+  html.SetSingleFile(true);
+  ASSERT_TRUE(html.SetFileName((dir_ / "checks.html").string()));
+  const auto page = Slurp(html.Output(rec).at(0));
+  // The heading's cell and the two states' are each the last of their rows.
+  EXPECT_NE(page.find("<td><b>Appr?</b></td></tr>"), std::string::npos) << page;
+  EXPECT_TRUE(std::regex_search(
+      page, std::regex(R"re(<td>998</td>(<td></td>)*<td>ACME</td>(<td></td>)*<td>Yes</td></tr>)re")))
+      << page;
+  EXPECT_TRUE(std::regex_search(
+      page, std::regex(R"re(<td>999</td>(<td></td>)*<td>ACME</td>(<td></td>)*<td>No</td></tr>)re")))
+      << page;
+  EXPECT_NE(page.find("<tr><td>No</td><td>Ignore extra costs</td>"), std::string::npos) << page;
+
+  SpreadsheetReportGenerator xlsx;
+  ASSERT_TRUE(xlsx.SetFileName((dir_ / "checks.xlsx").string()));
+  const auto sheet = SheetXml(xlsx.Output(rec).at(0));
+  std::smatch heading;
+  ASSERT_TRUE(std::regex_search(sheet, heading, std::regex(R"re(<c r="([A-Z]+)1"[^>]*><is><t>Appr\?</t>)re")))
+      << sheet;
+  const std::string column = heading[1];
+  for (const auto& [row, word] : {std::pair{"2", "Yes"}, {"3", "No"}})
+    EXPECT_TRUE(std::regex_search(
+        sheet, std::regex("<c r=\"" + column + row + "\"[^>]*t=\"inlineStr\"><is><t>" + word + "</t>")))
+        << column << row << " " << word << "\n"
+        << sheet;
+  EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<c r="A4"[^>]*><is><t>No</t>)re"))) << sheet;
+}
+
 TEST_F(GeneratorTest, TextPagesLengthMarginsAndSeparateFiles) {
   TextReportGenerator gen;
   gen.SetMargins(2, 1, 0, 0);
@@ -512,11 +570,18 @@ TEST_F(GeneratorTest, SpreadsheetOfNamedColumnsKeepsTotalsApart) {
   const auto styles = RunTool({"unzip", "-p", file.string(), "xl/styles.xml"}).out;
   EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos) << styles;
   EXPECT_EQ(styles.find("formatCode=\"0.00\""), std::string::npos) << styles;
+  // Its totals columns after the report's own are wider than the page: the
+  // sheet prints one page wide, as many long as it takes.
+  EXPECT_NE(sheet.find("<pageSetUpPr fitToPage=\"1\"/>"), std::string::npos) << sheet;
+  EXPECT_TRUE(std::regex_search(sheet, std::regex(R"re(<pageSetup fitToHeight="0"[^>]*/>)re"))) << sheet;
+  EXPECT_EQ(sheet.find("fitToWidth"), std::string::npos) << sheet;  // 1, the default
 
-  // Not told: the page's own columns, the total under its heading.
+  // Not told: the page's own columns, the total under its heading, printed
+  // as the spreadsheet program prints it.
   SpreadsheetReportGenerator found;
   ASSERT_TRUE(found.SetFileName((dir_ / "found.xlsx").string()));
   const auto page = SheetXml(found.Output(pages).at(0));
+  EXPECT_EQ(page.find("fitToPage"), std::string::npos) << page;
   std::smatch heading, total;
   ASSERT_TRUE(std::regex_search(page, heading, std::regex(R"re(<c r="([A-Z]+)2"[^>]*><is><t>Total</t>)re")))
       << page;

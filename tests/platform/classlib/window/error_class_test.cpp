@@ -103,14 +103,17 @@ TEST(ErrorClass, AnUnattendedRunMeetsNoBox) {
                {level::Notify, level::Notify}};
   for (const auto& c : cases) EXPECT_EQ(e.Throw(c.level, "no design"), c.answer) << c.level;
   EXPECT_EQ(e.ThrowFile(level::Fatal, "LABOUR", 2, "File Not Found"), level::Fatal);
+  // A frame's message that names its procedure already is noted with the name once.
+  EXPECT_EQ(e.Throw(level::Fatal, "PDFInvoices: no design of the report type"), level::Fatal);
   unattended = false;
   EXPECT_TRUE(session.GetTranscript().Messages().empty());
-  EXPECT_EQ(sink.seen.size(), 5u);
-  EXPECT_EQ(e.History().size(), 5u);
+  EXPECT_EQ(sink.seen.size(), 6u);
+  EXPECT_EQ(e.History().size(), 6u);
   const auto& lines = session.GetTranscript().Lines();
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "note not shown, unattended: PDFInvoices: no design");
   EXPECT_EQ(lines[4], "note not shown, unattended: PDFInvoices: File Not Found|File: LABOUR|Error: 2");
+  EXPECT_EQ(lines[5], "note not shown, unattended: PDFInvoices: no design of the report type");
   // Attended again: the box.
   e.Throw(level::Fatal, "no design");
   EXPECT_EQ(session.GetTranscript().Messages().size(), 1u);

@@ -69,7 +69,7 @@ TEST(PgHost, AServerThatCannotBeUsedIsOneLineAndWritesNothing) {
     const char* what;
     std::string url;
     std::vector<std::string> env;
-    const char* says;
+    std::string says;
   };
   const Case cases[] = {
       {"wrong password", url, {"PGPASSWORD=Wrong-Pw-77"}, "password authentication failed"},
@@ -288,7 +288,8 @@ TEST(PgHost, TheDemoOnTheServerLivesInTheDataFolderAndCompletesAsOnTheFile) {
 }
 
 // A database without the report's table, and a server that cannot be
-// reached: one line naming the cause, a failed exit, no output.
+// reached: one line naming the cause, a failed exit, no output. An empty
+// database's line names the commands that fill it.
 TEST(PgHost, AReportThatCannotReadItsTablesWritesNothing) {
   TV_NEED_CLUSTER();
   const std::string empty_db = Cluster::FreshDatabase("host_empty");
@@ -296,10 +297,16 @@ TEST(PgHost, AReportThatCannotReadItsTablesWritesNothing) {
     const char* what;
     std::string url;
     std::vector<std::string> env;
-    const char* says;
+    std::string says;
   };
   const Case cases[] = {
-      {"missing table", empty_db, {}, "has no table"},
+      {"missing table",
+       empty_db,
+       {},
+       "the database has no table tolvan on " + empty_db +
+           " (tolvan --database URL demo-data builds the demo there; tolvan --database URL copy-to-server "
+           "copies "
+           "a database file into it)\n"},
       {"wrong password", empty_db, {"PGPASSWORD=Wrong-Pw-78"}, "password authentication failed"},
       {"no server", "postgresql://tolvan@/x?host=/nonexistent/tv&connect_timeout=2", {}, "/nonexistent/tv"},
   };
