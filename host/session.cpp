@@ -298,10 +298,13 @@ bool Session::CheckOutputs(const fs::path& data_dir, std::string& error) {
   // The data folder's settings, and the files that hold passwords.
   for (const char* name : {"mail.ini", "Rwizard.ini", "Qwizard.ini", "database.url"})
     kept.push_back(data_dir / name);
-  if (const char* pgpass = std::getenv("PGPASSFILE"); pgpass != nullptr && *pgpass != '\0')
-    kept.emplace_back(pgpass);
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+  // The server's password file and service file (which may hold one too).
+  for (const char* named : {"PGPASSFILE", "PGSERVICEFILE"})
+    if (const char* file = std::getenv(named); file != nullptr && *file != '\0') kept.emplace_back(file);
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
     kept.push_back(fs::path(home) / ".pgpass");
+    kept.push_back(fs::path(home) / ".pg_service.conf");
+  }
   if (options_.script) kept.emplace_back(*options_.script);
   std::error_code ec;
   if (auto self = fs::read_symlink("/proc/self/exe", ec); !ec) kept.push_back(self);

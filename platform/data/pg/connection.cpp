@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -51,6 +55,50 @@ void Scrub(std::string& text, std::string_view secret) {
 
 void ScrubSecrets(std::string& text) {
   if (const char* pw = std::getenv("PGPASSWORD")) Scrub(text, pw);
+}
+
+// The seconds a login may take: connect_timeout as the address, a service
+// file or PGCONNECT_TIMEOUT gives it (libpq's own reading: 0 or below waits
+// for good, 1 is 2), else 10.
+int ConnectSeconds(PGconn* conn) {
+  std::string given;
+  if (PQconninfoOption* opts = PQconninfo(conn)) {
+    for (auto* o = opts; o->keyword; ++o)
+      if (std::string_view(o->keyword) == "connect_timeout" && o->val) given = o->val;
+    PQconninfoFree(opts);
+  }
+  if (given.empty()) return 10;
+  int seconds = 0;
+  const auto [end, ec] = std::from_chars(given.data(), given.data() + given.size(), seconds);
+  // A value libpq cannot read has failed the login already.
+  if (ec != std::errc{} || end != given.data() + given.size()) return 10;
+  return seconds <= 0 ? 0 : std::max(seconds, 2);
+}
+
+// Drives a login begun with PQconnectStartParams to its end, made or
+// refused; false where it ran out of time first.
+bool AwaitConnection(PGconn* conn) {
+  const int seconds = ConnectSeconds(conn);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  // As libpq asks: at first as if it had asked to write.
+  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+    pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    int wait = -1;
+    if (seconds > 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      wait = static_cast<int>(std::min<std::int64_t>(left.count(), 60'000));
+    }
+    if (fd.fd >= 0) {
+      const int ready = ::poll(&fd, 1, wait);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) continue;  // the deadline is looked at again
+    }
+    state = PQconnectPoll(conn);
+  }
+  return true;
 }
 
 bool UrlHasPassword(std::string_view url) {
@@ -129,14 +177,62 @@ Err ErrOfState(std::string_view state) {
 
 }  // namespace
 
+namespace {
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool KeywordChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+// libpq's keyword form with its password's value written as "***": each
+// "keyword = value", the value quoted ('...', with \' and \\ inside) or up
+// to the next blank, the rest kept as it was written.
+std::string RedactKeywords(std::string_view s) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && Blank(s[i])) out += s[i++];
+    const std::size_t word = i;
+    while (i < s.size() && !Blank(s[i]) && s[i] != '=') ++i;
+    const std::string_view keyword = s.substr(word, i - word);
+    out += keyword;
+    while (i < s.size() && Blank(s[i])) out += s[i++];
+    if (i >= s.size() || s[i] != '=') continue;
+    out += s[i++];
+    while (i < s.size() && Blank(s[i])) out += s[i++];
+    const std::size_t value = i;
+    if (i < s.size() && s[i] == '\'') {
+      for (++i; i < s.size() && s[i] != '\''; ++i)
+        if (s[i] == '\\' && i + 1 < s.size()) ++i;
+      if (i < s.size()) ++i;
+    } else {
+      for (; i < s.size() && !Blank(s[i]); ++i)
+        if (s[i] == '\\' && i + 1 < s.size()) ++i;
+    }
+    out += keyword == "password" ? std::string_view("***") : s.substr(value, i - value);
+  }
+  return out;
+}
+
+}  // namespace
+
 bool IsServerUrl(std::string_view s) {
-  return s.starts_with("postgresql://") || s.starts_with("postgres://");
+  if (s.starts_with("postgresql://") || s.starts_with("postgres://")) return true;
+  // libpq's keyword form: a word of letters and underscores, then "="
+  // (blanks allowed around it). A file whose name begins so is named with
+  // its folder ("./a=b.db").
+  std::size_t i = 0;
+  while (i < s.size() && Blank(s[i])) ++i;
+  const std::size_t word = i;
+  while (i < s.size() && KeywordChar(s[i])) ++i;
+  if (i == word) return false;
+  while (i < s.size() && Blank(s[i])) ++i;
+  return i < s.size() && s[i] == '=';
 }
 
 std::string RedactUrl(std::string_view url) {
+  if (!url.starts_with("postgresql://") && !url.starts_with("postgres://"))
+    return IsServerUrl(url) ? RedactKeywords(url) : std::string(url);
   // scheme://[user[:password]@]host...: the password, if any, goes.
   std::size_t scheme = url.find("://");
-  if (scheme == std::string_view::npos) return std::string(url);
   std::size_t start = scheme + 3;
   std::size_t end = url.find_first_of("/?", start);
   std::string_view authority =
@@ -295,8 +391,9 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
   c->where_ = RedactUrl(url);
   c->url_ = std::string(url);
   if (!IsServerUrl(url)) {
-    status = Status::Of(Err::Access,
-                        fmt::format("{} is not a database server address (postgresql://...)", c->where_));
+    status = Status::Of(
+        Err::Access,
+        fmt::format("{} is not a database server address (postgresql://... or service=...)", c->where_));
     return nullptr;
   }
   if (std::string why; !ClientLibrary().Load(why)) {
@@ -308,17 +405,23 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
   if (UrlHasPassword(url)) {
     status = Status::Of(Err::Access,
                         fmt::format("the database address {} holds a password: keep it in the password "
-                                    "file (~/.pgpass) or PGPASSWORD instead",
+                                    "file (~/.pgpass or PGPASSFILE), a service file or PGPASSWORD instead",
                                     c->where_));
     return nullptr;
   }
   std::string u(url);
-  // The URL may override the timeout; the encoding is ours.
-  const char* keys[] = {"connect_timeout", "dbname", "client_encoding", "application_name", nullptr};
-  const char* values[] = {"10", u.c_str(), "UTF8", "tolvan", nullptr};
-  c->conn_ = PQconnectdbParams(keys, values, 1);
+  // The address as libpq reads it (a URL or its keyword form), then a
+  // service file and the environment for what it leaves out; the encoding
+  // and the program's name are ours.
+  const char* keys[] = {"dbname", "client_encoding", "application_name", nullptr};
+  const char* values[] = {u.c_str(), "UTF8", "tolvan", nullptr};
+  c->conn_ = PQconnectStartParams(keys, values, 1);
   if (!c->conn_) {
     status = Status::Of(Err::Driver, "out of memory connecting to the database server");
+    return nullptr;
+  }
+  if (PQstatus(c->conn_) != CONNECTION_BAD && !AwaitConnection(c->conn_)) {
+    status = Status::Of(Err::Driver, fmt::format("cannot connect to {}: timeout expired", c->where_));
     return nullptr;
   }
   if (PQstatus(c->conn_) != CONNECTION_OK) {

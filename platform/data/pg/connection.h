@@ -2,10 +2,12 @@
 // A connection to a PostgreSQL server (libpq). One per thread, as with the
 // embedded database: a transaction belongs to the thread that began it.
 //
-// The server is named by a URL ("postgresql://user@host/db", or a local
-// socket: "postgresql://user@/db?host=/run/postgresql"). The password never
-// travels in the URL: libpq takes it from its password file or from the
-// environment, and no message of ours ever holds it.
+// The server is named as libpq names one: a URL ("postgresql://user@host/db",
+// or a local socket: "postgresql://user@/db?host=/run/postgresql") or its
+// keyword form ("service=shop", "host=/run/postgresql dbname=db"), with a
+// service file and the environment for what it leaves out. The password
+// never travels in the address: libpq takes it from its password file, a
+// service file or the environment, and no message of ours ever holds it.
 //
 // Every value reaches the server as a bound parameter; statement texts are
 // ours, built from schema names only. The one exception is a walk of many
@@ -32,9 +34,12 @@ struct pg_result;
 
 namespace tv::data::pg {
 
-// Whether a database setting names a server rather than a file.
+// Whether a database setting names a server rather than a file: a URL
+// (postgresql://, postgres://) or libpq's keyword form, a text whose part
+// before its first "=" is a word of letters and underscores, blanks allowed
+// around it ("service=shop", "host=/tmp dbname=x"); anything else is a file.
 bool IsServerUrl(std::string_view setting);
-// The URL as messages may show it: no password, whatever the URL held.
+// The address as messages may show it: no password, whatever it held.
 std::string RedactUrl(std::string_view url);
 
 // One bound parameter in text form; `null` sends SQL NULL.
@@ -71,8 +76,9 @@ class Result {
 class Connection {
  public:
   // Connects; a refused login, an unreachable server, a missing database or
-  // a URL that carries a password give null and a one-line Status naming the
-  // cause (never the password).
+  // an address that carries a password give null and a one-line Status naming
+  // the cause (never the password). The login waits connect_timeout seconds
+  // as the address, a service file or PGCONNECT_TIMEOUT gives it, else 10.
   static std::unique_ptr<Connection> Open(std::string_view url, Status& status);
   // Begins Open(url) on a thread of its own (the client library loaded, the
   // login, the connection's settings), so that the program goes on with its

@@ -2,9 +2,13 @@
 // server's URL, where demo-data builds the demo.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -193,6 +197,76 @@ TEST(PgHost, AReportTypeAddedAfterTheDatabaseWasMadeReachesIt) {
   auto [read, read_out] = run(reader, "read.txt", {std::string("PGPASSWORD=") + Cluster::Password()});
   ASSERT_EQ(read.exit_code, 0) << read.err;
   EXPECT_EQ(Slurp(read_out), Slurp(made_with));
+}
+
+// The server named as libpq names one besides its URL: the keyword form
+// (its Unix socket as host=/path), a service of a service file, given by
+// --database or by the data folder's database.url; each prints what the URL
+// prints. A password in the keyword form is refused as in the URL, a file
+// whose name holds "=" is named with its folder, and a service file's
+// connect_timeout is the login's wait.
+TEST(PgHost, AServerNamedInLibpqsKeywordFormOrAServiceIsTheOneReportsRead) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_keywords");
+  TempDir home;
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", url, "demo-data"}).exit_code, 0);
+  const std::string root = tv::testing::PgCluster::Root().string();
+  // A socket that takes a login and never answers it.
+  const std::filesystem::path silent = home.path() / "silent";
+  std::filesystem::create_directories(silent);
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sock = (silent / ".s.PGSQL.5432").string();
+  ASSERT_LT(sock.size(), sizeof(addr.sun_path));
+  std::memcpy(addr.sun_path, sock.c_str(), sock.size());
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0);
+  ASSERT_EQ(::listen(listening, 4), 0);
+  const auto services = home.path() / "services.conf";
+  std::ofstream(services) << "[tv_shop]\nhost=" << root << "\ndbname=host_keywords\nuser=tolvan\n"
+                          << "[tv_silent]\nhost=" << silent.string() << "\ndbname=x\nconnect_timeout=2\n";
+  const std::vector<std::string> env = {"PGSERVICEFILE=" + services.string()};
+  const auto labour = [&](const std::string& database, const std::string& name) {
+    const auto out = home.path() / name;
+    std::vector<std::string> args = {"--data", home.path().string()};
+    if (!database.empty()) args.insert(args.end(), {"--database", database});
+    args.insert(args.end(), {"--unattended", "run", "PrintLabour", "--to", "text", "--out", out.string()});
+    auto r = RunHost(args, env);
+    EXPECT_EQ(r.exit_code, 0) << database << ": " << r.err;
+    EXPECT_EQ(r.err, "") << database;
+    return Slurp(out);
+  };
+  const std::string by_url = labour(url, "url.txt");
+  ASSERT_FALSE(by_url.empty());
+  EXPECT_EQ(labour("host=" + root + " dbname=host_keywords user=tolvan", "keywords.txt"), by_url);
+  EXPECT_EQ(labour("service=tv_shop", "service.txt"), by_url);
+  std::ofstream(home.path() / "database.url") << "service=tv_shop\n";
+  EXPECT_EQ(labour("", "setting.txt"), by_url);
+  std::filesystem::remove(home.path() / "database.url");
+
+  const struct {
+    const char* what;
+    std::string database;
+    const char* says;
+  } refused[] = {
+      {"password", "service=tv_shop password=Kw-Pw-61", "holds a password"},
+      {"file named with its folder", "./a=b.db", "the database ./a=b.db does not exist"},
+      {"no keyword of libpq's", "a=b.db", "invalid connection option"},
+      {"the service's wait", "service=tv_silent", "timeout expired"},
+  };
+  for (const auto& c : refused) {
+    const auto out = home.path() / "refused.txt";
+    auto r = RunHost({"--data", home.path().string(), "--database", c.database, "--unattended", "run",
+                      "PrintLabour", "--to", "text", "--out", out.string()},
+                     env);
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(Lines(r.err), 1) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err.find("Kw-Pw-61"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
+  }
+  ::close(listening);
 }
 
 // The labour list read from the server prints exactly what it prints from
