@@ -16,6 +16,8 @@ const char* const kUsage =
     "  demo                      write the demo's reports and say where they are\n"
     "  demo-data [--force]       rebuild the demo database in the data folder; a database\n"
     "                            that is not the demo is replaced only with --force\n"
+    "  copy-database FILE        copy a database file (every table, stamps and designs) into\n"
+    "                            the server --database names, which holds none of its rows\n"
     "  design export TYPE DESIGN FILE | design import FILE\n"
     "                            move a stored design between the database and a JSON file\n"
     "  pdf OUT PAGE... [--title T] [--split N] [--encrypt OWNER:USER]\n"

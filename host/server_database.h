@@ -16,8 +16,10 @@ std::optional<std::string> DatabaseSetting(const std::filesystem::path& data_dir
 // Whether the run's database (--database, else the data folder's setting)
 // is a server rather than a database file.
 bool UsesServer(const Options& o);
-// Runs the command against the server; answers the exit code. demo-data
-// builds the demo there in one server transaction.
+// Runs the command against the server; answers the exit code, each in one
+// server transaction: demo-data builds the demo there; copy-database FILE
+// copies a database file into a server's database that holds none of the
+// library's rows.
 int RunOnServer(const Options& o);
 
 }  // namespace tv::host

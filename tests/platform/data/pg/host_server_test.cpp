@@ -199,6 +199,77 @@ TEST(PgHost, AReportTypeAddedAfterTheDatabaseWasMadeReachesIt) {
   EXPECT_EQ(Slurp(read_out), Slurp(made_with));
 }
 
+// copy-database copies a database file into a server's database that holds
+// none of the library's rows, in one transaction; a table there without a
+// row (made by hand, of another shape) is made again. Anything else is one
+// line and leaves the server's database as it was: no file or too many, a
+// file that is not there, a run without a server, a database that holds
+// data, a file that lacks one of the library's tables.
+TEST(PgHost, CopyDatabaseFillsAnEmptyDatabaseOnlyAndSaysWhyNotInOneLine) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_copy");
+  TempDir home;
+  const auto file = home.path() / "tolvan.db";
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "demo-data"}).exit_code, 0);
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  ASSERT_TRUE(conn->Exec("CREATE TABLE labour (x int)").ok());
+  const auto copy = [&](std::vector<std::string> args, const std::string& database) {
+    std::vector<std::string> all = {"--data", home.path().string()};
+    if (!database.empty()) all.insert(all.end(), {"--database", database});
+    all.push_back("copy-database");
+    all.insert(all.end(), args.begin(), args.end());
+    return RunHost(all);
+  };
+  const auto count = [&](const char* table) {
+    Result r;
+    return conn->Query(std::string("SELECT count(*) FROM ") + table, {}, r).ok() ? std::string(r.Text(0, 0))
+                                                                                 : std::string("none");
+  };
+  auto r = copy({file.string()}, url);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind(file.string() + " copied to " + url + ": ", 0), 0u) << r.out;
+  EXPECT_NE(count("labour"), "0");
+  EXPECT_NE(count("r_designctrl"), "0");
+  const std::string labour = count("labour");
+
+  const std::string other = Cluster::FreshDatabase("host_copy_none");
+  TempDir broken_home;
+  const auto broken = broken_home.path() / "broken.db";
+  std::filesystem::copy_file(file, broken);
+  {
+    auto db = Database::Open(broken, Database::Mode::OpenExisting, st);
+    ASSERT_TRUE(db) << st.message;
+    ASSERT_TRUE(db->Exec("DROP TABLE CAMPAIGN").ok());
+  }
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string database;
+    const char* says;
+  } refused[] = {
+      {"no file", {}, url, "copy-database takes the database file to copy"},
+      {"two files", {file.string(), file.string()}, url, "copy-database takes the database file to copy"},
+      {"no such file", {(home.path() / "none.db").string()}, url, "none.db does not exist"},
+      {"no server", {file.string()}, "", "copies into a server's database"},
+      {"data there", {file.string()}, url, "already holds data (the table"},
+      {"a table missing", {broken.string()}, other, "the table CAMPAIGN is missing"},
+  };
+  for (const auto& c : refused) {
+    r = copy(c.args, c.database);
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(Lines(r.err), 1) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.what;
+  }
+  EXPECT_EQ(count("labour"), labour);
+  auto none = Connection::Open(other, st);
+  ASSERT_TRUE(none) << st.message;
+  EXPECT_FALSE(none->HasTable("labour", st));
+}
+
 // The server named as libpq names one besides its URL: the keyword form
 // (its Unix socket as host=/path), a service of a service file, given by
 // --database or by the data folder's database.url; each prints what the URL
