@@ -134,9 +134,11 @@ constexpr const char* kCataloguesName = "tv_catalogues";
 // cost of the older form; whether its time order names its reader with the
 // schema (as the current day order does; one made before called it by its
 // name alone, which the server's own analysis of an index over the order,
-// run with no schema searched, cannot find); the schema; and how many of
+// run with no schema searched, cannot find); the schema; how many of
 // the two readers the server knows, from their setting, not to inline (one
-// made before had its body read at every use of an order only to find so).
+// made before had its body read at every use of an order only to find so);
+// and whether the login owns every table of the schema (or has its owner's
+// rights), as making an index over one asks: true where there is none yet.
 const std::string& OrderFunctionsAsk(bool listed_days) {
   const auto ask = [](std::string_view day_form) {
     return fmt::format(
@@ -145,9 +147,12 @@ const std::string& OrderFunctionsAsk(bool listed_days) {
         "('tv_record_text', 'tv_record_upper') AND strpos(p.prosrc, {}) > 0 AND NOT p.proisstrict), "
         "count(*) FILTER (WHERE p.proname = 'tv_record_time' AND strpos(p.prosrc, {}) > 0), "
         "current_schema(), count(*) FILTER (WHERE p.proname IN ('tv_record_day_of', 'tv_record_time_of') "
-        "AND p.proconfig IS NOT NULL) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = "
-        "p.pronamespace WHERE n.nspname = current_schema() AND p.proname IN ('tv_record_text', "
-        "'tv_record_upper', 'tv_record_day', 'tv_record_time', 'tv_record_day_of', 'tv_record_time_of')",
+        "AND p.proconfig IS NOT NULL), (SELECT COALESCE(bool_and(pg_catalog.pg_has_role(c.relowner, "
+        "'USAGE')), true) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace t ON t.oid = "
+        "c.relnamespace WHERE t.nspname = current_schema() AND c.relkind IN ('r', 'p')) FROM "
+        "pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = "
+        "current_schema() AND p.proname IN ('tv_record_text', 'tv_record_upper', 'tv_record_day', "
+        "'tv_record_time', 'tv_record_day_of', 'tv_record_time_of')",
         Literal(day_form), Literal(kNamedDayReader), Literal(kAsciiAlone), Literal(kNamedTimeReader));
   };
   static const std::string listed = ask(kListedDays), matched = ask(kMatchedDays);
@@ -1719,18 +1724,25 @@ bool Connection::OrderFunctions() {
     if (!asked && (!Query(OrderFunctionsAsk(ListedDays()), {}, r).ok() || r.Rows() != 1)) return false;
     order_functions_ = r.Text(0, 0) == "6" ? 1 : 0;
     TakeOrderForms(r.Text(0, 1), r.Text(0, 2), r.Text(0, 3), r.Text(0, 5), r.Text(0, 4));
+    owns_tables_ = r.Text(0, 6) == "t";
   }
   if (order_functions_ == 1) {
     // An earlier form of the day, time or text orders or of their readers
     // gives the same keys (their indexes stay true): the functions are made
-    // again where the user may, asked once a connection, and kept where not.
-    if (!order_forms_current_ && !optional_refused_ && !streaming_) {
+    // again by the tables' owner, asked once a connection, and kept where not.
+    if (!order_forms_current_ && owns_tables_ && !optional_refused_ && !streaming_) {
       order_forms_current_ = true;
       std::string forms;
       for (const auto& sql : OrderFunctionsDdl(Utf8(), ListedDays(), schema_)) forms += sql + ";";
       ExecOptional(InTransaction() ? forms : "BEGIN;" + forms + "COMMIT");
     }
     return true;
+  }
+  // Only the tables' owner makes them, as it makes their indexes: any other
+  // login sorts without them, and never asks the server to make them.
+  if (!owns_tables_) {
+    SortsWithoutOrders();
+    return false;
   }
   if (optional_refused_ || streaming_) return false;
   // A database made before them: made once, all of them or none.
@@ -1743,6 +1755,18 @@ bool Connection::OrderFunctions() {
     order_made_in_run_ = in_run;
   }
   return order_functions_ == 1;
+}
+
+void Connection::SortsWithoutOrders() const {
+  // Once a run, whichever of its connections finds them missing.
+  static std::once_flag said;
+  std::call_once(said, [&] {
+    std::fprintf(
+        stderr,
+        "tolvan: %s lacks order functions or indexes that only the owner of its tables may make: the "
+        "server sorts without them until a run as that owner makes them, as copy-database does\n",
+        where_.c_str());
+  });
 }
 
 Status Connection::ExecOptional(std::string_view sql) {

@@ -367,9 +367,18 @@ class Connection {
   // the server: asked once a connection, when first wanted or ahead
   // (AskOrderFunctionsAhead); a database made before them has them made
   // here, once (inside the run's transaction under a savepoint, so that a
-  // refusal costs the run nothing). False when they are missing and cannot
-  // be made: the caller then orders and compares another way.
+  // refusal costs the run nothing), by a login that owns its tables. False
+  // when they are missing and cannot be made: the caller then orders and
+  // compares another way; a login that does not own the tables says so once
+  // a run (SortsWithoutOrders).
   bool OrderFunctions();
+  // Whether the login owns every table of the schema (or has its owner's
+  // rights), as the question OrderFunctions asks found: only such a login
+  // makes the order functions and the tables' order indexes.
+  bool OwnsTables() const { return owns_tables_; }
+  // Says on stderr, once a run, that the database lacks order functions or
+  // indexes this login may not make, and who makes them.
+  void SortsWithoutOrders() const;
   // The question OrderFunctions asks, sent now without waiting (as RunAhead
   // sends a statement), its answer taken in when first wanted: the server
   // answers while the run goes on. Nothing where it is known or asked.
@@ -497,6 +506,7 @@ class Connection {
   // hash table (version 14 on): the day order's form then (ddl.h).
   bool ListedDays() const;
   bool order_made_in_run_ = false;  // made inside the run's open transaction
+  bool owns_tables_ = true;         // (OrderFunctions) the login owns the schema's tables
   bool optional_refused_ = false;
   std::int64_t lock_timeout_ = -1;  // as set on the server; -1 not known
   std::vector<std::string> own_cursors_;

@@ -21,6 +21,7 @@
 #include "platform/core/datetime.h"
 #include "platform/data/database.h"
 #include "platform/data/pg/connection.h"
+#include "platform/data/pg/ddl.h"
 #include "tests/platform/data/pg/cluster.h"
 #include "tests/support/costing_lines.h"
 #include "tests/support/read_back.h"
@@ -39,6 +40,17 @@ int Lines(const std::string& s) {
   int n = 0;
   for (char c : s) n += c == '\n';
   return n;
+}
+
+// A login of the cluster that is no superuser, with the cluster's password,
+// made the first time a test asks (logins are the cluster's, not a database's).
+void MakeLogin(Connection& conn, const std::string& name) {
+  Result roles;
+  const Param p{name};
+  ASSERT_TRUE(conn.Query("SELECT count(*) FROM pg_roles WHERE rolname = $1", {&p, 1}, roles).ok());
+  if (roles.Text(0, 0) != "0") return;
+  ASSERT_TRUE(
+      conn.Exec(fmt::format("CREATE ROLE {} LOGIN PASSWORD '{}'", Ident(name), Cluster::Password())).ok());
 }
 
 TEST(PgHost, DemoDataBuildsTheDemoOnTheServerOnceAndReplacesItOnlyWithForce) {
@@ -338,6 +350,102 @@ TEST(PgHost, AServerNamedInLibpqsKeywordFormOrAServiceIsTheOneReportsRead) {
     EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
   }
   ::close(listening);
+}
+
+// A database restored without its order functions (and so without the
+// indexes over them): a workstation's login that may create in the schema
+// but owns no table makes none of them, as its own or at all, and sends the
+// server nothing it would refuse; it says once a run that the server sorts
+// without them, and prints what the owner prints. The owner's run makes
+// them; an order index the database lacks later is the same.
+TEST(PgHost, OnlyTheTablesOwnerMakesTheOrderFunctionsAndIndexes) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_orders_owner");
+  TempDir home;
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", url, "demo-data"}).exit_code, 0);
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  ASSERT_NO_FATAL_FAILURE(MakeLogin(*conn, "orders_ws"));
+  for (const char* sql : {"GRANT SELECT ON ALL TABLES IN SCHEMA public TO orders_ws",
+                          "GRANT CREATE ON SCHEMA public TO orders_ws",
+                          "DROP FUNCTION tv_record_text, tv_record_upper, tv_record_day, tv_record_time, "
+                          "tv_record_day_of, tv_record_time_of CASCADE"})
+    ASSERT_TRUE(conn->Exec(sql).ok()) << sql;
+  const auto count = [&](const std::string& sql) {
+    Result r;
+    EXPECT_TRUE(conn->Query(sql, {}, r).ok()) << sql;
+    return r.Rows() ? std::string(r.Text(0, 0)) : std::string("?");
+  };
+  const std::string functions = "SELECT count(*) FROM pg_proc WHERE proname LIKE 'tv\\_record\\_%'";
+  // The users' table: every run reads it as it logs in.
+  const std::string user_orders =
+      "SELECT count(*) FROM pg_indexes WHERE tablename = 'ssec::user' AND indexdef LIKE '%tv_record_%'";
+  const std::filesystem::path log = tv::testing::PgCluster::Root() / "server.log";
+  const auto refusals = [&] {
+    int n = 0;
+    std::istringstream lines(Slurp(log));
+    for (std::string line; std::getline(lines, line);)
+      n += line.find("must be owner of") != std::string::npos;
+    return n;
+  };
+  std::string workstation = url;
+  workstation.replace(workstation.find("tolvan@"), 7, "orders_ws@");
+  const std::vector<std::string> password = {std::string("PGPASSWORD=") + Cluster::Password()};
+  const auto labour = [&](const std::string& login, const std::string& name) {
+    const auto out = home.path() / name;
+    auto r = RunHost({"--data", home.path().string(), "--database", login, "--unattended", "run",
+                      "PrintLabour", "--to", "text", "--out", out.string()},
+                     password);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return std::pair{r.err, Slurp(out)};
+  };
+  const std::string said = "tolvan: " + workstation + " lacks order functions or indexes that only the owner";
+  const int refused_before = refusals();
+  std::string printed;
+  for (const char* run : {"first.txt", "second.txt"}) {
+    SCOPED_TRACE(run);
+    const auto [err, out] = labour(workstation, run);
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_EQ(err.rfind(said, 0), 0u) << err;
+    EXPECT_NE(err.find("copy-database"), std::string::npos) << err;
+    EXPECT_EQ(count(functions), "0");
+    EXPECT_FALSE(out.empty());
+    printed = out;
+  }
+  EXPECT_EQ(refusals(), refused_before) << Slurp(log);
+
+  // The owner's run makes them, and says nothing of them.
+  const auto [owner_err, owner_out] = labour(url, "owner.txt");
+  EXPECT_EQ(owner_err, "");
+  EXPECT_EQ(owner_out, printed);
+  EXPECT_EQ(count(functions), "6");
+  const std::string made = count(user_orders);
+  EXPECT_NE(made, "0");
+  {
+    const auto [err, out] = labour(workstation, "after.txt");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out, printed);
+  }
+
+  // An order index missing while the functions stand.
+  Result index;
+  ASSERT_TRUE(conn->Query("SELECT indexname FROM pg_indexes WHERE tablename = 'ssec::user' AND indexdef LIKE "
+                          "'%tv_record_%' LIMIT 1",
+                          {}, index)
+                  .ok());
+  ASSERT_EQ(index.Rows(), 1);
+  ASSERT_TRUE(conn->Exec("DROP INDEX " + Ident(index.Text(0, 0))).ok());
+  {
+    const auto [err, out] = labour(workstation, "lacking.txt");
+    EXPECT_EQ(err.rfind(said, 0), 0u) << err;
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_EQ(out, printed);
+  }
+  EXPECT_EQ(refusals(), refused_before) << Slurp(log);
+  EXPECT_NE(count(user_orders), made);
+  EXPECT_EQ(labour(url, "owner-again.txt").first, "");
+  EXPECT_EQ(count(user_orders), made);
 }
 
 // The labour list read from the server prints exactly what it prints from
