@@ -68,6 +68,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "tolvan: %s\n", error.c_str());
     return 1;
   }
+  tv::host::SayWhenSortingWithoutOrders();
 
   // Building the demo on a server is the server's own command; every other
   // command runs in a session against the server as against a file.

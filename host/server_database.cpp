@@ -47,6 +47,16 @@ std::string ServerUrl(const Options& o) {
   return o.data_dir ? DatabaseSetting(*o.data_dir).value_or("") : "";
 }
 
+void SayWhenSortingWithoutOrders() {
+  data::pg::Connection::WhenSortingWithoutOrders([](const std::string& where) {
+    std::fprintf(
+        stderr,
+        "tolvan: %s lacks order functions or indexes that only the owner of its tables may make: the "
+        "server sorts without them until a run as that owner makes them, as copy-database does\n",
+        where.c_str());
+  });
+}
+
 namespace {
 
 int Fail(const std::string& line) {
@@ -133,7 +143,7 @@ int CopyDatabase(const fs::path& file, data::Database& server) {
   // Any of the library's tables with a row: one question of those the
   // server has.
   std::string tables;
-  for (const auto& t : LibraryTables()) tables += (tables.empty() ? "" : ",") + t;
+  for (const auto& t : LibraryTables()) tables += (tables.empty() ? "\"" : ",\"") + t + "\"";
   data::pg::Result present;
   const data::pg::Param names{"{" + tables + "}"};
   data::Status st = conn.Query(

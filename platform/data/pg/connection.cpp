@@ -1757,15 +1757,24 @@ bool Connection::OrderFunctions() {
   return order_functions_ == 1;
 }
 
+namespace {
+// What the program says of a login that sorts without the order functions
+// or indexes (WhenSortingWithoutOrders); set before any connection is made.
+std::function<void(const std::string&)>& SortingWithoutOrders() {
+  static std::function<void(const std::string&)> say;
+  return say;
+}
+}  // namespace
+
+void Connection::WhenSortingWithoutOrders(std::function<void(const std::string& where)> say) {
+  SortingWithoutOrders() = std::move(say);
+}
+
 void Connection::SortsWithoutOrders() const {
   // Once a run, whichever of its connections finds them missing.
   static std::once_flag said;
   std::call_once(said, [&] {
-    std::fprintf(
-        stderr,
-        "tolvan: %s lacks order functions or indexes that only the owner of its tables may make: the "
-        "server sorts without them until a run as that owner makes them, as copy-database does\n",
-        where_.c_str());
+    if (const auto& say = SortingWithoutOrders()) say(where_);
   });
 }
 

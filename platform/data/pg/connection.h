@@ -376,9 +376,12 @@ class Connection {
   // rights), as the question OrderFunctions asks found: only such a login
   // makes the order functions and the tables' order indexes.
   bool OwnsTables() const { return owns_tables_; }
-  // Says on stderr, once a run, that the database lacks order functions or
-  // indexes this login may not make, and who makes them.
+  // That the database lacks order functions or indexes this login may not
+  // make: said once a run, by what WhenSortingWithoutOrders set.
   void SortsWithoutOrders() const;
+  // What the program says then, with the connection's address (redacted):
+  // set before the first connection is made; none set, nothing is said.
+  static void WhenSortingWithoutOrders(std::function<void(const std::string& where)> say);
   // The question OrderFunctions asks, sent now without waiting (as RunAhead
   // sends a statement), its answer taken in when first wanted: the server
   // answers while the run goes on. Nothing where it is known or asked.
