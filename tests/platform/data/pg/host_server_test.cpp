@@ -310,12 +310,15 @@ TEST(PgHost, AServerNamedInLibpqsKeywordFormOrAServiceIsTheOneReportsRead) {
   std::ofstream(services) << "[tv_shop]\nhost=" << root << "\ndbname=host_keywords\nuser=tolvan\n"
                           << "[tv_silent]\nhost=" << silent.string() << "\ndbname=x\nconnect_timeout=2\n";
   const std::vector<std::string> env = {"PGSERVICEFILE=" + services.string()};
-  const auto labour = [&](const std::string& database, const std::string& name) {
+  const auto labour = [&](const std::string& database, const std::string& name,
+                          const std::vector<std::string>& more_env = {}) {
     const auto out = home.path() / name;
     std::vector<std::string> args = {"--data", home.path().string()};
     if (!database.empty()) args.insert(args.end(), {"--database", database});
     args.insert(args.end(), {"--unattended", "run", "PrintLabour", "--to", "text", "--out", out.string()});
-    auto r = RunHost(args, env);
+    std::vector<std::string> all_env = env;
+    all_env.insert(all_env.end(), more_env.begin(), more_env.end());
+    auto r = RunHost(args, all_env);
     EXPECT_EQ(r.exit_code, 0) << database << ": " << r.err;
     EXPECT_EQ(r.err, "") << database;
     return Slurp(out);
@@ -324,6 +327,8 @@ TEST(PgHost, AServerNamedInLibpqsKeywordFormOrAServiceIsTheOneReportsRead) {
   ASSERT_FALSE(by_url.empty());
   EXPECT_EQ(labour("host=" + root + " dbname=host_keywords user=tolvan", "keywords.txt"), by_url);
   EXPECT_EQ(labour("service=tv_shop", "service.txt"), by_url);
+  // The service from the environment, for what the address leaves out.
+  EXPECT_EQ(labour("dbname=host_keywords", "environment.txt", {"PGSERVICE=tv_shop"}), by_url);
   std::ofstream(home.path() / "database.url") << "service=tv_shop\n";
   EXPECT_EQ(labour("", "setting.txt"), by_url);
   std::filesystem::remove(home.path() / "database.url");
@@ -337,6 +342,9 @@ TEST(PgHost, AServerNamedInLibpqsKeywordFormOrAServiceIsTheOneReportsRead) {
       {"file named with its folder", "./a=b.db", "the database ./a=b.db does not exist"},
       {"no keyword of libpq's", "a=b.db", "invalid connection option"},
       {"the service's wait", "service=tv_silent", "timeout expired"},
+      // libpq's parameters reach it as they are (a socket takes no TLS:
+      // a value it refuses shows it).
+      {"sslmode", "service=tv_shop sslmode=bogus", "invalid sslmode value"},
   };
   for (const auto& c : refused) {
     const auto out = home.path() / "refused.txt";
