@@ -68,10 +68,18 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "tolvan: %s\n", error.c_str());
     return 1;
   }
+  tv::host::SayWhenSortingWithoutOrders();
 
   // Building the demo on a server is the server's own command; every other
   // command runs in a session against the server as against a file.
   if (opts->command == "demo-data" && tv::host::UsesServer(*opts)) return tv::host::RunOnServer(*opts);
+  if (opts->command == "copy-database") {
+    if (tv::host::UsesServer(*opts)) return tv::host::RunOnServer(*opts);
+    std::fprintf(stderr,
+                 "tolvan: copy-database copies into a server's database: name it with --database SERVER "
+                 "(or in the data folder's database.url)\n");
+    return 1;
+  }
 
   tv::host::Session session(*opts);
   // A command that calls the library loads it while a server is reached

@@ -7,7 +7,7 @@
 namespace tv::host {
 
 struct Options {
-  std::string command;            // list, run, demo-data, design, pdf, help, version
+  std::string command;            // list, run, demo-data, copy-database, design, pdf, help, version
   std::vector<std::string> args;  // what follows the command
   std::optional<std::string> data_dir, local_ini, window_ini, library;
   std::optional<std::string> database;  // a database file, or a server: postgresql://...

@@ -1,5 +1,6 @@
 #include "host/server_database.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +47,16 @@ std::string ServerUrl(const Options& o) {
   return o.data_dir ? DatabaseSetting(*o.data_dir).value_or("") : "";
 }
 
+void SayWhenSortingWithoutOrders() {
+  data::pg::Connection::WhenSortingWithoutOrders([](const std::string& where) {
+    std::fprintf(
+        stderr,
+        "tolvan: %s lacks order functions or indexes that only the owner of its tables may make: the "
+        "server sorts without them until a run as that owner makes them, as copy-database does\n",
+        where.c_str());
+  });
+}
+
 namespace {
 
 int Fail(const std::string& line) {
@@ -53,8 +64,37 @@ int Fail(const std::string& line) {
   return 1;
 }
 
+// The library's tables: every file the dictionary knows (an alias's table
+// once), and the designs' own tables beside them.
+std::vector<std::string> LibraryTables() {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < dictionary::Files().size(); ++i) {
+    std::string name = data::pg::TableName(*dictionary::SchemaOf(i));
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
+  }
+  for (const char* design : designer::kDesignContentTables) out.push_back(data::pg::Name(design));
+  return out;
+}
+
+// Copies the database file `file` to the server in one transaction: every
+// table of the dictionary's files made from its schema (its key, order and
+// covering indexes, and the order functions with the first), its rows under
+// their own ids, its identity numbered past them; the designs' own tables
+// after them. `replace` drops a table the server has of the same name first.
+// The server has all of it or none.
+data::Status CopyFileToServer(const fs::path& file, data::Database& server, bool replace,
+                              std::int64_t& rows) {
+  data::Status st;
+  std::shared_ptr<data::Database> db = data::Database::Open(file, data::Database::Mode::OpenExisting, st);
+  if (!db) return st;
+  std::vector<std::shared_ptr<const data::Schema>> schemas;
+  for (std::size_t i = 0; i < dictionary::Files().size(); ++i) schemas.push_back(dictionary::SchemaOf(i));
+  return data::pg::CopyToServer(db, *server.server(), schemas, replace, &rows,
+                                [&] { return designer::CopyDesignContent(*db, server); });
+}
+
 // The demo is made as a database file in a private folder, then copied to
-// the server in one transaction: the server has all of it or none.
+// the server as a database file is.
 int DemoOnServer(const Options& o, data::Database& server) {
   data::pg::Connection& conn = *server.server();
   data::Status st;
@@ -88,26 +128,63 @@ int DemoOnServer(const Options& o, data::Database& server) {
     return Fail("cannot use the data folder " + data.string() + ": " + (ec ? ec.message() : "not a folder"));
   auto made = dictionary::CreateDemoDatabase(dir / dictionary::kDatabaseFileName, data);
   if (!made.ok) return Fail("cannot create the demo database: " + made.message);
-  std::shared_ptr<data::Database> db =
-      data::Database::Open(dir / dictionary::kDatabaseFileName, data::Database::Mode::OpenExisting, st);
-  if (!db) return Fail(st.message);
-  std::vector<std::shared_ptr<const data::Schema>> schemas;
-  for (std::size_t i = 0; i < dictionary::Files().size(); ++i) schemas.push_back(dictionary::SchemaOf(i));
   std::int64_t rows = 0;
-  // The designs' own tables go along, in the same transaction.
-  st = data::pg::CopyToServer(db, conn, schemas, o.force, &rows,
-                              [&] { return designer::CopyDesignContent(*db, server); });
+  st = CopyFileToServer(dir / dictionary::kDatabaseFileName, server, o.force, rows);
   if (!st.ok()) return Fail("cannot build the demo on " + conn.where() + ": " + st.message);
   std::printf("%s\n", conn.where().c_str());
+  return 0;
+}
+
+// tolvan --database SERVER copy-database FILE: the file into a server's
+// database that holds none of the library's rows (its tables, if it has
+// them, are made again).
+int CopyDatabase(const fs::path& file, data::Database& server) {
+  data::pg::Connection& conn = *server.server();
+  // Any of the library's tables with a row: one question of those the
+  // server has.
+  std::string tables;
+  for (const auto& t : LibraryTables()) tables += (tables.empty() ? "\"" : ",\"") + t + "\"";
+  data::pg::Result present;
+  const data::pg::Param names{"{" + tables + "}"};
+  data::Status st = conn.Query(
+      "SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = "
+      "ANY($1::text[]) ORDER BY tablename",
+      {&names, 1}, present);
+  if (!st.ok()) return Fail(st.message);
+  std::string held;
+  for (int i = 0; i < present.Rows(); ++i)
+    held += std::string(held.empty() ? "" : " UNION ALL ") + "SELECT " +
+            data::pg::Literal(present.Text(i, 0)) + " WHERE EXISTS (SELECT 1 FROM " +
+            data::pg::Ident(present.Text(i, 0)) + ")";
+  if (!held.empty()) {
+    data::pg::Result full;
+    if (st = conn.Query(held + " LIMIT 1", {}, full); !st.ok()) return Fail(st.message);
+    if (full.Rows() > 0)
+      return Fail(conn.where() + " already holds data (the table " + std::string(full.Text(0, 0)) +
+                  " has rows): copy-database copies into a database without any");
+  }
+  std::int64_t rows = 0;
+  st = CopyFileToServer(file, server, true, rows);
+  if (!st.ok()) return Fail("cannot copy " + file.string() + " to " + conn.where() + ": " + st.message);
+  std::printf("%s copied to %s: %lld records and the designs\n", file.string().c_str(), conn.where().c_str(),
+              static_cast<long long>(rows));
   return 0;
 }
 
 }  // namespace
 
 int RunOnServer(const Options& o) {
+  // What the command is given is held to it before the server is reached.
+  const bool copy = o.command == "copy-database";
+  if (copy && o.args.size() != 1)
+    return Fail("copy-database takes the database file to copy: tolvan --database SERVER copy-database FILE");
+  std::error_code ec;
+  if (copy && !fs::is_regular_file(o.args[0], ec))
+    return Fail("the database " + o.args[0] + " does not exist");
   data::Status st;
   auto server = data::Database::Connect(ServerUrl(o), data::Database::Mode::Create, st);
   if (!server) return Fail(st.message);
+  if (copy) return CopyDatabase(o.args[0], *server);
   return DemoOnServer(o, *server);
 }
 

@@ -20,8 +20,14 @@ std::optional<std::string> DatabaseSetting(const std::filesystem::path& data_dir
 // Whether the run's database (--database, else the data folder's setting)
 // is a server rather than a database file.
 bool UsesServer(const Options& o);
-// Runs the command against the server; answers the exit code. demo-data
-// builds the demo there in one server transaction.
+// Has a run on a server say once, in one line on stderr, that the server
+// sorts without the order functions or indexes its database lacks, which
+// only the tables' owner may make (pg::Connection::WhenSortingWithoutOrders).
+void SayWhenSortingWithoutOrders();
+// Runs the command against the server; answers the exit code, each in one
+// server transaction: demo-data builds the demo there; copy-database FILE
+// copies a database file into a server's database that holds none of the
+// library's rows.
 int RunOnServer(const Options& o);
 
 }  // namespace tv::host

@@ -310,10 +310,13 @@ bool Session::CheckOutputs(const fs::path& data_dir, std::string& error) {
   // The data folder's settings, and the files that hold passwords.
   for (const char* name : {"mail.ini", "Rwizard.ini", "Qwizard.ini", "database.url"})
     kept.push_back(data_dir / name);
-  if (const char* pgpass = std::getenv("PGPASSFILE"); pgpass != nullptr && *pgpass != '\0')
-    kept.emplace_back(pgpass);
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+  // The server's password file and service file (which may hold one too).
+  for (const char* named : {"PGPASSFILE", "PGSERVICEFILE"})
+    if (const char* file = std::getenv(named); file != nullptr && *file != '\0') kept.emplace_back(file);
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
     kept.push_back(fs::path(home) / ".pgpass");
+    kept.push_back(fs::path(home) / ".pg_service.conf");
+  }
   if (options_.script) kept.emplace_back(*options_.script);
   std::error_code ec;
   if (auto self = fs::read_symlink("/proc/self/exe", ec); !ec) kept.push_back(self);
@@ -756,13 +759,11 @@ int Session::Run(const ReportLibrary& lib) {
   previewer::ResetLastPreviews();
   int rc = Call(lib, *e, {options_.args.begin() + 1, options_.args.end()}, &result);
   // Pages shown and closed, nothing printed or saved: a run that completed
-  // but wrote nothing says so; one that wrote its documents' own files says
-  // that it printed nothing of what it showed.
-  if (const auto shown = previewer::LastPreviews(); rc == kCompleted && shown.previews > 0 && !shown.output)
-    std::fprintf(stderr, "tolvan: %s: previewed %zu page%s; %s: add --to and --out\n",
-                 options_.args.front().c_str(), shown.pages, shown.pages == 1 ? "" : "s",
-                 shown.own_output ? "neither printed nor saved (its documents' own files were written)"
-                                  : "nothing written");
+  // but wrote nothing, not even its documents' own files, says so.
+  if (const auto shown = previewer::LastPreviews();
+      rc == kCompleted && shown.previews > 0 && !shown.output && !shown.own_output)
+    std::fprintf(stderr, "tolvan: %s: previewed %zu page%s; nothing written: add --to and --out\n",
+                 options_.args.front().c_str(), shown.pages, shown.pages == 1 ? "" : "s");
   // The answer is the report's text: the terminal gets it as UTF-8.
   if (!result.empty()) std::printf("%s\n", os::SystemPath(result).c_str());
   return rc;

@@ -309,7 +309,7 @@ Status EnsureDesignTables(data::Database& db) {
 }
 
 Status CopyDesignContent(data::Database& from, data::Database& to) {
-  static constexpr const char* kTables[] = {"R_DESIGNRPT", "R_DESIGNBAND", "R_DESIGNCTRL"};
+  const auto& kTables = kDesignContentTables;
   for (std::size_t t = 0; t < std::size(kTables); ++t) {
     if (auto st = to.Exec(fmt::format("DROP TABLE IF EXISTS {}", kTables[t])); !st.ok()) return st;
     if (auto st = to.Exec(kContentDdl[t]); !st.ok()) return st;

@@ -43,8 +43,11 @@ struct DesignRecord {
 // files when the database has none yet (a fresh test database), with the
 // columns the file driver gives them.
 data::Status EnsureDesignTables(data::Database& db);
-// Copies the designs' own tables (pages, bands, controls) from one database
-// to another, replacing them there.
+// The designs' own tables (pages, bands, controls), which no data file of
+// the dictionary describes.
+inline constexpr const char* kDesignContentTables[] = {"R_DESIGNRPT", "R_DESIGNBAND", "R_DESIGNCTRL"};
+// Copies the designs' own tables from one database to another, replacing
+// them there.
 data::Status CopyDesignContent(data::Database& from, data::Database& to);
 
 // Report types are found by name without regard to case: procedures ask for

@@ -53,6 +53,10 @@ TEST_F(DocumentFiles, FilenameNeverReplacesAFileTheRunKeeps) {
   std::ofstream(script) << "";
   std::ofstream(data() / "mail.ini") << "[Mail]\n";
   fs::create_hard_link(data() / "tolvan.db", dir.path() / "other-name.pdf");
+  // The server's service file, which may hold a password.
+  const fs::path services = dir.path() / "services.conf";
+  std::ofstream(services) << "[shop]\nhost=/nonexistent\n";
+  ::setenv("PGSERVICEFILE", services.c_str(), 1);
   const struct {
     std::string filename;
     fs::path kept;  // the file that must stay as it was (or stay absent)
@@ -65,6 +69,7 @@ TEST_F(DocumentFiles, FilenameNeverReplacesAFileTheRunKeeps) {
       {(data() / "Rwizard.ini").string(), data() / "Rwizard.ini"},
       {(data() / "mail.ini").string(), data() / "mail.ini"},
       {script.string(), script},
+      {services.string(), services},
       {(dir.path() / "t.txt").string(), dir.path() / "t.txt"},
   };
   for (const auto& c : cases) {
@@ -82,6 +87,7 @@ TEST_F(DocumentFiles, FilenameNeverReplacesAFileTheRunKeeps) {
     }
     EXPECT_EQ(Printed(), "");
   }
+  ::unsetenv("PGSERVICEFILE");
 }
 
 // A relative FILENAME is a file of the documents folder: when that folder is

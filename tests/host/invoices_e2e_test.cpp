@@ -137,16 +137,12 @@ TEST_F(InvoicesThroughHost, ADocumentThatCannotBeReadBackIsSaidUnstamped) {
 }
 
 // A printed twin asked for PDFs writes each invoice's own: the run made its
-// output, and does not end saying it only previewed, but that the pages it
-// showed were neither printed nor saved (the preview had no answer); with
-// the pages saved it ends without a word.
-TEST_F(InvoicesThroughHost, APdfRunOfTheTaggedInvoicesSaysWhatBecameOfItsPages) {
+// output, and does not end saying it only previewed (the preview had no
+// answer), nor with the pages saved.
+TEST_F(InvoicesThroughHost, APdfRunOfTheTaggedInvoicesEndsWithoutAWord) {
   auto r = RunRequest("PrintInvoices", "OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1", {"--tag", "8=101,106"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(
-      r.err,
-      "tolvan: PrintInvoices: previewed 2 pages; neither printed nor saved (its documents' own files were "
-      "written): add --to and --out\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_TRUE(fs::is_regular_file(invoices() / "1234.pdf"));
   EXPECT_TRUE(fs::is_regular_file(invoices() / "2001.pdf"));
   const fs::path pages = data() / "pages.pdf";

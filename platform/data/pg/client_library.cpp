@@ -16,8 +16,12 @@ const LazyLibrary& ClientLibrary() {
 #define TV_PQ(ret, name, params, args) \
   TV_LAZY_FUNCTION(tv::data::pg::ClientLibrary(), ret, name, params, args)
 
-TV_PQ(PGconn*, PQconnectdbParams, (const char* const* keywords, const char* const* values, int expand_dbname),
+TV_PQ(PGconn*, PQconnectStartParams,
+      (const char* const* keywords, const char* const* values, int expand_dbname),
       (keywords, values, expand_dbname))
+TV_PQ(PostgresPollingStatusType, PQconnectPoll, (PGconn * conn), (conn))
+TV_PQ(int, PQsocket, (const PGconn* conn), (conn))
+TV_PQ(PQconninfoOption*, PQconninfo, (PGconn * conn), (conn))
 TV_PQ(void, PQfinish, (PGconn * conn), (conn))
 TV_PQ(PQconninfoOption*, PQconninfoParse, (const char* conninfo, char** errmsg), (conninfo, errmsg))
 TV_PQ(void, PQconninfoFree, (PQconninfoOption * options), (options))

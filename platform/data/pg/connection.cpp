@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -53,6 +57,50 @@ void ScrubSecrets(std::string& text) {
   if (const char* pw = std::getenv("PGPASSWORD")) Scrub(text, pw);
 }
 
+// The seconds a login may take: connect_timeout as the address, a service
+// file or PGCONNECT_TIMEOUT gives it (libpq's own reading: 0 or below waits
+// for good, 1 is 2), else 10.
+int ConnectSeconds(PGconn* conn) {
+  std::string given;
+  if (PQconninfoOption* opts = PQconninfo(conn)) {
+    for (auto* o = opts; o->keyword; ++o)
+      if (std::string_view(o->keyword) == "connect_timeout" && o->val) given = o->val;
+    PQconninfoFree(opts);
+  }
+  if (given.empty()) return 10;
+  int seconds = 0;
+  const auto [end, ec] = std::from_chars(given.data(), given.data() + given.size(), seconds);
+  // A value libpq cannot read has failed the login already.
+  if (ec != std::errc{} || end != given.data() + given.size()) return 10;
+  return seconds <= 0 ? 0 : std::max(seconds, 2);
+}
+
+// Drives a login begun with PQconnectStartParams to its end, made or
+// refused; false where it ran out of time first.
+bool AwaitConnection(PGconn* conn) {
+  const int seconds = ConnectSeconds(conn);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  // As libpq asks: at first as if it had asked to write.
+  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+    pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    int wait = -1;
+    if (seconds > 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      wait = static_cast<int>(std::min<std::int64_t>(left.count(), 60'000));
+    }
+    if (fd.fd >= 0) {
+      const int ready = ::poll(&fd, 1, wait);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) continue;  // the deadline is looked at again
+    }
+    state = PQconnectPoll(conn);
+  }
+  return true;
+}
+
 bool UrlHasPassword(std::string_view url) {
   std::string u(url);
   char* err = nullptr;
@@ -86,9 +134,11 @@ constexpr const char* kCataloguesName = "tv_catalogues";
 // cost of the older form; whether its time order names its reader with the
 // schema (as the current day order does; one made before called it by its
 // name alone, which the server's own analysis of an index over the order,
-// run with no schema searched, cannot find); the schema; and how many of
+// run with no schema searched, cannot find); the schema; how many of
 // the two readers the server knows, from their setting, not to inline (one
-// made before had its body read at every use of an order only to find so).
+// made before had its body read at every use of an order only to find so);
+// and whether the login owns every table of the schema (or has its owner's
+// rights), as making an index over one asks: true where there is none yet.
 const std::string& OrderFunctionsAsk(bool listed_days) {
   const auto ask = [](std::string_view day_form) {
     return fmt::format(
@@ -97,9 +147,12 @@ const std::string& OrderFunctionsAsk(bool listed_days) {
         "('tv_record_text', 'tv_record_upper') AND strpos(p.prosrc, {}) > 0 AND NOT p.proisstrict), "
         "count(*) FILTER (WHERE p.proname = 'tv_record_time' AND strpos(p.prosrc, {}) > 0), "
         "current_schema(), count(*) FILTER (WHERE p.proname IN ('tv_record_day_of', 'tv_record_time_of') "
-        "AND p.proconfig IS NOT NULL) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = "
-        "p.pronamespace WHERE n.nspname = current_schema() AND p.proname IN ('tv_record_text', "
-        "'tv_record_upper', 'tv_record_day', 'tv_record_time', 'tv_record_day_of', 'tv_record_time_of')",
+        "AND p.proconfig IS NOT NULL), (SELECT COALESCE(bool_and(pg_catalog.pg_has_role(c.relowner, "
+        "'USAGE')), true) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace t ON t.oid = "
+        "c.relnamespace WHERE t.nspname = current_schema() AND c.relkind IN ('r', 'p')) FROM "
+        "pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = "
+        "current_schema() AND p.proname IN ('tv_record_text', 'tv_record_upper', 'tv_record_day', "
+        "'tv_record_time', 'tv_record_day_of', 'tv_record_time_of')",
         Literal(day_form), Literal(kNamedDayReader), Literal(kAsciiAlone), Literal(kNamedTimeReader));
   };
   static const std::string listed = ask(kListedDays), matched = ask(kMatchedDays);
@@ -129,14 +182,62 @@ Err ErrOfState(std::string_view state) {
 
 }  // namespace
 
+namespace {
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool KeywordChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+// libpq's keyword form with its password's value written as "***": each
+// "keyword = value", the value quoted ('...', with \' and \\ inside) or up
+// to the next blank, the rest kept as it was written.
+std::string RedactKeywords(std::string_view s) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && Blank(s[i])) out += s[i++];
+    const std::size_t word = i;
+    while (i < s.size() && !Blank(s[i]) && s[i] != '=') ++i;
+    const std::string_view keyword = s.substr(word, i - word);
+    out += keyword;
+    while (i < s.size() && Blank(s[i])) out += s[i++];
+    if (i >= s.size() || s[i] != '=') continue;
+    out += s[i++];
+    while (i < s.size() && Blank(s[i])) out += s[i++];
+    const std::size_t value = i;
+    if (i < s.size() && s[i] == '\'') {
+      for (++i; i < s.size() && s[i] != '\''; ++i)
+        if (s[i] == '\\' && i + 1 < s.size()) ++i;
+      if (i < s.size()) ++i;
+    } else {
+      for (; i < s.size() && !Blank(s[i]); ++i)
+        if (s[i] == '\\' && i + 1 < s.size()) ++i;
+    }
+    out += keyword == "password" ? std::string_view("***") : s.substr(value, i - value);
+  }
+  return out;
+}
+
+}  // namespace
+
 bool IsServerUrl(std::string_view s) {
-  return s.starts_with("postgresql://") || s.starts_with("postgres://");
+  if (s.starts_with("postgresql://") || s.starts_with("postgres://")) return true;
+  // libpq's keyword form: a word of letters and underscores, then "="
+  // (blanks allowed around it). A file whose name begins so is named with
+  // its folder ("./a=b.db").
+  std::size_t i = 0;
+  while (i < s.size() && Blank(s[i])) ++i;
+  const std::size_t word = i;
+  while (i < s.size() && KeywordChar(s[i])) ++i;
+  if (i == word) return false;
+  while (i < s.size() && Blank(s[i])) ++i;
+  return i < s.size() && s[i] == '=';
 }
 
 std::string RedactUrl(std::string_view url) {
+  if (!url.starts_with("postgresql://") && !url.starts_with("postgres://"))
+    return IsServerUrl(url) ? RedactKeywords(url) : std::string(url);
   // scheme://[user[:password]@]host...: the password, if any, goes.
   std::size_t scheme = url.find("://");
-  if (scheme == std::string_view::npos) return std::string(url);
   std::size_t start = scheme + 3;
   std::size_t end = url.find_first_of("/?", start);
   std::string_view authority =
@@ -295,8 +396,9 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
   c->where_ = RedactUrl(url);
   c->url_ = std::string(url);
   if (!IsServerUrl(url)) {
-    status = Status::Of(Err::Access,
-                        fmt::format("{} is not a database server address (postgresql://...)", c->where_));
+    status = Status::Of(
+        Err::Access,
+        fmt::format("{} is not a database server address (postgresql://... or service=...)", c->where_));
     return nullptr;
   }
   if (std::string why; !ClientLibrary().Load(why)) {
@@ -308,17 +410,23 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
   if (UrlHasPassword(url)) {
     status = Status::Of(Err::Access,
                         fmt::format("the database address {} holds a password: keep it in the password "
-                                    "file (~/.pgpass) or PGPASSWORD instead",
+                                    "file (~/.pgpass or PGPASSFILE), a service file or PGPASSWORD instead",
                                     c->where_));
     return nullptr;
   }
   std::string u(url);
-  // The URL may override the timeout; the encoding is ours.
-  const char* keys[] = {"connect_timeout", "dbname", "client_encoding", "application_name", nullptr};
-  const char* values[] = {"10", u.c_str(), "UTF8", "tolvan", nullptr};
-  c->conn_ = PQconnectdbParams(keys, values, 1);
+  // The address as libpq reads it (a URL or its keyword form), then a
+  // service file and the environment for what it leaves out; the encoding
+  // and the program's name are ours.
+  const char* keys[] = {"dbname", "client_encoding", "application_name", nullptr};
+  const char* values[] = {u.c_str(), "UTF8", "tolvan", nullptr};
+  c->conn_ = PQconnectStartParams(keys, values, 1);
   if (!c->conn_) {
     status = Status::Of(Err::Driver, "out of memory connecting to the database server");
+    return nullptr;
+  }
+  if (PQstatus(c->conn_) != CONNECTION_BAD && !AwaitConnection(c->conn_)) {
+    status = Status::Of(Err::Driver, fmt::format("cannot connect to {}: timeout expired", c->where_));
     return nullptr;
   }
   if (PQstatus(c->conn_) != CONNECTION_OK) {
@@ -1729,18 +1837,25 @@ bool Connection::OrderFunctions() {
     if (!asked && (!Query(OrderFunctionsAsk(ListedDays()), {}, r).ok() || r.Rows() != 1)) return false;
     order_functions_ = r.Text(0, 0) == "6" ? 1 : 0;
     TakeOrderForms(r.Text(0, 1), r.Text(0, 2), r.Text(0, 3), r.Text(0, 5), r.Text(0, 4));
+    owns_tables_ = r.Text(0, 6) == "t";
   }
   if (order_functions_ == 1) {
     // An earlier form of the day, time or text orders or of their readers
     // gives the same keys (their indexes stay true): the functions are made
-    // again where the user may, asked once a connection, and kept where not.
-    if (!order_forms_current_ && !optional_refused_ && !streaming_) {
+    // again by the tables' owner, asked once a connection, and kept where not.
+    if (!order_forms_current_ && owns_tables_ && !optional_refused_ && !streaming_) {
       order_forms_current_ = true;
       std::string forms;
       for (const auto& sql : OrderFunctionsDdl(Utf8(), ListedDays(), schema_)) forms += sql + ";";
       ExecOptional(InTransaction() ? forms : "BEGIN;" + forms + "COMMIT");
     }
     return true;
+  }
+  // Only the tables' owner makes them, as it makes their indexes: any other
+  // login sorts without them, and never asks the server to make them.
+  if (!owns_tables_) {
+    SortsWithoutOrders();
+    return false;
   }
   if (optional_refused_ || streaming_) return false;
   // A database made before them: made once, all of them or none.
@@ -1753,6 +1868,27 @@ bool Connection::OrderFunctions() {
     order_made_in_run_ = in_run;
   }
   return order_functions_ == 1;
+}
+
+namespace {
+// What the program says of a login that sorts without the order functions
+// or indexes (WhenSortingWithoutOrders); set before any connection is made.
+std::function<void(const std::string&)>& SortingWithoutOrders() {
+  static std::function<void(const std::string&)> say;
+  return say;
+}
+}  // namespace
+
+void Connection::WhenSortingWithoutOrders(std::function<void(const std::string& where)> say) {
+  SortingWithoutOrders() = std::move(say);
+}
+
+void Connection::SortsWithoutOrders() const {
+  // Once a run, whichever of its connections finds them missing.
+  static std::once_flag said;
+  std::call_once(said, [&] {
+    if (const auto& say = SortingWithoutOrders()) say(where_);
+  });
 }
 
 Status Connection::ExecOptional(std::string_view sql) {

@@ -2,10 +2,12 @@
 // A connection to a PostgreSQL server (libpq). One per thread, as with the
 // embedded database: a transaction belongs to the thread that began it.
 //
-// The server is named by a URL ("postgresql://user@host/db", or a local
-// socket: "postgresql://user@/db?host=/run/postgresql"). The password never
-// travels in the URL: libpq takes it from its password file or from the
-// environment, and no message of ours ever holds it.
+// The server is named as libpq names one: a URL ("postgresql://user@host/db",
+// or a local socket: "postgresql://user@/db?host=/run/postgresql") or its
+// keyword form ("service=shop", "host=/run/postgresql dbname=db"), with a
+// service file and the environment for what it leaves out. The password
+// never travels in the address: libpq takes it from its password file, a
+// service file or the environment, and no message of ours ever holds it.
 //
 // Every value reaches the server as a bound parameter; statement texts are
 // ours, built from schema names only. The one exception is a walk of many
@@ -32,9 +34,12 @@ struct pg_result;
 
 namespace tv::data::pg {
 
-// Whether a database setting names a server rather than a file.
+// Whether a database setting names a server rather than a file: a URL
+// (postgresql://, postgres://) or libpq's keyword form, a text whose part
+// before its first "=" is a word of letters and underscores, blanks allowed
+// around it ("service=shop", "host=/tmp dbname=x"); anything else is a file.
 bool IsServerUrl(std::string_view setting);
-// The URL as messages may show it: no password, whatever the URL held.
+// The address as messages may show it: no password, whatever it held.
 std::string RedactUrl(std::string_view url);
 
 // One bound parameter in text form; `null` sends SQL NULL.
@@ -71,8 +76,9 @@ class Result {
 class Connection {
  public:
   // Connects; a refused login, an unreachable server, a missing database or
-  // a URL that carries a password give null and a one-line Status naming the
-  // cause (never the password).
+  // an address that carries a password give null and a one-line Status naming
+  // the cause (never the password). The login waits connect_timeout seconds
+  // as the address, a service file or PGCONNECT_TIMEOUT gives it, else 10.
   static std::unique_ptr<Connection> Open(std::string_view url, Status& status);
   // Begins Open(url) on a thread of its own (the client library loaded, the
   // login, the connection's settings), so that the program goes on with its
@@ -374,9 +380,21 @@ class Connection {
   // the server: asked once a connection, when first wanted or ahead
   // (AskOrderFunctionsAhead); a database made before them has them made
   // here, once (inside the run's transaction under a savepoint, so that a
-  // refusal costs the run nothing). False when they are missing and cannot
-  // be made: the caller then orders and compares another way.
+  // refusal costs the run nothing), by a login that owns its tables. False
+  // when they are missing and cannot be made: the caller then orders and
+  // compares another way; a login that does not own the tables says so once
+  // a run (SortsWithoutOrders).
   bool OrderFunctions();
+  // Whether the login owns every table of the schema (or has its owner's
+  // rights), as the question OrderFunctions asks found: only such a login
+  // makes the order functions and the tables' order indexes.
+  bool OwnsTables() const { return owns_tables_; }
+  // That the database lacks order functions or indexes this login may not
+  // make: said once a run, by what WhenSortingWithoutOrders set.
+  void SortsWithoutOrders() const;
+  // What the program says then, with the connection's address (redacted):
+  // set before the first connection is made; none set, nothing is said.
+  static void WhenSortingWithoutOrders(std::function<void(const std::string& where)> say);
   // The question OrderFunctions asks, sent now without waiting (as RunAhead
   // sends a statement), its answer taken in when first wanted: the server
   // answers while the run goes on. Nothing where it is known or asked.
@@ -519,6 +537,7 @@ class Connection {
   // hash table (version 14 on): the day order's form then (ddl.h).
   bool ListedDays() const;
   bool order_made_in_run_ = false;  // made inside the run's open transaction
+  bool owns_tables_ = true;         // (OrderFunctions) the login owns the schema's tables
   bool optional_refused_ = false;
   std::int64_t lock_timeout_ = -1;  // as set on the server; -1 not known
   std::vector<std::string> own_cursors_;

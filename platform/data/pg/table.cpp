@@ -126,11 +126,16 @@ void Table::MakeOrderIndexes(const std::set<std::string>& has_index) {
   const auto wanted = OrderIndexesDdl(*schema_);
   bool lacking = false;
   for (const auto& w : wanted) lacking = lacking || !has_index.count(w.first);
-  // A database made before them gets them once, by the first run that
-  // opens the table; one that refuses (a user who may not make indexes) is
-  // not asked again on the connection.
+  // A database made before them gets them once, by the first run as the
+  // tables' owner that opens the table; any other login sorts without them,
+  // says so once and asks nothing of the server, and one that refuses is not
+  // asked again on the connection.
   // They go together, in one statement: all of them or (refused) none.
   if (!lacking || conn_.OptionalRefused() || !conn_.OrderFunctions()) return;
+  if (!conn_.OwnsTables()) {
+    conn_.SortsWithoutOrders();
+    return;
+  }
   std::string all;
   for (const auto& [name, sql] : wanted)
     if (!has_index.count(name)) all += sql + ";";

@@ -42,15 +42,29 @@ TEST(PgUrl, PasswordsNeverShow) {
       {"postgresql://db.example/shop?password=s3cret&sslmode=require",
        "postgresql://db.example/shop?password=***&sslmode=require"},
       {"postgres://ann@/shop?host=/run/postgresql", "postgres://ann@/shop?host=/run/postgresql"},
+      // libpq's keyword form: the password's value goes, quoted or not.
+      {"service=shop", "service=shop"},
+      {"host=/run/postgresql dbname=shop password=s3cret user=ann",
+       "host=/run/postgresql dbname=shop password=*** user=ann"},
+      {"dbname = shop  password = 's3 \\'cret' sslmode=require",
+       "dbname = shop  password = *** sslmode=require"},
+      {"password=s3\\ cret", "password=***"},
   };
   for (const auto& c : cases) EXPECT_EQ(RedactUrl(c.url), c.shown) << c.url;
-  EXPECT_TRUE(IsServerUrl("postgresql://x/y"));
-  EXPECT_FALSE(IsServerUrl("/data/tolvan.db"));
+  // A server is a URL or a text whose part before its first "=" is a
+  // keyword; anything else is a database file.
+  for (const char* server : {"postgresql://x/y", "postgres://x/y", "service=shop", " dbname = x",
+                             "host=/tmp dbname=x user=y", "connect_timeout=5"})
+    EXPECT_TRUE(IsServerUrl(server)) << server;
+  for (const char* file :
+       {"/data/tolvan.db", "tolvan.db", "./a=b.db", "/srv/a=b.db", "my shop=1.db", "=x", ""})
+    EXPECT_FALSE(IsServerUrl(file)) << file;
 }
 
 TEST(PgUrl, AddressWithAPasswordIsRefusedWithoutShowingIt) {
   for (const char* url :
-       {"postgresql://ann:s3cret@/shop?host=/nonexistent", "postgresql:///shop?password=s3cret"}) {
+       {"postgresql://ann:s3cret@/shop?host=/nonexistent", "postgresql:///shop?password=s3cret",
+        "host=/nonexistent dbname=shop password=s3cret", "service=shop password='s3cret'"}) {
     Status st;
     auto c = Connection::Open(url, st);
     EXPECT_FALSE(c);

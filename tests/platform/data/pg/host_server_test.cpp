@@ -2,9 +2,13 @@
 // server's URL, where demo-data builds the demo.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +21,7 @@
 #include "platform/core/datetime.h"
 #include "platform/data/database.h"
 #include "platform/data/pg/connection.h"
+#include "platform/data/pg/ddl.h"
 #include "tests/platform/data/pg/cluster.h"
 #include "tests/support/costing_lines.h"
 #include "tests/support/read_back.h"
@@ -35,6 +40,17 @@ int Lines(const std::string& s) {
   int n = 0;
   for (char c : s) n += c == '\n';
   return n;
+}
+
+// A login of the cluster that is no superuser, with the cluster's password,
+// made the first time a test asks (logins are the cluster's, not a database's).
+void MakeLogin(Connection& conn, const std::string& name) {
+  Result roles;
+  const Param p{name};
+  ASSERT_TRUE(conn.Query("SELECT count(*) FROM pg_roles WHERE rolname = $1", {&p, 1}, roles).ok());
+  if (roles.Text(0, 0) != "0") return;
+  ASSERT_TRUE(
+      conn.Exec(fmt::format("CREATE ROLE {} LOGIN PASSWORD '{}'", Ident(name), Cluster::Password())).ok());
 }
 
 TEST(PgHost, DemoDataBuildsTheDemoOnTheServerOnceAndReplacesItOnlyWithForce) {
@@ -193,6 +209,357 @@ TEST(PgHost, AReportTypeAddedAfterTheDatabaseWasMadeReachesIt) {
   auto [read, read_out] = run(reader, "read.txt", {std::string("PGPASSWORD=") + Cluster::Password()});
   ASSERT_EQ(read.exit_code, 0) << read.err;
   EXPECT_EQ(Slurp(read_out), Slurp(made_with));
+}
+
+// copy-database copies a database file into a server's database that holds
+// none of the library's rows, in one transaction; a table there without a
+// row (made by hand, of another shape) is made again. Anything else is one
+// line and leaves the server's database as it was: no file or too many, a
+// file that is not there, a run without a server, a database that holds
+// data, a file that lacks one of the library's tables.
+TEST(PgHost, CopyDatabaseFillsAnEmptyDatabaseOnlyAndSaysWhyNotInOneLine) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_copy");
+  TempDir home;
+  const auto file = home.path() / "tolvan.db";
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "demo-data"}).exit_code, 0);
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  ASSERT_TRUE(conn->Exec("CREATE TABLE labour (x int)").ok());
+  const auto copy = [&](std::vector<std::string> args, const std::string& database) {
+    std::vector<std::string> all = {"--data", home.path().string()};
+    if (!database.empty()) all.insert(all.end(), {"--database", database});
+    all.push_back("copy-database");
+    all.insert(all.end(), args.begin(), args.end());
+    return RunHost(all);
+  };
+  const auto count = [&](const char* table) {
+    Result r;
+    return conn->Query(std::string("SELECT count(*) FROM ") + table, {}, r).ok() ? std::string(r.Text(0, 0))
+                                                                                 : std::string("none");
+  };
+  auto r = copy({file.string()}, url);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind(file.string() + " copied to " + url + ": ", 0), 0u) << r.out;
+  EXPECT_NE(count("labour"), "0");
+  EXPECT_NE(count("r_designctrl"), "0");
+  const std::string labour = count("labour");
+
+  const std::string other = Cluster::FreshDatabase("host_copy_none");
+  TempDir broken_home;
+  const auto broken = broken_home.path() / "broken.db";
+  std::filesystem::copy_file(file, broken);
+  {
+    auto db = Database::Open(broken, Database::Mode::OpenExisting, st);
+    ASSERT_TRUE(db) << st.message;
+    ASSERT_TRUE(db->Exec("DROP TABLE CAMPAIGN").ok());
+  }
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string database;
+    const char* says;
+  } refused[] = {
+      {"no file", {}, url, "copy-database takes the database file to copy"},
+      {"two files", {file.string(), file.string()}, url, "copy-database takes the database file to copy"},
+      {"no such file", {(home.path() / "none.db").string()}, url, "none.db does not exist"},
+      {"no server", {file.string()}, "", "copies into a server's database"},
+      {"data there", {file.string()}, url, "already holds data (the table"},
+      {"a table missing", {broken.string()}, other, "the table CAMPAIGN is missing"},
+  };
+  for (const auto& c : refused) {
+    r = copy(c.args, c.database);
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(Lines(r.err), 1) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.what;
+  }
+  EXPECT_EQ(count("labour"), labour);
+  auto none = Connection::Open(other, st);
+  ASSERT_TRUE(none) << st.message;
+  EXPECT_FALSE(none->HasTable("labour", st));
+}
+
+// The server named as libpq names one besides its URL: the keyword form
+// (its Unix socket as host=/path), a service of a service file, given by
+// --database or by the data folder's database.url; each prints what the URL
+// prints. A password in the keyword form is refused as in the URL, a file
+// whose name holds "=" is named with its folder, and a service file's
+// connect_timeout is the login's wait.
+TEST(PgHost, AServerNamedInLibpqsKeywordFormOrAServiceIsTheOneReportsRead) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_keywords");
+  TempDir home;
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", url, "demo-data"}).exit_code, 0);
+  const std::string root = tv::testing::PgCluster::Root().string();
+  // A socket that takes a login and never answers it.
+  const std::filesystem::path silent = home.path() / "silent";
+  std::filesystem::create_directories(silent);
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sock = (silent / ".s.PGSQL.5432").string();
+  ASSERT_LT(sock.size(), sizeof(addr.sun_path));
+  std::memcpy(addr.sun_path, sock.c_str(), sock.size());
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0);
+  ASSERT_EQ(::listen(listening, 4), 0);
+  const auto services = home.path() / "services.conf";
+  std::ofstream(services) << "[tv_shop]\nhost=" << root << "\ndbname=host_keywords\nuser=tolvan\n"
+                          << "[tv_silent]\nhost=" << silent.string() << "\ndbname=x\nconnect_timeout=2\n";
+  const std::vector<std::string> env = {"PGSERVICEFILE=" + services.string()};
+  const auto labour = [&](const std::string& database, const std::string& name,
+                          const std::vector<std::string>& more_env = {}) {
+    const auto out = home.path() / name;
+    std::vector<std::string> args = {"--data", home.path().string()};
+    if (!database.empty()) args.insert(args.end(), {"--database", database});
+    args.insert(args.end(), {"--unattended", "run", "PrintLabour", "--to", "text", "--out", out.string()});
+    std::vector<std::string> all_env = env;
+    all_env.insert(all_env.end(), more_env.begin(), more_env.end());
+    auto r = RunHost(args, all_env);
+    EXPECT_EQ(r.exit_code, 0) << database << ": " << r.err;
+    EXPECT_EQ(r.err, "") << database;
+    return Slurp(out);
+  };
+  const std::string by_url = labour(url, "url.txt");
+  ASSERT_FALSE(by_url.empty());
+  EXPECT_EQ(labour("host=" + root + " dbname=host_keywords user=tolvan", "keywords.txt"), by_url);
+  EXPECT_EQ(labour("service=tv_shop", "service.txt"), by_url);
+  // The service from the environment, for what the address leaves out.
+  EXPECT_EQ(labour("dbname=host_keywords", "environment.txt", {"PGSERVICE=tv_shop"}), by_url);
+  std::ofstream(home.path() / "database.url") << "service=tv_shop\n";
+  EXPECT_EQ(labour("", "setting.txt"), by_url);
+  std::filesystem::remove(home.path() / "database.url");
+
+  const struct {
+    const char* what;
+    std::string database;
+    const char* says;
+  } refused[] = {
+      {"password", "service=tv_shop password=Kw-Pw-61", "holds a password"},
+      {"file named with its folder", "./a=b.db", "the database ./a=b.db does not exist"},
+      {"no keyword of libpq's", "a=b.db", "invalid connection option"},
+      {"the service's wait", "service=tv_silent", "timeout expired"},
+      // libpq's parameters reach it as they are (a socket takes no TLS:
+      // a value it refuses shows it).
+      {"sslmode", "service=tv_shop sslmode=bogus", "invalid sslmode value"},
+  };
+  for (const auto& c : refused) {
+    const auto out = home.path() / "refused.txt";
+    auto r = RunHost({"--data", home.path().string(), "--database", c.database, "--unattended", "run",
+                      "PrintLabour", "--to", "text", "--out", out.string()},
+                     env);
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(Lines(r.err), 1) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err.find("Kw-Pw-61"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
+  }
+  ::close(listening);
+}
+
+// A database restored without its order functions (and so without the
+// indexes over them): a workstation's login that may create in the schema
+// but owns no table makes none of them, as its own or at all, and sends the
+// server nothing it would refuse; it says once a run that the server sorts
+// without them, and prints what the owner prints. The owner's run makes
+// them; an order index the database lacks later is the same.
+TEST(PgHost, OnlyTheTablesOwnerMakesTheOrderFunctionsAndIndexes) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_orders_owner");
+  TempDir home;
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "--database", url, "demo-data"}).exit_code, 0);
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  ASSERT_NO_FATAL_FAILURE(MakeLogin(*conn, "orders_ws"));
+  for (const char* sql : {"GRANT SELECT ON ALL TABLES IN SCHEMA public TO orders_ws",
+                          "GRANT CREATE ON SCHEMA public TO orders_ws",
+                          "DROP FUNCTION tv_record_text, tv_record_upper, tv_record_day, tv_record_time, "
+                          "tv_record_day_of, tv_record_time_of CASCADE"})
+    ASSERT_TRUE(conn->Exec(sql).ok()) << sql;
+  const auto count = [&](const std::string& sql) {
+    Result r;
+    EXPECT_TRUE(conn->Query(sql, {}, r).ok()) << sql;
+    return r.Rows() ? std::string(r.Text(0, 0)) : std::string("?");
+  };
+  const std::string functions = "SELECT count(*) FROM pg_proc WHERE proname LIKE 'tv\\_record\\_%'";
+  // The users' table: every run reads it as it logs in.
+  const std::string user_orders =
+      "SELECT count(*) FROM pg_indexes WHERE tablename = 'ssec::user' AND indexdef LIKE '%tv_record_%'";
+  const std::filesystem::path log = tv::testing::PgCluster::Root() / "server.log";
+  const auto refusals = [&] {
+    int n = 0;
+    std::istringstream lines(Slurp(log));
+    for (std::string line; std::getline(lines, line);)
+      n += line.find("must be owner of") != std::string::npos;
+    return n;
+  };
+  std::string workstation = url;
+  workstation.replace(workstation.find("tolvan@"), 7, "orders_ws@");
+  const std::vector<std::string> password = {std::string("PGPASSWORD=") + Cluster::Password()};
+  const auto labour = [&](const std::string& login, const std::string& name) {
+    const auto out = home.path() / name;
+    auto r = RunHost({"--data", home.path().string(), "--database", login, "--unattended", "run",
+                      "PrintLabour", "--to", "text", "--out", out.string()},
+                     password);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return std::pair{r.err, Slurp(out)};
+  };
+  const std::string said = "tolvan: " + workstation + " lacks order functions or indexes that only the owner";
+  const int refused_before = refusals();
+  std::string printed;
+  for (const char* run : {"first.txt", "second.txt"}) {
+    SCOPED_TRACE(run);
+    const auto [err, out] = labour(workstation, run);
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_EQ(err.rfind(said, 0), 0u) << err;
+    EXPECT_NE(err.find("copy-database"), std::string::npos) << err;
+    EXPECT_EQ(count(functions), "0");
+    EXPECT_FALSE(out.empty());
+    printed = out;
+  }
+  EXPECT_EQ(refusals(), refused_before) << Slurp(log);
+
+  // The owner's run makes them, and says nothing of them.
+  const auto [owner_err, owner_out] = labour(url, "owner.txt");
+  EXPECT_EQ(owner_err, "");
+  EXPECT_EQ(owner_out, printed);
+  EXPECT_EQ(count(functions), "6");
+  const std::string made = count(user_orders);
+  EXPECT_NE(made, "0");
+  {
+    const auto [err, out] = labour(workstation, "after.txt");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out, printed);
+  }
+
+  // An order index missing while the functions stand.
+  Result index;
+  ASSERT_TRUE(conn->Query("SELECT indexname FROM pg_indexes WHERE tablename = 'ssec::user' AND indexdef LIKE "
+                          "'%tv_record_%' LIMIT 1",
+                          {}, index)
+                  .ok());
+  ASSERT_EQ(index.Rows(), 1);
+  ASSERT_TRUE(conn->Exec("DROP INDEX " + Ident(index.Text(0, 0))).ok());
+  {
+    const auto [err, out] = labour(workstation, "lacking.txt");
+    EXPECT_EQ(err.rfind(said, 0), 0u) << err;
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_EQ(out, printed);
+  }
+  EXPECT_EQ(refusals(), refused_before) << Slurp(log);
+  EXPECT_NE(count(user_orders), made);
+  EXPECT_EQ(labour(url, "owner-again.txt").first, "");
+  EXPECT_EQ(count(user_orders), made);
+}
+
+// A workstation's login with the rights scripts/workstation_grants.sql
+// gives (run by the tables' owner through psql, as README says) runs the
+// demo, every document kind and listings among its rows, and the two
+// listings that keep a field of their own (a client's turnover, the
+// shop-floor declaration); a login that may only read prints a listing and
+// is refused each document in one line, nothing of it stamped.
+TEST(PgHost, AWorkstationWithTheGrantedRightsPrintsEverythingAReaderListingsAlone) {
+  TV_NEED_CLUSTER();
+  const std::string url = Cluster::FreshDatabase("host_workstation");
+  TempDir home;
+  ASSERT_EQ(RunHost({"--data", home.path().string(), "demo-data"}).exit_code, 0);
+  auto r = RunHost({"--data", home.path().string(), "--database", url, "copy-database",
+                    (home.path() / "tolvan.db").string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  Status st;
+  auto conn = Connection::Open(url, st);
+  ASSERT_TRUE(conn) << st.message;
+  ASSERT_NO_FATAL_FAILURE(MakeLogin(*conn, "ws_print"));
+  ASSERT_NO_FATAL_FAILURE(MakeLogin(*conn, "ws_read"));
+  const char* source = std::getenv("TOLVAN_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const auto granted = tv::testing::RunTool(
+      {"psql", url, "-v", "login=ws_print", "-f", std::string(source) + "/scripts/workstation_grants.sql"},
+      true);
+  ASSERT_EQ(granted.status, 0) << granted.out;
+  EXPECT_EQ(granted.out, "");
+  ASSERT_TRUE(conn->Exec("GRANT SELECT ON ALL TABLES IN SCHEMA public TO ws_read").ok());
+  const auto as = [&](const char* login) {
+    std::string u = url;
+    u.replace(u.find("tolvan@"), 7, std::string(login) + "@");
+    return u;
+  };
+  const std::vector<std::string> password = {std::string("PGPASSWORD=") + Cluster::Password()};
+  const auto run = [&](const char* login, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data", home.path().string(), "--database", as(login)});
+    return RunHost(args, password);
+  };
+  const auto one = [&](const std::string& sql) {
+    Result q;
+    EXPECT_TRUE(conn->Query(sql, {}, q).ok()) << sql;
+    return q.Rows() ? std::string(q.Text(0, 0)) : std::string("?");
+  };
+
+  r = run("ws_read",
+          {"--unattended", "run", "PrintLabour", "--to", "text", "--out", (home.path() / "l.txt").string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(Slurp(home.path() / "l.txt").empty());
+  // Each refused with the server's reason: the tagged invoices as they are
+  // set apart for the run, the delivery note's stamp.
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } refused[] = {
+      {{"--tag", "8=101", "--request", "OUTPUTTO=PDF;OVERWRITE=1", "run", "PrintInvoices", "@request"},
+       "permission denied for table tagfile_"},
+      {{"--current", "HEADER=7001", "--request", "OUTPUTTO=PDF;SETPRINTED=1", "run", "PDFDeliveryNotes",
+        "@request"},
+       "permission denied for table header"},
+  };
+  for (const auto& c : refused) {
+    r = run("ws_read", c.args);
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  // The current estimate's web task and stamp are refused as the run's
+  // transaction ends.
+  r = run("ws_read", {"--current", "QUOTES=1", "--request", "OUTPUTTO=PDF;OVERWRITE=1", "run",
+                      "PDFDetailedQuotes", "@request", "0", "", "0", "0", ""});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("permission denied for table"), std::string::npos) << r.err;
+  EXPECT_EQ(one("SELECT count(*) FROM tagfile_"), "0");
+  EXPECT_EQ(one("SELECT count(*) FROM webtask"), "0");
+  EXPECT_EQ(one("SELECT printed FROM header WHERE headerid = 7001"), "0");
+
+  r = run("ws_print", {"demo"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // Nothing refused: the only lines say what a row left unwritten (the
+  // demo's ignored estimate, the delivery note the reader's run wrote).
+  std::istringstream said(r.err);
+  for (std::string line; std::getline(said, line);)
+    EXPECT_TRUE(line.find(" not written: ") != std::string::npos ||
+                line.find(" nothing written: ") != std::string::npos)
+        << line;
+  EXPECT_EQ(r.out.find("not completed"), std::string::npos) << r.out;
+  EXPECT_NE(one("SELECT count(*) FROM webtask"), "0");
+  EXPECT_NE(one("SELECT count(*) FROM crmlinks"), "0");
+  EXPECT_EQ(one("SELECT count(*) FROM header WHERE printed = 1 AND headerid IN (7002, 7006, 401, 402)"), "4");
+
+  const auto script = home.path() / "script.txt";
+  std::ofstream(script) << "window *\ntype 16 \"I worked the hours shown.\"\npress 30\n";
+  r = run("ws_print", {"--script", script.string(), "run", "PrintVIZReport", "KTN", "FLOOR-1", "--to", "text",
+                       "--out", (home.path() / "viz.txt").string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(one("SELECT vizdeclaration FROM defaults"), "I worked the hours shown.");
+  ASSERT_TRUE(conn->Exec("UPDATE client SET turnover = 0, yeartodate = 0").ok());
+  std::ofstream(script) << "window *\npick LOC:SortBy 4\ntype LOC:Starting 01/04/2025\ntype LOC:Ending "
+                           "30/04/2025\npress \"&Print\"\n";
+  r = run("ws_print", {"--script", script.string(), "run", "PrintClientReport", "--to", "text", "--out",
+                       (home.path() / "clients.txt").string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(one("SELECT turnover FROM client WHERE code = 'ACME'"), "1590.00");
 }
 
 // The labour list read from the server prints exactly what it prints from
