@@ -10,7 +10,7 @@ namespace tv::host {
 
 // The command that copies an office's database file onto an empty server
 // database, as the lines that point at it name it.
-inline constexpr const char* kCopyToServerCommand = "copy-to-server";
+inline constexpr const char* kCopyToServerCommand = "copy-database FILE";
 
 // The data folder when none is given: the user's own.
 std::filesystem::path DefaultDataDir();

@@ -671,7 +671,8 @@ TEST(PgHost, AReportThatCannotReadItsTablesWritesNothing) {
        empty_db,
        {},
        "the database has no table tolvan on " + empty_db +
-           " (tolvan --database URL demo-data builds the demo there; tolvan --database URL copy-to-server "
+           " (tolvan --database URL demo-data builds the demo there; tolvan --database URL copy-database "
+           "FILE "
            "copies "
            "a database file into it)\n"},
       {"wrong password", empty_db, {"PGPASSWORD=Wrong-Pw-78"}, "password authentication failed"},
