@@ -76,6 +76,11 @@ FrameSpec DocumentRunSettings(const DocumentSpec& doc) {
   // step tests first (its own method), not whole records of hundreds of fields.
   std::vector<std::string> reads{std::string(doc.id_field)};
   if (!doc.own_method.empty()) reads.emplace_back(doc.own_method);
+  // And what names the document in what the run says of it before it is
+  // read for its pages (KnownName).
+  if (const DocumentMailRow* mail = FindDocumentMailRow(doc.mail_row))
+    for (const std::string_view label : {mail->number, mail->revision})
+      if (!label.empty()) reads.emplace_back(label);
   settings.record_reads = std::move(reads);
   // Documents report nothing of an empty or cancelled run themselves.
   settings.run_messages = false;
@@ -204,6 +209,10 @@ bool DocumentFrame::FetchToPrint(std::int32_t id) {
     std::vector<FieldRef> used = design_reads_;
     used.push_back(document_frame::Field(doc_.id_field));
     for (std::string_view label : doc_.print_reads) used.push_back(document_frame::Field(label));
+    // The number and revision the document is named by in what the run says of it (KnownName).
+    if (mail_.row)
+      for (std::string_view label : {mail_.row->number, mail_.row->revision})
+        if (!label.empty()) used.push_back(document_frame::Field(label));
     print_read_ = fm->File().ReadSetFor(used);
   }
   const classlib::KeyRef key = document_frame::KeyOf(*fm, doc_.id_key);
@@ -624,10 +633,10 @@ void DocumentFrame::KeepPrintedBuffers() {
     classlib::FileManager* fm = dict::FindFileManager(name);
     if (!fm) continue;
     const auto buffer = fm->Buffer();
-    // A row read narrowed is handed back as read and completed then.
-    std::shared_ptr<const data::ReadSet> read =
-        fm == DocumentFile() && fm->File().Partial() ? print_read_ : nullptr;
-    printed_.push_back({fm, {buffer.begin(), buffer.end()}, fm->File().CurrentRow(), std::move(read)});
+    // A row read narrowed (the document, a member) is handed back as read
+    // and completed then.
+    printed_.push_back(
+        {fm, {buffer.begin(), buffer.end()}, fm->File().CurrentRow(), fm->File().BufferRead()});
   }
 }
 

@@ -709,6 +709,18 @@ constexpr std::string_view kJobTicketPrintReads[] = {
     "ORD:QuoteID",     "ORD:Rep",      "ORD:Required",  "ORD:Status",    "ORD:Title",
 };
 
+// A work sheet reads the job as an acknowledgement does, and lays it out by
+// its delivery points.
+constexpr std::string_view kWorkSheetPrintReads[] = {
+    "ORD:AckPrinted",     "ORD:ActivityID", "ORD:CheckedFlag", "ORD:ClientID",    "ORD:CompanyNo",
+    "ORD:ContactID",      "ORD:CreatedOn",  "ORD:Currency",    "ORD:DOfficeID",   "ORD:DateIn",
+    "ORD:DeliveryPoints", "ORD:DomainID",   "ORD:ImageFile",   "ORD:InvoiceNo",   "ORD:JobType",
+    "ORD:JobTypeID",      "ORD:Name",       "ORD:Number",      "ORD:OfficeID",    "ORD:OrderID",
+    "ORD:OrderNo",        "ORD:OrderType",  "ORD:Owner",       "ORD:PackType",    "ORD:Printed",
+    "ORD:ProjectID",      "ORD:ProofFile",  "ORD:Quantity",    "ORD:QuoteID",     "ORD:Rep",
+    "ORD:Required",       "ORD:Status",     "ORD:StockCode",   "ORD:StockItemID", "ORD:Title",
+};
+
 // A kind whose Qualifies reads nothing of the job tests a tagged job by its
 // id alone, not by a record of hundreds of fields.
 constexpr std::string_view kJobIdAlone[] = {"ORD:OrderID"};
@@ -801,7 +813,7 @@ constexpr std::array kKindRows = {
                     .pdf_subject = "Worksheets",
                     .printed_only = true,
                     .qualify_reads = kJobIdAlone,
-                    .print_reads = kJobPrintReads},
+                    .print_reads = kWorkSheetPrintReads},
 };
 
 // The previewer's options of a letter's printed twin.

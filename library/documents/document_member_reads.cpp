@@ -82,6 +82,7 @@ constexpr std::string_view kMemberReads[] = {
     "ORD:Currency",
     "ORD:DOfficeID",
     "ORD:DateIn",
+    "ORD:DeliveryPoints",
     "ORD:DomainID",
     "ORD:ImageFile",
     "ORD:InvoiceNo",

@@ -63,11 +63,11 @@ thread_local DocumentLineWalks* t_line_walks = nullptr;
 
 DocumentLineWalks::Line KeepLine(classlib::FileManager& items) {
   const auto buffer = items.Buffer();
-  return {items.File().CurrentRow(), {buffer.begin(), buffer.end()}};
+  return {items.File().CurrentRow(), {buffer.begin(), buffer.end()}, items.File().BufferRead()};
 }
 
 void RecallLine(classlib::FileManager& items, const DocumentLineWalks::Line& kept) {
-  items.File().Recall(kept.image, kept.row, nullptr);
+  items.File().Recall(kept.image, kept.row, kept.read);
 }
 }  // namespace
 
@@ -95,7 +95,7 @@ std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind,
       if (kept) kept->walking = false;
     }
   } walking(kept);
-  if (kept && kept->header_id == header_id) {
+  if (kept && kept->header_id == header_id && kept->run_read == items.File().RunRead()) {
     for (const auto& l : kept->lines) {
       RecallLine(items, l);
       if (!IsKind(kind)) continue;
@@ -131,6 +131,7 @@ std::size_t ForEachDocumentLine(std::int32_t header_id, const LineKind& kind,
   // Kept only when every line was read as the file holds it.
   if (kept && whole) {
     kept->header_id = header_id;
+    kept->run_read = items.File().RunRead();
     kept->lines = std::move(lines);
     kept->end = KeepLine(items);
     kept->at_file_end = at_file_end;

@@ -12,9 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace tv::data {
+class ReadSet;
+}
 
 namespace tv::lib {
 
@@ -68,13 +73,17 @@ class DocumentLineWalks {
   struct Line {
     std::int64_t row = 0;
     std::vector<std::byte> image;
+    std::shared_ptr<const data::ReadSet> read;  // what the image holds (null: the whole record)
   };
   struct Walk {
     std::int32_t header_id = 0;  // 0: none kept
-    std::vector<Line> lines;     // every line of the document, of whatever kind
-    Line end;                    // the buffer as the walk ended
-    bool at_file_end = false;    // the walk ended at the end of the file
-    bool walking = false;        // a walk is under way: one within it reads the file
+    // The lines' file's run read when they were walked: a walk kept serves
+    // that read alone (a design met since may print fields it left out).
+    std::shared_ptr<const data::ReadSet> run_read;
+    std::vector<Line> lines;   // every line of the document, of whatever kind
+    Line end;                  // the buffer as the walk ended
+    bool at_file_end = false;  // the walk ended at the end of the file
+    bool walking = false;      // a walk is under way: one within it reads the file
   };
   // The kept walk of the thread's innermost holder, or nullptr without one.
   static Walk* Current();

@@ -67,9 +67,10 @@ void DesignLoader::BindDesignControl() {
 }
 
 void DesignLoader::BindImageControls() {
+  // As the report opens, before its first record: each buffer as it stands.
   for (const auto& img : images_) {
     if (auto ref = fields_.Lookup(img.CTRLFIELD.clipped()))
-      SetControlText(img.CTRLNO, Clip(ref->Get().ToString()));
+      SetControlText(img.CTRLNO, Clip(ref->GetAsItStands().ToString()));
   }
 }
 

@@ -117,7 +117,8 @@ std::optional<std::int32_t> CopyTaggedIds(const TaggedCopy& rule, const TagCopyR
 
 std::int32_t CopyTaggedDocuments(const TaggedCopy& rule, classlib::ViewManager& process) {
   TagCopyRun run;
-  run.row_text = std::string(dict::TF_.Text.view());
+  // The text the caller left in the tag file's buffer, as it stands.
+  run.row_text = std::string(dict::FindFieldRef("TF_:Text").GetAsItStands().ToString());
   const std::optional<std::int32_t> count = CopyTaggedIds(rule, run);
   process.SetFilter(TagRangeFilter(dict::ST::GETTAGUSR(), rule.disk_set), filter_id::k2TagRange);
   process.SetFilter(TagOrphanFilter(rule.orphan_field), filter_id::k5TagOrphan);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modules/dictionary/globals.h"
+#include "platform/core/unread.h"
 #include "platform/data/pg/connection.h"
 
 namespace tv::dictionary {
@@ -295,6 +296,32 @@ std::string_view TableOf(std::string_view name) {
   const int base = AliasBase(static_cast<std::size_t>(i));
   return base < 0 ? std::string_view() : Files()[static_cast<std::size_t>(base)].file;
 }
+
+namespace {
+
+// The label and file of the field of the calling thread's buffers at `addr`.
+std::string NameOfField(const void* addr) {
+  const auto* at = static_cast<const std::byte*>(addr);
+  const auto files = Files();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::span<std::byte> buffer = files[i].buffer();
+    if (buffer.empty() || at < buffer.data() || at >= buffer.data() + buffer.size()) continue;
+    const auto offset = static_cast<std::size_t>(at - buffer.data());
+    if (const auto& schema = SchemaOf(i))
+      for (const auto& f : schema->fields)
+        if (f.storage != data::Storage::None && offset >= f.offset && offset < f.offset + f.size)
+          return f.label + " of " + std::string(files[i].file);
+    return std::string(files[i].file) + "'s record";
+  }
+  return {};
+}
+
+const bool kFieldsNamed = [] {
+  SetUnreadFieldNamer(&NameOfField);
+  return true;
+}();
+
+}  // namespace
 
 classlib::FileManager* FindFileManager(std::string_view name) {
   int i = FindFile(name);

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/datetime.h"
 #include "platform/core/numtext.h"
+#include "platform/core/unread.h"
 
 namespace tv {
 namespace {
@@ -31,6 +33,7 @@ std::size_t DigitsOf(const FieldRef& f) {
 
 Value FieldRef::Get() const {
   if (!valid()) return Value{};
+  CheckReadOf(addr, size);
   const auto* p = static_cast<const unsigned char*>(addr);
   switch (kind) {
     case Kind::Byte:
@@ -73,7 +76,18 @@ Value FieldRef::Get() const {
   return Value{};
 }
 
+Value FieldRef::GetAsItStands() const {
+  if (valid() && IsUnread(addr, size)) {
+    FieldRef blank = *this;
+    std::vector<std::byte> bytes(size, kind == Kind::String ? std::byte{' '} : std::byte{0});
+    blank.addr = bytes.data();
+    return blank.Get();
+  }
+  return Get();
+}
+
 Decimal FieldRef::GetDecimal() const {
+  if (valid()) CheckReadOf(addr, size);
   if (valid() && kind == Kind::Decimal)
     return UnpackDecimal({static_cast<const std::byte*>(addr), size}, static_cast<int>(DigitsOf(*this)),
                          places);

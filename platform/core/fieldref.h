@@ -25,6 +25,9 @@ struct FieldRef {
     return !room.empty() && at >= room.data() && at < room.data() + room.size();
   }
   Value Get() const;
+  // Get(), but a field a narrowed read left unread is the blank it holds
+  // (a reader of a buffer as it stands: platform/core/unread.h).
+  Value GetAsItStands() const;
   // Get().ToDecimal(), read straight from the bytes of a DECIMAL or
   // PDECIMAL field: totals read their figures record after record.
   Decimal GetDecimal() const;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/unread.h"
+
 namespace tv {
 
 // Trailing blanks removed (CLIP).
@@ -48,7 +50,10 @@ struct FString {
     s.copy(bytes.data(), n);  // not memcpy: an empty view may hold no pointer
     std::fill(bytes.begin() + n, bytes.end(), ' ');
   }
-  std::string_view view() const { return {bytes.data(), N}; }
+  std::string_view view() const {
+    CheckReadOf(bytes.data(), N);
+    return {bytes.data(), N};
+  }
   std::string_view clipped() const { return Clip(view()); }
   std::string str() const { return std::string(clipped()); }
   friend bool operator==(const FString& a, std::string_view b) { return a.clipped() == Clip(b); }
@@ -85,7 +90,10 @@ struct CString {
   }
   // The bound again: some inlined uses otherwise take strnlen's length as
   // unbounded and warn of reads past the array.
-  std::string_view view() const { return {bytes.data(), std::min(::strnlen(bytes.data(), N), N)}; }
+  std::string_view view() const {
+    CheckReadOf(bytes.data(), N);
+    return {bytes.data(), std::min(::strnlen(bytes.data(), N), N)};
+  }
   std::string_view clipped() const { return Clip(view()); }
   std::string str() const { return std::string(view()); }
   friend bool operator==(const CString& a, std::string_view b) { return a.clipped() == Clip(b); }

@@ -22,6 +22,7 @@
 
 #include "platform/core/cp1252.h"
 #include "platform/core/processor.h"
+#include "platform/core/unread.h"
 #include "platform/data/collation.h"
 #include "platform/data/convert.h"
 #include "platform/data/driver.h"
@@ -330,8 +331,21 @@ class ReadSet {
 
 namespace {
 
-bool IsBlank(const FieldDef& f, const std::byte* p) {
-  const std::byte fill = f.type == FieldType::String ? std::byte{' '} : std::byte{0};
+// What a narrowed read leaves in a field it does not load: the field's
+// blank, or the unread mark where reads of unread fields are checked (a
+// field of one byte, whose every value a record may hold, keeps its blank).
+std::byte UnreadFill(const FieldDef& f) {
+  static const bool marked = [] {
+    SetUnreadMarked(StrictChecks());
+    return UnreadMarked();
+  }();
+  if (marked && f.size >= 2) return std::byte{kUnreadByte};
+  return f.type == FieldType::String ? std::byte{' '} : std::byte{0};
+}
+
+// Whether the field still holds what a narrowed read left in it.
+bool StillUnread(const FieldDef& f, const std::byte* p) {
+  const std::byte fill = UnreadFill(f);
   for (std::uint32_t i = 0; i < f.size; ++i)
     if (p[i] != fill) return false;
   return true;
@@ -840,6 +854,12 @@ bool File::KeptAt(const ReadSet& read, const FieldRef& field, std::size_t& at, s
   return false;
 }
 
+void File::LeaveUnread(const ReadSet& read, std::span<std::byte> image) const {
+  if (image.size() < schema_->size) return;
+  for (const auto& run : read.blanks)
+    std::memset(image.data() + run.offset, std::to_integer<int>(run.value), run.length);
+}
+
 bool File::ImageOfKept(std::span<const std::byte> kept, const ReadSet& read,
                        std::span<std::byte> image) const {
   if (kept.size() != KeptLength(read) || image.size() < schema_->size) return false;
@@ -969,7 +989,7 @@ std::shared_ptr<const ReadSet> File::ReadSetOf(const std::vector<bool>& wanted) 
   std::vector<ReadSet::Fill> fills;
   for (auto i : set->unread) {
     const auto& f = schema_->fields[i];
-    fills.push_back({f.offset, f.size, f.type == FieldType::String ? std::byte{' '} : std::byte{0}});
+    fills.push_back({f.offset, f.size, UnreadFill(f)});
   }
   std::sort(fills.begin(), fills.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
   for (const auto& f : fills) {
@@ -1045,6 +1065,14 @@ Status File::Complete() {
   if (!db_) return Status::Of(Err::NotOpen, schema_->file);
   const std::shared_ptr<const ReadSet> read = partial_;
   if (read->unread.empty() || current_row_ == 0 || cleared_read_) {
+    // No row to load them from: the unread fields are the blank record's
+    // (one set since the read keeps its value).
+    const auto& blank = Blank();
+    for (const auto i : read->unread) {
+      const FieldDef& f = schema_->fields[i];
+      if (StillUnread(f, buffer_.data() + f.offset))
+        std::memcpy(buffer_.data() + f.offset, blank.data() + f.offset, f.size);
+    }
     SetPartial(nullptr);
     return {};
   }
@@ -1110,7 +1138,7 @@ Status File::LoadUnread(std::span<const std::uint16_t> fields) {
       if (image_.size() != schema_->size) Remember(partial_);
       for (auto i : fields) {
         const auto& f = schema_->fields[i];
-        if (IsBlank(f, buffer_.data() + f.offset))
+        if (StillUnread(f, buffer_.data() + f.offset))
           std::memcpy(buffer_.data() + f.offset, row.data() + f.offset, f.size);
         // The image holds the row as stored: a field set since the read is a change.
         std::memcpy(image_.data() + f.offset, row.data() + f.offset, f.size);

@@ -495,6 +495,10 @@ class File {
   // `kept` is not one (its length is not the ranges').
   bool RecallKept(std::span<const std::byte> kept, std::int64_t row,
                   const std::shared_ptr<const ReadSet>& read);
+  // A whole record's image (schema().size bytes) as a read through `read`
+  // leaves it: the fields the read does not load hold what it leaves in
+  // them (their blanks, or the unread mark: platform/core/unread.h).
+  void LeaveUnread(const ReadSet& read, std::span<std::byte> image) const;
   // The whole image of such a row, its unread fields blank (schema().size
   // bytes in `image`); false where `kept` is not one.
   bool ImageOfKept(std::span<const std::byte> kept, const ReadSet& read, std::span<std::byte> image) const;
@@ -518,6 +522,9 @@ class File {
   const std::shared_ptr<const ReadSet>& RunRead() const { return run_read_; }
   // Whether the buffer holds a row read through a read set, not yet completed.
   bool Partial() const { return partial_ != nullptr; }
+  // That read set (null: the buffer's row is whole), so that a row kept as
+  // the buffer holds it is put back as read (Recall).
+  const std::shared_ptr<const ReadSet>& BufferRead() const { return partial_; }
   // Loads the fields a narrowed read left blank from the current row, so the
   // buffer holds the whole record. A field set since the read (no longer
   // blank) keeps its new value. Nothing to do for a whole row.

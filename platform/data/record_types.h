@@ -12,6 +12,7 @@
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
 #include "platform/core/fstring.h"
+#include "platform/core/unread.h"
 
 namespace tv::data {
 
@@ -19,6 +20,7 @@ template <typename T>
 struct Unaligned {
   std::array<std::byte, sizeof(T)> bytes{};
   operator T() const {
+    CheckReadOf(bytes.data(), sizeof(T));
     T v;
     std::memcpy(&v, bytes.data(), sizeof v);
     return v;
@@ -34,7 +36,10 @@ template <int Digits, int Places>
 struct PDecimal {
   static constexpr std::size_t kSize = Digits / 2 + 1;
   std::array<std::byte, kSize> bytes{};
-  Decimal get() const { return UnpackDecimal(bytes, Digits, Places); }
+  Decimal get() const {
+    CheckReadOf(bytes.data(), kSize);
+    return UnpackDecimal(bytes, Digits, Places);
+  }
   operator Decimal() const { return get(); }
   PDecimal& operator=(const Decimal& v) {
     PackDecimal(v, Digits, Places, bytes);
@@ -46,6 +51,7 @@ struct PDecimal {
 struct PDate {
   std::array<std::byte, 4> bytes{};
   DayNumber get() const {
+    CheckReadOf(bytes.data(), 4);
     std::uint32_t v;
     std::memcpy(&v, bytes.data(), 4);
     return UnpackDate(v);
@@ -62,6 +68,7 @@ struct PDate {
 struct PTime {
   std::array<std::byte, 4> bytes{};
   TimeNumber get() const {
+    CheckReadOf(bytes.data(), 4);
     std::uint32_t v;
     std::memcpy(&v, bytes.data(), 4);
     return UnpackTime(v);

@@ -1730,7 +1730,8 @@ bool View::ReadManyAhead(Node& n) {
       return true;
     }
     if (n.many_read) {
-      std::fill_n(static_cast<std::byte*>(at.addr), at.size, std::byte{0});
+      // As the member's own read leaves it: the link the batch read besides unread again.
+      n.file->LeaveUnread(*n.read, image);
       PackImage(image, row.image);
       row.image.shrink_to_fit();
     }

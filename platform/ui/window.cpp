@@ -394,7 +394,9 @@ void Window::Display(int feq) {
   for (auto& [n, c] : controls_) {
     if (feq != 0 && n != feq) continue;
     if (!c.use.valid()) continue;
-    Value v = c.use.Get();
+    // A variable of a record buffer as it stands: a field the run's read
+    // left out shows as its blank.
+    Value v = c.use.GetAsItStands();
     c.screen = Shown(c, v);
     if (c.type == ctl::List || c.type == ctl::DropList || c.type == ctl::DropCombo || c.type == ctl::Combo) {
       // A list shows its variable's row as the selected one.

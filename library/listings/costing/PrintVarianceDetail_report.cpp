@@ -181,9 +181,9 @@ class VarianceDetail final : public ListingFrame {
   explicit VarianceDetail(std::uint8_t keep_tags)
       : ListingFrame(DetailSpec(keep_tags), {}),
         // A job in the buffer as the call starts opens the range 60 days
-        // before it came in.
+        // before it came in: the buffer as the caller left it.
         current_job_(dict::ORD.OrderID),
-        current_date_in_(dict::ORD.DateIn) {}
+        current_date_in_(static_cast<DayNumber>(dict::FindFieldRef("ORD:DateIn").GetAsItStands().ToLong())) {}
 
  protected:
   void CriteriaReady() override {

@@ -40,7 +40,8 @@ struct Part {
     r.Set(v);
   }
   Value Get(std::string_view label, int element = 0) const { return file.Field(label, element).Get(); }
-  std::string Code() const { return std::string(Clip(Get("Code").ToString())); }
+  // The code as the buffer holds it: blank where a narrowed read left it out.
+  std::string Code() const { return std::string(Clip(file.Field("Code").GetAsItStands().ToString())); }
   static std::string_view Clip(std::string_view s) {
     auto n = s.find_last_not_of(' ');
     return n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1);
@@ -630,8 +631,8 @@ TEST_F(FileTest, NarrowedReadsLoadTheirFieldsAndWritesCompleteTheRow) {
   EXPECT_TRUE(p.file.Partial());
   EXPECT_EQ(p.Code(), "FIRST");
   EXPECT_EQ(p.Get("Id").ToLong(), 1);  // the primary key always loads
-  EXPECT_EQ(p.Get("Name").ToString(), "");
-  EXPECT_EQ(p.Get("Price").ToDecimal(), Decimal());
+  EXPECT_EQ(p.file.Field("Name").GetAsItStands().ToString(), "");
+  EXPECT_EQ(p.file.Field("Price").GetAsItStands().ToDecimal(), Decimal());
   scan = Scan();
 
   // An update writes back the whole record as stored, with the change.
@@ -676,7 +677,7 @@ TEST_F(FileTest, NarrowedReadsLoadTheirFieldsAndWritesCompleteTheRow) {
   EXPECT_TRUE(p.file.Partial());
   EXPECT_EQ(p.Get("Name").ToString(), "Named");
   EXPECT_EQ(p.Get("Qty").ToLong(), 6);
-  EXPECT_EQ(p.Get("Price").ToDecimal(), Decimal());
+  EXPECT_EQ(p.file.Field("Price").GetAsItStands().ToDecimal(), Decimal());
   ASSERT_TRUE(p.file.Complete(printed).ok());  // nothing left to read for them
   EXPECT_TRUE(p.file.Partial());
   ASSERT_TRUE(p.file.Update().ok()) << p.file.LastStatus().message;

@@ -34,8 +34,9 @@ struct Rec {
   File file;
   explicit Rec(std::shared_ptr<const Schema> s) : file(std::move(s), buf) {}
   void Set(std::string_view label, const Value& v) { file.Field(label).Set(v); }
+  // As the buffer holds it: blank where a narrowed read left it out.
   std::string Text(std::string_view label) const {
-    std::string s = file.Field(label).Get().ToString();
+    std::string s = file.Field(label).GetAsItStands().ToString();
     return s.substr(0, s.find_last_not_of(' ') + 1);
   }
   Status FetchId(int id) {
@@ -392,7 +393,7 @@ TEST_F(RowCacheTest, NarrowedAndFailedReadsAreNotKept) {
     Must(p.file.Fetch(0, key, read));
     EXPECT_TRUE(p.file.Partial());
     EXPECT_EQ(p.Text("Code"), "B");
-    EXPECT_EQ(p.file.Field("Price").Get().ToReal(), 0.0) << "an unread field stays blank";
+    EXPECT_EQ(p.file.Field("Price").GetAsItStands().ToReal(), 0.0) << "an unread field stays unread";
   }
   EXPECT_EQ(db_->row_cache()->Rows(), 0u);
   EXPECT_EQ(db_->row_cache()->Hits(), 0u);
@@ -438,7 +439,7 @@ TEST_F(RowCacheTest, AReadKeptForADocumentRunAnswersThatReadAlone) {
   EXPECT_TRUE(p.file.Partial());
   EXPECT_EQ(p.file.CurrentRow(), 2);
   EXPECT_EQ(p.Text("Code"), "B");
-  EXPECT_EQ(p.file.Field("Price").Get().ToReal(), 0.0) << "an unread field stays blank";
+  EXPECT_EQ(p.file.Field("Price").GetAsItStands().ToReal(), 0.0) << "an unread field stays unread";
 
   // Another read of the row, and the row whole, are read for themselves.
   const std::array<FieldRef, 1> price{p.file.Field("Price")};

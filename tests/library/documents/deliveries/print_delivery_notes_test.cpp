@@ -613,6 +613,8 @@ TEST_F(DeliveryNoteRun, EachLineShowsItsOwnJobsTabTexts) {
   ASSERT_TRUE(designer::SaveDesign(*db_, d, {}, &design).ok());
   dictionary::R_D = {};
   dictionary::R_D.DesignNumber = design;
+  // The caller's current record: the note alone, not what an earlier run left.
+  dictionary::Access::HEADER.Clear();
   dictionary::HDR.HeaderID = 7005;
   std::string pdf;
   {

@@ -23,6 +23,7 @@
 
 #include "platform/core/datetime.h"
 #include "platform/core/decimal.h"
+#include "platform/core/unread.h"
 #include "platform/data/file.h"
 #include "platform/data/packed_image.h"
 #include "platform/data/pg/connection.h"
@@ -252,14 +253,25 @@ Rows Walk(Side& s, const Shape& shape, int write_at = -1, int changed = 0, int d
   Rows rows;
   EXPECT_TRUE(v.Open()) << v.LastError();
   const std::int64_t opened = s.Exchanges();
+  // A member's record as a reader of it as it stands sees it: a field the
+  // row's read left unread (marked, or a whole read's zero) is its blank.
+  const auto add = [](std::vector<std::byte>& row, const File& f) {
+    const std::size_t at = row.size();
+    row.insert(row.end(), f.buffer().begin(),
+               f.buffer().begin() + static_cast<std::ptrdiff_t>(f.schema().size));
+    for (const auto& field : f.schema().fields)
+      if (IsUnread(row.data() + at + field.offset, field.size))
+        std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(at + field.offset), field.size,
+                    field.type == FieldType::String ? std::byte{' '} : std::byte{0});
+  };
   while (v.Next()) {
-    std::vector<std::byte> row(s.qte.begin(), s.qte.end());
-    row.insert(row.end(), s.cli.begin(), s.cli.end());
-    if (shape.specs) row.insert(row.end(), s.spec.begin(), s.spec.end());
-    if (shape.town) row.insert(row.end(), s.town.begin(), s.town.end());
-    if (shape.first || shape.siblings || shape.self || shape.through || shape.chain)
-      row.insert(row.end(), s.first.begin(), s.first.end());
-    if (shape.chain) row.insert(row.end(), s.second.begin(), s.second.end());
+    std::vector<std::byte> row;
+    add(row, *s.quotes);
+    add(row, *s.clients);
+    if (shape.specs) add(row, *s.specs);
+    if (shape.town) add(row, *s.towns);
+    if (shape.first || shape.siblings || shape.self || shape.through || shape.chain) add(row, *s.firsts);
+    if (shape.chain) add(row, *s.seconds);
     rows.push_back(std::move(row));
     if (static_cast<int>(rows.size()) == write_at) {
       s.writer->Clear();

@@ -722,8 +722,8 @@ TEST_F(ViewTest, NarrowedReadsGiveTheSameRowsAndFieldsTheRunReads) {
     ASSERT_TRUE(narrow.Open());
     ASSERT_TRUE(narrow.Next());
     EXPECT_TRUE(d.quotes->Partial());
-    EXPECT_EQ(d.quotes->Field("Status").Get().ToString(), "");
-    EXPECT_EQ(d.clients->Field("Code").Get().ToString().empty(),
+    EXPECT_EQ(d.quotes->Field("Status").GetAsItStands().ToString(), "");
+    EXPECT_EQ(d.clients->Field("Code").GetAsItStands().ToString().empty(),
               d.clients->Field("Town").Get().ToString().empty());
     const auto id = d.quotes->Field("QuoteID").Get().ToLong();
     narrow.Close();
@@ -739,7 +739,7 @@ TEST_F(ViewTest, NarrowedReadsGiveTheSameRowsAndFieldsTheRunReads) {
     ASSERT_TRUE(narrow.Next());
     narrow.Close(false);
     EXPECT_TRUE(d.quotes->Partial());
-    EXPECT_EQ(d.quotes->Field("Status").Get().ToString(), "");
+    EXPECT_EQ(d.quotes->Field("Status").GetAsItStands().ToString(), "");
     EXPECT_EQ(rows(narrow), expected);
     EXPECT_FALSE(d.quotes->Partial());
     EXPECT_NE(d.quotes->Field("Status").Get().ToString(), "");
@@ -768,7 +768,7 @@ TEST_F(ViewTest, AJoinWithoutARecordLeavesANarrowedMemberBlankWhole) {
     while (v.Next())
       rows.push_back(d.quotes->Field("QuoteID").Get().ToString() + ":" +
                      d.clients->Field("Town").Get().ToString() + ":" +
-                     d.clients->Field("Code").Get().ToString());
+                     d.clients->Field("Code").GetAsItStands().ToString());
     EXPECT_EQ(rows, (Ids{"3:Leeds:", "4::"}));
     v.Close();
     EXPECT_FALSE(d.clients->Partial());
