@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -14,6 +15,8 @@
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/query_definitions.h"
 #include "platform/classlib/error_class.h"
+#include "platform/core/unread.h"
+#include "platform/data/file.h"
 
 namespace tv::dictionary {
 namespace {
@@ -220,6 +223,38 @@ TEST_F(DemoDb, QuietFetchMissesWithoutAMessageAndFetchReportsOne) {
   EXPECT_NE(Access::LABOUR.TryFetch(DPT_DeptIDKey), Benign);
   Access::LABOUR.Close();
   errors.SetProcedureName();
+}
+
+// A field its read did not load, read by code as a text, a decimal or a
+// date, or through a field reference, stops with the field's name, where it
+// would read a blank the record may not hold; what the read loaded reads as
+// stored, and the record completed reads whole. (The tests check the runs'
+// reads: TOLVAN_STRICT.)
+TEST_F(DemoDb, AFieldItsReadLeftOutIsNeverReadAsABlank) {
+  ASSERT_EQ(Access::CLIENT.Open(), Benign);
+  data::File& clients = Access::CLIENT.File();
+  const std::vector<FieldRef> used{FindFieldRef("CLI:Code")};
+  const Value acme(1);
+  ASSERT_TRUE(clients.Fetch(clients.FindKey("ClientIDKey"), {&acme, 1}, clients.ReadSetFor(used)).ok());
+  EXPECT_EQ(CLI.Code.str(), "ACME");
+  ASSERT_TRUE(UnreadMarked());
+  const auto refused = [](const std::function<void()>& read) {
+    try {
+      read();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("read");
+  };
+  const std::string why = "CLI:Town of CLIENT is read, but the run's read of its record did not load it";
+  EXPECT_EQ(refused([] { (void)CLI.Town.view(); }), why);
+  EXPECT_EQ(refused([] { (void)FindFieldRef("CLI:Town").Get(); }), why);
+  EXPECT_NE(refused([] { (void)CLI.Turnover.get(); }).find("CLI:Turnover"), std::string::npos);
+  // A buffer read as it stands holds the blank.
+  EXPECT_EQ(FindFieldRef("CLI:Town").GetAsItStands().ToString(), "");
+  ASSERT_TRUE(clients.Complete().ok());
+  EXPECT_EQ(refused([] { (void)CLI.Town.view(); }), "read");
+  Access::CLIENT.Close();
 }
 
 TEST_F(DemoDb, MissingOrDamagedDatabaseIsReportedNotFatal) {
