@@ -30,7 +30,8 @@ _HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no cache folder beside the scripts
 sys.path.insert(0, _HERE)
 from timing import Paired  # noqa: E402
-from whole_process import PY, YARDSTICKS, Server, demo  # noqa: E402
+from cluster import Server  # noqa: E402
+from whole_process import PY, YARDSTICKS, demo  # noqa: E402
 
 MONTH = ('01/04/2025', '30/04/2025', '2025-04-01', '2025-04-30')
 WHOLE = ('01/01/2020', '31/12/2040', '2020-01-01', '2040-12-31')
