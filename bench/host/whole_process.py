@@ -25,7 +25,7 @@ sides' slowdowns (loaded against quiet) are printed beside each other:
               local socket) against the same list from the database file (needs the server's programs under
               /usr/lib/postgresql; skipped, saying why, without them or with --no-server)
 """
-import argparse, glob, os, pwd, shutil, sqlite3, subprocess, sys, tempfile, time
+import argparse, os, shutil, sqlite3, subprocess, sys, tempfile, time
 
 # The yardsticks live beside the project's checkout (../shared/bench) or two folders up from a worktree.
 _HERE = os.path.dirname(os.path.abspath(__file__))
@@ -34,6 +34,7 @@ YARDSTICKS = next((d for d in (os.path.join(_HERE, *(['..'] * n), 'shared', 'ben
 PY = '/usr/bin/python3'
 sys.dont_write_bytecode = True  # no cache folder beside the scripts
 sys.path.insert(0, _HERE)
+from cluster import Server  # noqa: E402
 from timing import Paired  # noqa: E402
 
 QUOTES = 1000
@@ -115,88 +116,6 @@ def copy_quotes(db, count):
     con = sqlite3.connect(db)
     con.executescript('\n'.join(sql))
     con.close()
-
-
-class Server:
-    """A PostgreSQL cluster of the benchmark's own: a Unix socket in a scratch folder, no TCP port, trusted local
-    logins. Run as root, the cluster belongs to "nobody" (the server refuses root)."""
-
-    def __init__(self, root):
-        self.root = root
-        self.bin = None
-        self.running = False
-        bins = sorted(glob.glob('/usr/lib/postgresql/*/bin/initdb'))
-        if not bins:
-            self.why = 'no PostgreSQL server programs under /usr/lib/postgresql'
-            return
-        self.bin = os.path.dirname(bins[-1])
-        self.why = None
-
-    def _as_owner(self):
-        if os.geteuid() != 0:
-            return None
-        pw = pwd.getpwnam('nobody')
-
-        def drop():
-            os.setgroups([])
-            os.setgid(pw.pw_gid)
-            os.setuid(pw.pw_uid)
-        return drop, pw
-
-    def start(self, away_from=None):
-        """Makes and starts the cluster; with `away_from` (the timing cores, as taskset takes them), its processes
-        run on the machine's other cores, as a shop's server runs on a machine of its own, so that no work of the
-        server's meets the client's on the cores being timed (unpinned where no other core is left)."""
-        owner = self._as_owner()
-        if owner:
-            # The cluster's owner passes through the scratch folder to its own.
-            os.chmod(os.path.dirname(self.root), 0o711)
-        os.makedirs(self.root)
-        os.chmod(self.root, 0o755)
-        if owner:
-            os.chown(self.root, owner[1].pw_uid, owner[1].pw_gid)
-        data = os.path.join(self.root, 'data')
-        run = dict(capture_output=True, cwd=self.root, preexec_fn=owner[0] if owner else None)
-        r = subprocess.run([os.path.join(self.bin, 'initdb'), '-D', data, '-U', 'tolvan', '-E', 'UTF8', '--locale=C',
-                            '--auth=trust', '--no-sync', '--no-instructions'], **run)
-        if r.returncode != 0:
-            self.why = 'initdb failed: ' + r.stderr.decode(errors='replace').strip()[-200:]
-            return False
-        with open(os.path.join(data, 'postgresql.conf'), 'a') as conf:
-            conf.write(f"\nlisten_addresses = ''\nunix_socket_directories = '{self.root}'\nfsync = off\n"
-                       'synchronous_commit = off\nfull_page_writes = off\nshared_buffers = 32MB\n'
-                       'max_locks_per_transaction = 512\n')
-        pin = []
-        if away_from:
-            timing = set()
-            for part in away_from.split(','):
-                lo, _, hi = part.partition('-')
-                timing.update(range(int(lo), int(hi or lo) + 1))
-            others = sorted(set(os.sched_getaffinity(0)) - timing)
-            if others:
-                pin = ['taskset', '-c', ','.join(map(str, others))]
-        r = subprocess.run([*pin, os.path.join(self.bin, 'pg_ctl'), '-D', data, '-l', os.path.join(self.root, 'log'),
-                            '-w', 'start'], **run)
-        if r.returncode != 0:
-            self.why = 'the server did not start'
-            return False
-        self.running = True
-        self.owner = owner
-        return True
-
-    def url(self, database):
-        return f'postgresql://tolvan@/{database}?host={self.root}'
-
-    def sql(self, database, text):
-        subprocess.run([os.path.join(self.bin, 'psql'), '-q', '-v', 'ON_ERROR_STOP=1', '-h', self.root, '-U',
-                        'tolvan', '-d', database, '-c', text], check=True, capture_output=True)
-
-    def stop(self):
-        if self.running:
-            subprocess.run([os.path.join(self.bin, 'pg_ctl'), '-D', os.path.join(self.root, 'data'), '-m',
-                            'immediate', '-w', 'stop'], capture_output=True, cwd=self.root,
-                           preexec_fn=self.owner[0] if self.owner else None)
-            self.running = False
 
 
 def main():

@@ -30,7 +30,9 @@ _HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no cache folder beside the scripts
 sys.path.insert(0, _HERE)
 from timing import Paired  # noqa: E402
-from whole_process import PY, YARDSTICKS, Server, demo  # noqa: E402
+from cluster import Server  # noqa: E402
+from whole_process import YARDSTICKS, demo  # noqa: E402
+from year_setup import file_year, server_year  # noqa: E402
 
 MONTH = ('01/04/2025', '30/04/2025', '2025-04-01', '2025-04-30')
 WHOLE = ('01/01/2020', '31/12/2040', '2020-01-01', '2040-12-31')
@@ -243,21 +245,13 @@ def main():
                 sys.exit(f'year_process: no server ({server.why})')
             os.environ['TOLVAN_SERVER_STATS'] = '1'  # each server run's exchanges, rows and bytes on stderr
         for factor in factors:
-            data = os.path.join(work, f'year{factor:g}')
-            if not os.path.exists(os.path.join(data, 'tolvan.db')):
-                demo(tolvan, data)
-                subprocess.run([PY, os.path.join(_HERE, 'year_data.py'), '--data', data, '--factor', f'{factor:g}'],
-                               check=True)
+            data = file_year(tolvan, work, factor)
             db = os.path.join(data, 'tolvan.db')
             drivers = [('file', [])]
             if a.server:
                 name = f'year{int(factor)}'
-                server.sql('postgres', f'DROP DATABASE IF EXISTS {name}')
-                server.sql('postgres', f'CREATE DATABASE {name}')
                 sdata = os.path.join(scratch, name)
-                demo(tolvan, sdata, '--database', server.url(name))
-                subprocess.run([PY, os.path.join(_HERE, 'year_data.py'), '--database', server.url(name), '--factor',
-                                f'{factor:g}'], check=True)
+                server_year(tolvan, server, name, sdata, factor)
                 drivers.append(('server', ['--database', server.url(name)], sdata))
             # What the loads wrote is on disk before the first case: the server's checkpoint and the system's
             # write-back of gigabytes would otherwise go on under the cases that follow.
