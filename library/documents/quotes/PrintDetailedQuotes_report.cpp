@@ -1,5 +1,8 @@
-// The detailed quotation on the document frame: its DocumentSpec rows, its fetches,
-// its texts and its bands. Everything else is the frame's.
+// The detailed quotation, a quotation letter: its twins' shell and catalogue,
+// the estimates it prints (IsDetailedQuoteStyle), the design the layout set or
+// the job type names, its prices and its bands (the tabs, the sections with
+// their notes and workings, the workings outside sections, the extras). What
+// every letter does is quotation_letter.h's; the rest is the frame's.
 #include "library/documents/quotes/PrintDetailedQuotes_report.h"
 
 #include <array>
