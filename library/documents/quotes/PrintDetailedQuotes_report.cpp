@@ -345,30 +345,31 @@ DetailedQuoteArgs ArgsOf(std::uint8_t first_quantity_only, std::string_view orig
   return a;
 }
 
+// A run of either twin. Every estimate of a job type walks the same tabs:
+// read once for the run.
+std::string RunTwin(DocumentTwin twin, const OutputRequest& request, DetailedQuoteArgs args) {
+  const TabWalksKept tab_walks;
+  DetailedQuote frame(twin, request, std::move(args));
+  return frame.Run();
+}
+
 }  // namespace print_detailed_quotes
 
 std::string PDFDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
                               std::string_view orig_caption, std::uint8_t separate_origination,
                               std::uint8_t request_for_quote, std::string_view) {
-  // Every estimate of a job type walks the same tabs: read once for the run.
-  const TabWalksKept tab_walks;
-  print_detailed_quotes::DetailedQuote frame(
+  return print_detailed_quotes::RunTwin(
       DocumentTwin::Pdf, request,
       print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination,
                                     request_for_quote));
-  return frame.Run();
 }
 
 void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
                          std::string_view orig_caption, std::uint8_t separate_origination,
                          std::uint8_t request_for_quote, std::string_view) {
-  // Every estimate of a job type walks the same tabs: read once for the run.
-  const TabWalksKept tab_walks;
-  print_detailed_quotes::DetailedQuote frame(
-      DocumentTwin::Printed, request,
-      print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination,
-                                    request_for_quote));
-  frame.Run();
+  print_detailed_quotes::RunTwin(DocumentTwin::Printed, request,
+                                 print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption,
+                                                               separate_origination, request_for_quote));
 }
 
 FrameSpec DetailedQuoteFrame(bool pdf) {
