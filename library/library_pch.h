@@ -1,5 +1,8 @@
 // The headers most of the library's sources include, compiled once for all of
 // its unity batches rather than read again by each (library/CMakeLists.txt).
+// None is a table of constants that grows with the library (the tag set
+// numbers, the filter ids): the files that name one include it, so that a
+// new entry compiles again only the batches holding those files.
 #pragma once
 
 #include <algorithm>
@@ -20,10 +23,8 @@
 #include <vector>
 
 #include "library/framework/exports.h"
-#include "library/framework/filter_ids.h"
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_fetches.h"
-#include "library/framework/tag_sets.h"
 #include "library/listings/enquiry_defaults.h"
 #include "library/listings/listing_frame.h"
 #include "library/listings/listing_rows.h"

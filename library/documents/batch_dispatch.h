@@ -28,7 +28,7 @@
 #include "library/framework/exports.h"
 #include "library/framework/output_request.h"
 #include "library/framework/progress_appearance.h"
-#include "library/framework/tag_sets.h"
+#include "library/framework/tagged_copy.h"
 #include "library/framework/view_spec.h"
 #include "modules/component/any_font.h"
 #include "modules/dictionary/tags.h"

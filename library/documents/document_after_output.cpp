@@ -89,20 +89,7 @@ std::vector<std::string_view> DocumentAfterOutput::StepFiles(const DocumentSpec&
 }
 
 void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled settled, const Steps& steps) {
-  // The stamps, tasks and links of a run go in a transaction every
-  // kAfterOutputBatch documents rather than one each (none where the
-  // database keeps none, or inside a transaction the caller opened); on a
-  // server every window of documents read ahead (DocumentsAhead::kWindow):
-  // its stamps and tasks go in together as it ends, so a transaction costs
-  // its begin, its locks and its commit, and it holds its rows only while
-  // its documents' steps run, their pages written before. A window's
-  // transaction the server ended for a deadlock or a serialization failure
-  // is run again from the window's first document, what the failed one did
-  // and said forgotten.
-  constexpr std::size_t kAfterOutputBatch = 50;
-  constexpr std::size_t kServerBatch = DocumentsAhead::kWindow;
-  const data::Database* db = file_.File().database();
-  const std::size_t batch_size = db && db->server() ? kServerBatch : kAfterOutputBatch;
+  const std::size_t window = WindowSize();
   std::vector<std::string> files{file_.Name()};
   for (const std::string_view f : StepFiles(doc_)) files.emplace_back(f);
   // The files are in place: a SIGINT or SIGTERM now waits for their stamps.
@@ -112,67 +99,81 @@ void DocumentAfterOutput::Run(const std::vector<DocumentRow>& rows, Settled sett
   batch.SetCallerReports();  // a failed commit is said with the documents it left unstamped
   batch.RunsAgain();
   batch.Init();
-  db = file_.File().database();
+  KeepWritesOnServer();
+  std::vector<bool> taken(rows.size(), false);
+  for (std::size_t at = 0; at < rows.size(); ++at) taken[at] = Takes(rows[at], settled);
+  for (std::size_t from = 0; from < rows.size();) {
+    // A window: the next `window` documents the steps take.
+    std::size_t to = from;
+    for (std::size_t n = 0; to < rows.size() && n < window; ++to) n += taken[to] ? 1 : 0;
+    RunWindow(batch, rows, taken, from, to, settled, steps);
+    from = to;
+  }
+  batch.Kill();
+  ReportLeftUndone(rows);
+}
+
+std::size_t DocumentAfterOutput::WindowSize() const {
+  // The stamps, tasks and links of a run go in a transaction every
+  // kAfterOutputBatch documents rather than one each (none where the
+  // database keeps none, or inside a transaction the caller opened); on a
+  // server every window of documents read ahead (DocumentsAhead::kWindow):
+  // its stamps and tasks go in together as it ends, so a transaction costs
+  // its begin, its locks and its commit, and it holds its rows only while
+  // its documents' steps run, their pages written before.
+  constexpr std::size_t kAfterOutputBatch = 50;
+  constexpr std::size_t kServerBatch = DocumentsAhead::kWindow;
+  const data::Database* db = file_.File().database();
+  return db && db->server() ? kServerBatch : kAfterOutputBatch;
+}
+
+void DocumentAfterOutput::KeepWritesOnServer() {
+  const data::Database* db = file_.File().database();
   keep_tasks_ = db && db->server();
   // The stamps too, each with its own date, time, user and path: a step
   // that writes the same record after its stamp (its payment link) sends
   // the kept stamps before its own write (data::File::UpdateLater).
   keep_stamps_ = keep_tasks_;
-  // A document whose message did not go out (the mail's own failure says
-  // why) is not stamped as sent, nor is its payment link stored. (A kind
-  // whose stamp follows its completed print stamps what was printed.)
-  std::vector<bool> taken(rows.size(), false);
-  for (std::size_t at = 0; at < rows.size(); ++at) {
-    const DocumentRow& row = rows[at];
-    if (row.declined) continue;
-    if (doc_.kind_row.printed_only ? !settled.output_completed
-                                   : !row.written || !os::IsRegularFileAsNamed(row.path))
-      continue;
-    if (row.mail == DocumentRow::Mail::NotSent && !doc_.kind_row.printed_only) {
-      ui::Session::Current().Note(procedure_ +
-                                  ": written, not stamped: its message did not go out: " + row.path);
-      continue;
-    }
-    taken[at] = true;
+}
+
+void DocumentAfterOutput::RunWindow(BatchTransaction& batch, const std::vector<DocumentRow>& rows,
+                                    const std::vector<bool>& taken, std::size_t from, std::size_t to,
+                                    const Settled& settled, const Steps& steps) {
+  const Undone before = Mark();
+  ErrorClass::Held said(errors_);
+  // The window's documents whose steps were all taken.
+  std::vector<const DocumentRow*> done;
+  for (;;) {
+    batch.Begin();
+    done.clear();
+    for (std::size_t at = from; at < to; ++at)
+      if (taken[at] && Step(rows[at], settled, steps)) done.push_back(&rows[at]);
+    if (WriteKeptStamps()) WriteKeptTasks();
+    kept_tasks_.clear();
+    kept_tasks_of_.clear();
+    batch.End();
+    if (!batch.Conflicted()) break;
+    // A window's transaction the server ended for a deadlock or a
+    // serialization failure kept nothing of it: the window is run again as
+    // if for the first time, what the failed one did and said forgotten.
+    Restore(before);
+    said.Drop();
+    batch.Again();
   }
-  for (std::size_t from = 0; from < rows.size();) {
-    // A window: the next batch_size documents the steps take.
-    std::size_t to = from;
-    for (std::size_t n = 0; to < rows.size() && n < batch_size; ++to) n += taken[to] ? 1 : 0;
-    const Undone before = Mark();
-    ErrorClass::Held said(errors_);
-    // The window's documents whose steps were all taken.
-    std::vector<const DocumentRow*> done;
-    for (;;) {
-      batch.Begin();
-      done.clear();
-      for (std::size_t at = from; at < to; ++at)
-        if (taken[at] && Step(rows[at], settled, steps)) done.push_back(&rows[at]);
-      if (WriteKeptStamps()) WriteKeptTasks();
-      kept_tasks_.clear();
-      kept_tasks_of_.clear();
-      batch.End();
-      if (!batch.Conflicted()) break;
-      // Nothing of it was kept: the window is run again as if for the first time.
-      Restore(before);
-      said.Drop();
-      batch.Again();
-    }
-    said.Release();
-    if (batch.Failed()) {
-      // A failed commit undid the window's stamps, though its files are in
-      // place and their mail went; the rest are not tried: each would fail
-      // the same way.
-      for (const DocumentRow* row : done)
-        if (std::find(unstamped_.begin() + static_cast<std::ptrdiff_t>(before.unstamped), unstamped_.end(),
-                      row) == unstamped_.end())
-          uncommitted_.push_back(row);
-      locked_ = true;
-      if (commit_cause_.empty()) commit_cause_ = batch.Cause();
-    }
-    from = to;
-  }
-  batch.Kill();
+  said.Release();
+  if (!batch.Failed()) return;
+  // A failed commit undid the window's stamps, though its files are in
+  // place and their mail went; the rest are not tried: each would fail
+  // the same way.
+  for (const DocumentRow* row : done)
+    if (std::find(unstamped_.begin() + static_cast<std::ptrdiff_t>(before.unstamped), unstamped_.end(),
+                  row) == unstamped_.end())
+      uncommitted_.push_back(row);
+  locked_ = true;
+  if (commit_cause_.empty()) commit_cause_ = batch.Cause();
+}
+
+void DocumentAfterOutput::ReportLeftUndone(const std::vector<DocumentRow>& rows) {
   // Every written document left unstamped, in the run's order, in one line
   // with the first cause: a stamp that failed, else a commit.
   std::vector<const DocumentRow*> undone;
@@ -219,6 +220,22 @@ void DocumentAfterOutput::Restore(const Undone& mark) {
   kept_tasks_of_.clear();
   kept_stamps_.clear();
   kept_links_.clear();
+}
+
+bool DocumentAfterOutput::Takes(const DocumentRow& row, const Settled& settled) const {
+  if (row.declined) return false;
+  if (doc_.kind_row.printed_only ? !settled.output_completed
+                                 : !row.written || !os::IsRegularFileAsNamed(row.path))
+    return false;
+  // A document whose message did not go out (the mail's own failure says
+  // why) is not stamped as sent, nor is its payment link stored. (A kind
+  // whose stamp follows its completed print stamps what was printed.)
+  if (row.mail == DocumentRow::Mail::NotSent && !doc_.kind_row.printed_only) {
+    ui::Session::Current().Note(procedure_ +
+                                ": written, not stamped: its message did not go out: " + row.path);
+    return false;
+  }
+  return true;
 }
 
 bool DocumentAfterOutput::Step(const DocumentRow& row, const Settled& settled, const Steps& steps) {

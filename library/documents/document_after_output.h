@@ -14,6 +14,7 @@
 
 namespace tv::lib {
 
+class BatchTransaction;
 struct DocumentSpec;
 struct DocumentRow;
 struct DocumentStamp;
@@ -60,11 +61,35 @@ class DocumentAfterOutput {
   // The files the steps open besides the document's own: its web tasks and
   // the kind's (DocumentSpec::after_output_files).
   static std::vector<std::string_view> StepFiles(const DocumentSpec& doc);
+  // The steps of every document written and kept, a window of them a
+  // transaction, then what they left undone.
   void Run(const std::vector<DocumentRow>& rows, Settled settled, const Steps& steps);
 
  private:
+  // --- one document ---
+  // Whether the document's steps are taken: it was written and kept (a
+  // printed-only kind: its output completed), and its message, if any, went
+  // out (else a note says it is not stamped).
+  bool Takes(const DocumentRow& row, const Settled& settled) const;
   // One document's steps, in the open transaction; whether all were taken.
   bool Step(const DocumentRow& row, const Settled& settled, const Steps& steps);
+
+  // --- the windows ---
+  // How many documents whose steps are taken share a transaction.
+  std::size_t WindowSize() const;
+  // On a server, the web tasks and the stamps are kept to go in together as
+  // their window's transaction ends; else each is written at once.
+  void KeepWritesOnServer();
+  // The steps of the documents [from, to) that are `taken`, in one
+  // transaction of `batch`, run again whole when the server ends it for a
+  // conflict; a commit that fails leaves its documents uncommitted and the
+  // rest untried.
+  void RunWindow(BatchTransaction& batch, const std::vector<DocumentRow>& rows,
+                 const std::vector<bool>& taken, std::size_t from, std::size_t to, const Settled& settled,
+                 const Steps& steps);
+  // The documents left unstamped and those left without a web task, each
+  // said once (ReportUndone).
+  void ReportLeftUndone(const std::vector<DocumentRow>& rows);
   // What the steps have left undone so far, to be put back where a
   // window's transaction is run again.
   struct Undone {

@@ -9,6 +9,7 @@
 #include "library/framework/previewer_setup.h"
 #include "library/framework/row_names.h"
 #include "library/framework/tag_sets.h"
+#include "library/framework/tagged_copy.h"
 #include "platform/core/strfun.h"
 
 namespace tv::lib {

@@ -307,17 +307,61 @@ std::vector<std::int32_t> WindowDocuments::Numbers(std::string_view label) const
   return out;
 }
 
-void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key,
-                std::span<const Value> then) {
-  if (ids.size() < 2 || key < 0) return;
-  // The file joins the run's connection without counting as opened.
+namespace {
+
+// The prologue of the helpers that ask the connection's fetch memo or read
+// from it: the file of the window whose reads are being asked
+// (DocumentsAhead::WindowFile), else the run's own file of `fm`, which with
+// `connect` first joins the run's connection without counting as opened;
+// null where there is none, or where its connection holds no fetch memo
+// that is on.
+data::File* MemoFile(classlib::FileManager& fm, bool connect) {
   data::File* file = DocumentsAhead::WindowFile(fm);
   if (!file) {
-    if (fm.Connect(false) != 0) return;
+    if (connect && fm.Connect(false) != 0) return nullptr;
     file = &fm.File();
   }
   const data::FetchMemo* memo = file->database() ? file->database()->fetch_memo() : nullptr;
-  if (!memo || !memo->Enabled()) return;
+  return memo && memo->Enabled() ? file : nullptr;
+}
+
+// What a helper reads the memo through, the run's buffers left as they are:
+// the window's file, else a file of its own on the run's connection, opened
+// by Open and closed with the reader. False where MemoFile finds none.
+class MemoReader {
+ public:
+  explicit MemoReader(classlib::FileManager& fm) : fm_(fm), via_(MemoFile(fm, false)) {}
+  MemoReader(const MemoReader&) = delete;
+  MemoReader& operator=(const MemoReader&) = delete;
+  ~MemoReader() {
+    if (own_) own_->Close();
+  }
+  explicit operator bool() const { return via_ != nullptr; }
+  // The file to read through; null where its own cannot be opened.
+  data::File* Open() {
+    if (via_ != &fm_.File()) return via_;
+    const auto& schema = fm_.File().schema_ptr();
+    buffer_.assign(schema->size, std::byte{0});
+    own_ = std::make_unique<data::File>(schema, buffer_);
+    if (own_->Open(fm_.File().shared_database()).ok()) return own_.get();
+    own_.reset();
+    return nullptr;
+  }
+
+ private:
+  classlib::FileManager& fm_;
+  data::File* const via_;
+  std::vector<std::byte> buffer_;
+  std::unique_ptr<data::File> own_;  // open while held
+};
+
+}  // namespace
+
+void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids, int unique_key,
+                std::span<const Value> then) {
+  if (ids.size() < 2 || key < 0) return;
+  data::File* const file = MemoFile(fm, true);
+  if (!file) return;
   std::vector<Value> leading;
   leading.reserve(ids.size());
   for (const std::int32_t id : ids) leading.push_back(Value(std::int64_t{id}));
@@ -326,10 +370,6 @@ void WalksAhead(classlib::FileManager& fm, int key, std::span<const std::int32_t
   if (file->PrefetchWalks(key, leading, nullptr, status, unique_key, then) && then.empty())
     DocumentsAhead::WalkAnswered(fm, key);
 }
-
-}  // namespace tv::lib
-
-namespace tv::lib {
 
 std::vector<std::int32_t> WalkNumbers(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids,
                                       std::string_view label) {
@@ -343,27 +383,21 @@ std::vector<std::int32_t> WalkNumbers(classlib::FileManager& fm, int key, std::s
 
 void EachWalked(classlib::FileManager& fm, int key, std::span<const std::int32_t> ids,
                 const std::function<void(data::File&)>& each) {
-  data::File* const kept = DocumentsAhead::WindowFile(fm);
-  data::Database* const db = kept ? kept->database() : fm.File().database();
-  if (key < 0 || ids.empty() || !db || !DocumentsAhead::Walked(fm, key)) return;
-  const data::FetchMemo* memo = db->fetch_memo();
-  if (!memo || !memo->Enabled()) return;
+  MemoReader reader(fm);
+  if (key < 0 || ids.empty() || !reader || !DocumentsAhead::Walked(fm, key)) return;
   const auto& schema = fm.File().schema_ptr();
   if (static_cast<std::size_t>(key) >= schema->keys.size()) return;
   // A file of its own walks as the run's walks will, from the memo.
-  std::vector<std::byte> buffer(schema->size, std::byte{0});
-  data::File own(schema, buffer);
-  if (!kept && !own.Open(fm.File().shared_database()).ok()) return;
-  data::File& walk = kept ? *kept : own;
+  data::File* const walk = reader.Open();
+  if (!walk) return;
   const auto lead =
-      walk.Field(static_cast<int>(schema->keys[static_cast<std::size_t>(key)].components[0].field));
+      walk->Field(static_cast<int>(schema->keys[static_cast<std::size_t>(key)].components[0].field));
   for (const std::int32_t id : ids) {
-    walk.Clear();
+    walk->Clear();
     lead.Set(Value(std::int64_t{id}));
-    if (!walk.SetFrom(key, fm.File().RunRead()).ok()) continue;
-    while (walk.Next().ok() && lead.Get().ToLong() == id) each(walk);
+    if (!walk->SetFrom(key, fm.File().RunRead()).ok()) continue;
+    while (walk->Next().ok() && lead.Get().ToLong() == id) each(*walk);
   }
-  if (!kept) own.Close();
 }
 
 std::vector<std::vector<std::int32_t>> WalkTuples(classlib::FileManager& fm, int key,
@@ -388,24 +422,18 @@ std::vector<std::vector<std::int32_t>> WalkTuples(classlib::FileManager& fm, int
 
 std::int32_t FetchedNumber(classlib::FileManager& fm, int key, std::string_view key_label, const Value& value,
                            std::string_view label) {
-  data::File* const kept = DocumentsAhead::WindowFile(fm);
-  data::Database* const db = kept ? kept->database() : fm.File().database();
-  const data::FetchMemo* memo = db ? db->fetch_memo() : nullptr;
-  if (key < 0 || !memo || !memo->Enabled() || DocumentsAhead::AskingAhead()) return 0;
+  MemoReader reader(fm);
+  if (key < 0 || !reader || DocumentsAhead::AskingAhead()) return 0;
   const auto& schema = fm.File().schema_ptr();
   const int wanted = schema->FindField(label);
   if (wanted < 0 || schema->FindField(key_label) < 0) return 0;
   // A file of its own (the window's, opened once a run) fetches through the
   // run's read, as the run's own fetch asks.
-  std::vector<std::byte> buffer(schema->size, std::byte{0});
-  data::File own(schema, buffer);
-  if (!kept && !own.Open(fm.File().shared_database()).ok()) return 0;
-  data::File& file = kept ? *kept : own;
-  const std::int32_t found = file.Fetch(key, {&value, 1}, fm.File().RunRead()).ok()
-                                 ? static_cast<std::int32_t>(file.Field(wanted).Get().ToLong())
-                                 : 0;
-  if (!kept) own.Close();
-  return found;
+  data::File* const file = reader.Open();
+  if (!file) return 0;
+  return file->Fetch(key, {&value, 1}, fm.File().RunRead()).ok()
+             ? static_cast<std::int32_t>(file->Field(wanted).Get().ToLong())
+             : 0;
 }
 
 std::vector<std::int32_t> AllNumbers(classlib::FileManager& fm, int key, std::string_view label) {
@@ -446,18 +474,13 @@ void JobTabTextsAhead::Ask(std::span<const std::int32_t> jobs) {
 
 void FetchesAhead(classlib::FileManager& fm, int key, const std::vector<std::vector<std::int32_t>>& keys) {
   if (keys.size() < 2 || key < 0) return;
-  data::File* file = DocumentsAhead::WindowFile(fm);
-  if (!file) {
-    if (fm.Connect(false) != 0) return;
-    file = &fm.File();
-  }
-  const data::FetchMemo* memo = file->database() ? file->database()->fetch_memo() : nullptr;
-  if (!memo || !memo->Enabled()) return;
+  data::File* const file = MemoFile(fm, true);
+  if (!file) return;
   std::vector<std::vector<Value>> values;
   values.reserve(keys.size());
   for (const auto& k : keys) {
     auto& v = values.emplace_back();
-    for (const std::int32_t n : k) v.push_back(Value(std::int64_t{n}));
+    for (const std::int32_t n : k) v.emplace_back(std::int64_t{n});
   }
   // Keys not asked leave each fetch to ask for itself.
   data::Status status;

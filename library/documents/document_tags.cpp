@@ -18,7 +18,7 @@
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_filters.h"
 #include "library/framework/tab_spec.h"
-#include "library/framework/tag_sets.h"
+#include "library/framework/tagged_copy.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/globals.h"

@@ -16,11 +16,14 @@
 
 namespace tv::lib {
 
+// The author a procedure's PDFs name unless it says otherwise.
+inline constexpr std::string_view kPdfAuthor = "Tolvan";
+
 // What differs between procedures.
 struct OutputTexts {
   // PDF document information: title, author, subject, keywords, creator, producer.
   std::string pdf_title = "KQ Report";
-  std::string pdf_author = "Tolvan";
+  std::string pdf_author = std::string(kPdfAuthor);
   std::string pdf_subject;
   std::string pdf_keywords;
   std::string pdf_creator;

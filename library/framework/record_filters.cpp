@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "library/framework/tag_sets.h"
 #include "platform/core/strfun.h"
 #include "platform/expr/quote.h"
 
@@ -54,14 +53,4 @@ std::string TagOrphanFilter(std::string_view id_field) {
     throw std::invalid_argument("not a field label: " + std::string(id_field));
   return std::string(id_field) + "=TF_:Ptr";
 }
-
-namespace tagset {
-
-std::optional<TaggedCopy> FindTaggedCopy(std::string_view procedure) {
-  for (const auto& c : TaggedCopies())
-    if (Upper(c.procedure) == Upper(procedure)) return c;
-  return std::nullopt;
-}
-
-}  // namespace tagset
 }  // namespace tv::lib

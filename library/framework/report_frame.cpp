@@ -796,14 +796,18 @@ std::string ReportFrame::OrderText() const {
   return text + spec_.order_text;
 }
 
+DesignChoiceSettings ReportFrame::DesignChoice() const {
+  return {spec_.procedure,
+          spec_.type_name,
+          spec_.way,
+          dict::INI.RememberDesign,
+          spec_.remember_ignores_switch,
+          std::string(dict::GLO::LocalINIFile.view())};
+}
+
 bool ReportFrame::ChooseTheDesign() {
   DesignFiles files{dict::Access::R_TYPES, dict::Access::R_DESIGN, dict::Access::R_STDDES};
-  DesignChoiceSettings settings{spec_.procedure,
-                                spec_.type_name,
-                                spec_.way,
-                                dict::INI.RememberDesign,
-                                spec_.remember_ignores_switch,
-                                std::string(dict::GLO::LocalINIFile.view())};
+  DesignChoiceSettings settings = DesignChoice();
   // A run that offers no list is unattended: it shows no message either.
   settings.unattended = !OffersDesignList();
   settings.install_type = &InstallShippedType;
@@ -1055,13 +1059,7 @@ int ReportFrame::KillFrame() {
   if (w.Dead) return lvl::Benign;
   dict::GLO::LastProcedure = errors_->GetProcedureName();
   if (w.FilesOpened && spec_.user_design) {
-    DesignChoiceSettings settings{spec_.procedure,
-                                  spec_.type_name,
-                                  spec_.way,
-                                  dict::INI.RememberDesign,
-                                  spec_.remember_ignores_switch,
-                                  std::string(dict::GLO::LocalINIFile.view())};
-    RememberDesign(dict::Access::R_DESIGN, settings, w.Response);
+    RememberDesign(dict::Access::R_DESIGN, DesignChoice(), w.Response);
   }
   if (batch_) batch_->Kill();
   window_frame_.Kill();

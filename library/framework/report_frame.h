@@ -520,6 +520,10 @@ class ReportFrame {
   void BeginOutputAhead();
   void SetupOutputSelector();
   std::string OrderText() const;
+  // The design-choice settings of the procedure, as the settings record and
+  // the local INI file say now: the same when the design is chosen and when
+  // it is remembered.
+  DesignChoiceSettings DesignChoice() const;
   // The view `spec_.view` describes, and why it could not be built.
   std::unique_ptr<data::View> described_view_;
   std::string view_error_;

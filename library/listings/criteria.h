@@ -1,12 +1,14 @@
 #pragma once
-// The criteria layer of the report frame: a progress window that is also the
-// criteria window. It opens paused with its start button captioned "&Print";
-// the user sets the criteria, presses it, and the record process runs on the
-// window's timer. Everything a criteria window holds is a table here: the
-// start button, the options kept in the local INI file, the sort choices with
-// their groups, the look-ups, calendars, the job-type button, the subtotal
-// and summary boxes and the query step. A procedure states its tables and
-// binds its window variables; the frame does the rest, once.
+// The listings' criteria window: a progress window that is also the criteria
+// window. It opens paused with its start button captioned "&Print"; the user
+// sets the criteria, presses it, and the record process runs on the window's
+// timer. Its tables are here: the start button, the options kept in the local
+// INI file, the sort choices with their groups, the look-ups, calendars, the
+// job-type button, the subtotal and summary boxes, the query step, the
+// filters, tag tests and tag list, the list-option entries and the resize
+// rows; and CriteriaWindow, what the listing frame holds of one as it runs.
+// A procedure states its tables and binds its window variables; the listing
+// frame does the rest, once.
 #include <cstdint>
 #include <memory>
 #include <optional>

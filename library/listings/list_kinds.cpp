@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "library/framework/filter_ids.h"
 #include "modules/dictionary/tags.h"
 #include "platform/core/strfun.h"
 #include "platform/expr/quote.h"
@@ -12,6 +13,8 @@
 namespace tv::lib {
 
 namespace dict = tv::dictionary;
+
+const std::string_view kParentFilterId = filter_id::k2ParentFilter;
 
 void ListBrowse::SetTagMark(std::int32_t tag_set, TagMark form, int column) {
   tag_set_ = tag_set;

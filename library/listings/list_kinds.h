@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "library/framework/filter_ids.h"
 #include "platform/classlib/browse_class.h"
 
 namespace tv::lib {
@@ -84,8 +83,8 @@ class TagList : public ListBrowse {
 
 // The name of the list format a new sort order switches to.
 inline constexpr std::string_view kSortOrderFormat = "SortOrder1";
-// The filter id of ListDrop's parent filter.
-inline constexpr std::string_view kParentFilterId = filter_id::k2ParentFilter;
+// The filter id of ListDrop's parent filter (filter_id::k2ParentFilter).
+extern const std::string_view kParentFilterId;
 
 class ListDrop : public classlib::FileDropClass {
  public:

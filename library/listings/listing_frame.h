@@ -21,7 +21,7 @@
 #include "library/framework/output_request.h"
 #include "library/framework/query_step.h"
 #include "library/framework/report_frame.h"
-#include "library/framework/tag_sets.h"
+#include "library/framework/tagged_copy.h"
 #include "library/listings/criteria.h"
 #include "library/listings/group_run.h"
 #include "library/listings/list_kinds.h"

@@ -1,5 +1,9 @@
-// The change order on the document frame: its two DocumentSpec rows, its
-// fetches and its item lines. Everything else is the frame's.
+// The change order on the document frame: its twins' shell (their
+// catalogues are change_order_catalogues.cpp's), what it reads beside its
+// header (the client, the contact, the layout set, its first item's job),
+// its amounts in the client's currency and its item lines, each with its own
+// job, material and tax rate. Its kind's and twins' rows are
+// document_kinds.cpp's; everything else is the frame's.
 #include "library/documents/changes/PrintChangeOrders_report.h"
 
 #include <array>

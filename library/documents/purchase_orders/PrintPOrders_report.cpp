@@ -1,6 +1,8 @@
-// The purchase order on the document frame: its two DocumentSpec rows, its
-// fetches, its design table, its amounts in the order's currency and its
-// lines. Everything else is the frame's.
+// The purchase order on the document frame: its twins' shell and catalogues,
+// the design its client's or supplier's layout set names (ChoosePOrderDesign),
+// what it reads ahead for a window of orders and beside each header, its
+// amounts in the order's currency and its lines. Its kind's and twins' rows
+// are document_kinds.cpp's; everything else is the frame's.
 #include "library/documents/purchase_orders/PrintPOrders_report.h"
 
 #include <algorithm>

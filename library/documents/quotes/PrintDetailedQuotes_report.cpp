@@ -1,5 +1,8 @@
-// The detailed quotation on the document frame: its DocumentSpec rows, its fetches,
-// its texts and its bands. Everything else is the frame's.
+// The detailed quotation, a quotation letter: its twins' shell and catalogue,
+// the estimates it prints (IsDetailedQuoteStyle), the design the layout set or
+// the job type names, its prices and its bands (the tabs, the sections with
+// their notes and workings, the workings outside sections, the extras). What
+// every letter does is quotation_letter.h's; the rest is the frame's.
 #include "library/documents/quotes/PrintDetailedQuotes_report.h"
 
 #include <array>
@@ -342,30 +345,31 @@ DetailedQuoteArgs ArgsOf(std::uint8_t first_quantity_only, std::string_view orig
   return a;
 }
 
+// A run of either twin. Every estimate of a job type walks the same tabs:
+// read once for the run.
+std::string RunTwin(DocumentTwin twin, const OutputRequest& request, DetailedQuoteArgs args) {
+  const TabWalksKept tab_walks;
+  DetailedQuote frame(twin, request, std::move(args));
+  return frame.Run();
+}
+
 }  // namespace print_detailed_quotes
 
 std::string PDFDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
                               std::string_view orig_caption, std::uint8_t separate_origination,
                               std::uint8_t request_for_quote, std::string_view) {
-  // Every estimate of a job type walks the same tabs: read once for the run.
-  const TabWalksKept tab_walks;
-  print_detailed_quotes::DetailedQuote frame(
+  return print_detailed_quotes::RunTwin(
       DocumentTwin::Pdf, request,
       print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination,
                                     request_for_quote));
-  return frame.Run();
 }
 
 void PrintDetailedQuotes(const OutputRequest& request, std::uint8_t first_quantity_only,
                          std::string_view orig_caption, std::uint8_t separate_origination,
                          std::uint8_t request_for_quote, std::string_view) {
-  // Every estimate of a job type walks the same tabs: read once for the run.
-  const TabWalksKept tab_walks;
-  print_detailed_quotes::DetailedQuote frame(
-      DocumentTwin::Printed, request,
-      print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption, separate_origination,
-                                    request_for_quote));
-  frame.Run();
+  print_detailed_quotes::RunTwin(DocumentTwin::Printed, request,
+                                 print_detailed_quotes::ArgsOf(first_quantity_only, orig_caption,
+                                                               separate_origination, request_for_quote));
 }
 
 FrameSpec DetailedQuoteFrame(bool pdf) {

@@ -121,7 +121,7 @@ ListingSpec EnquirySpec() {
   s = EnquiryDefaults("PrintQuoteEnquiry", "QUOTES", "QTE", "Estimate_enquiry", {18, 0, 1, 132, 128, 115});
   s.previewer = CorrectedPreviewer(std::move(s.previewer));
   s.output.pdf_title = "Estimate enquiry";
-  s.output.pdf_author = "Tolvan";
+  s.output.pdf_author = kPdfAuthor;  // not the enquiries' "report"
   s.output.pdf_keywords = "Estimate enquiry";
   l.criteria = Criteria();
   l.frame.view.joins = {{"CLIENT", "ClientIDKey"}};

@@ -30,7 +30,6 @@ ListingSpec LabourSpec() {
   // The labour list prints on the printer of the moment: it remembers none.
   s.printer_memory = false;
   s.output.pdf_title = "Labour report";
-  s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Labour report";
   s.output.spreadsheet_stem = "Labour_report";
   return l;

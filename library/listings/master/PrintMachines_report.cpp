@@ -15,7 +15,6 @@ ListingSpec MachineSpec() {
   FrameSpec& s = l.frame =
       DesignedListDefaults("PrintMachines", "Machine list", "MACHINE", "MC", MachineListCatalogue());
   s.output.pdf_title = "Machine list";
-  s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Machine list";
   s.output.spreadsheet_stem = "Machine_report";
   l.use_files = {"DEPT"};

@@ -26,7 +26,6 @@ ListingSpec MaterialSpec() {
   s.record_id_field = "MTL:MaterialID";
   s.run_messages = false;
   s.output.pdf_title = "Material report";
-  s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Material report";
   s.output.spreadsheet_stem = "Material_report";
   l.filters = {

@@ -20,7 +20,6 @@ ListingSpec OutworkSpec() {
   s.tag_set = tagset::kOutwork;
   s.record_id_field = "OW:OutworkID";
   s.output.pdf_title = "Outwork register";
-  s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Outwork register";
   s.output.spreadsheet_stem = "Outwork_report";
   // Each item with its department, so that a design's department fields

@@ -105,7 +105,7 @@ ListingSpec AnalysesSpec() {
   s.previewer.page_text = "Page ###";
   s.previewer.connector_text = "of";
   s.output.pdf_title = "Estimate analysis";
-  s.output.pdf_author = "Tolvan";
+  s.output.pdf_author = kPdfAuthor;  // not the enquiries' "report"
   s.output.pdf_keywords = "Estimate analysis";
   // Tag rows whose estimate exists, with the estimate's client and contact.
   s.view.joins = {InnerJoin("QUOTES", "QuoteIDKey", {"TF_:Ptr"}),

@@ -61,7 +61,7 @@ ListingSpec FollowupSpec() {
   FrameSpec& s = l.frame =
       EnquiryDefaults("PrintFollowups", "QUOTES", "QTE", "Quote_followups", {18, 0, 1, 132, 128, 115});
   s.output.pdf_title = "Quote follow-ups";
-  s.output.pdf_author = "Tolvan";
+  s.output.pdf_author = kPdfAuthor;  // not the enquiries' "report"
   s.output.pdf_keywords = "Quote follow-ups";
   CriteriaSpec c;
   c.start_button = kStart;

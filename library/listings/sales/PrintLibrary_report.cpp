@@ -36,7 +36,6 @@ ListingSpec LibrarySpec() {
   // The previewer as the documents set it up, not as the plain lists do.
   s.previewer = CorrectedPreviewer("PrintLibrary");
   s.output.pdf_title = "Estimate library";
-  s.output.pdf_author = "Tolvan";
   s.output.pdf_keywords = "Estimate library";
   s.output.spreadsheet_stem = "Quote_library";
   // Only tag rows whose estimate exists (the inner join is "5 TagOrphan"),

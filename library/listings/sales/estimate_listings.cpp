@@ -44,7 +44,7 @@ ListingSpec Spec(const std::string& procedure, const std::string& spreadsheet_st
                  std::array<std::uint8_t, 6> previewer_options, std::vector<SortRow> sorts) {
   ListingSpec l;
   FrameSpec& s = l.frame = EnquiryDefaults(procedure, "QUOTES", "QTE", spreadsheet_stem, previewer_options);
-  s.output.pdf_author = "Tolvan";
+  s.output.pdf_author = kPdfAuthor;  // not the enquiries' "report"
   // An estimate without its client record is still listed.
   s.view.joins = {{"CLIENT", "ClientIDKey", {"QTE:ClientID"}}};
   CriteriaSpec c;

@@ -132,10 +132,7 @@ ListingSpec ActivitySpec() {
   // the kind and the item's figures: the joined files are read by those
   // columns, never whole.
   s.record_reads = kReads.Labels();
-  s.view.joins = {InnerJoin("MATERIAL", "MaterialIDKey", {"STA:MaterialID"}),
-                  {"ORDERS", "OrderIDKey", {"STA:OrderID"}},
-                  {"CLIENT", "ClientIDKey", {"STA:ClientID"}},
-                  {"SUPPLIER", "SupplierIDKey", {"STA:SupplierID"}}};
+  s.view.joins = stock_reports::ActivityJoins();
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = Sorts();
@@ -177,8 +174,7 @@ ListingSpec ActivitySpec() {
       V::Text("LOC:JobLabel", 101),     V::Text("LOC:Query", 101),      V::Money("LOC:ItemOnHand", 21, 6),
       V::Money("LOC:ItemValue", 21, 4), V::Money("LOC:RunValue", 21, 4)};
   stock_reports::AddStockTypeEntries(l, kWindow);
-  l.composed = {{"LOC:SupplierLabel", {"SUP:Code", "SUP:Name"}},
-                {"LOC:JobLabel", {"STA:Order", "ORD:Title"}, " "}};
+  l.composed = stock_reports::ActivityLabels();
   l.query_use = "LOC:Query";
   l.ends_today = true;
   return l;

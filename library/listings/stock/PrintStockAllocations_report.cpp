@@ -77,10 +77,7 @@ ListingSpec AllocationsSpec() {
   s.previewer.report_title = "PrintStockActivity";
   s.output.pdf_subject = "PrintStockActivity";
   s.output.pdf_keywords = "PrintStockActivity";
-  s.view.joins = {InnerJoin("MATERIAL", "MaterialIDKey", {"STA:MaterialID"}),
-                  {"ORDERS", "OrderIDKey", {"STA:OrderID"}},
-                  {"CLIENT", "ClientIDKey", {"STA:ClientID"}},
-                  {"SUPPLIER", "SupplierIDKey", {"STA:SupplierID"}}};
+  s.view.joins = stock_reports::ActivityJoins();
   CriteriaSpec c;
   c.start_button = kStart;
   c.sorts = Sorts();
@@ -109,8 +106,7 @@ ListingSpec AllocationsSpec() {
                  V::Text("LOC:Supplier", 11),         V::Text("LOC:SupplierLabel", 101),
                  V::Text("LOC:JobLabel", 101),        V::Text("LOC:Query", 101)};
   stock_reports::AddStockTypeEntries(l, kWindow);
-  l.composed = {{"LOC:SupplierLabel", {"SUP:Code", "SUP:Name"}},
-                {"LOC:JobLabel", {"STA:Order", "ORD:Title"}, " "}};
+  l.composed = stock_reports::ActivityLabels();
   l.query_use = "LOC:Query";
   return l;
 }

@@ -52,6 +52,17 @@ std::string ActivityQueryDefinitions() {
   return dictionary::QueryDefinitions(files);
 }
 
+std::vector<ViewJoin> ActivityJoins() {
+  return {InnerJoin("MATERIAL", "MaterialIDKey", {"STA:MaterialID"}),
+          {"ORDERS", "OrderIDKey", {"STA:OrderID"}},
+          {"CLIENT", "ClientIDKey", {"STA:ClientID"}},
+          {"SUPPLIER", "SupplierIDKey", {"STA:SupplierID"}}};
+}
+
+std::vector<ComposedLabel> ActivityLabels() {
+  return {{"LOC:SupplierLabel", {"SUP:Code", "SUP:Name"}}, {"LOC:JobLabel", {"STA:Order", "ORD:Title"}, " "}};
+}
+
 ListingFilter StockTypeFilter() {
   ListingFilter f;
   f.id = std::string(filter_id::k2IfFilter);

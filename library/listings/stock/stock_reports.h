@@ -28,6 +28,13 @@ QuerySpec StockQuery(int query_button, int reset_button, bool balances);
 // the jobs' clients.
 std::string ActivityQueryDefinitions();
 
+// The view of the stock activity and allocations reports: each line with its
+// item (a line without one is not listed), its job, client and supplier.
+std::vector<ViewJoin> ActivityJoins();
+// The group headers their sorts compose: the supplier's code and name, the
+// job's number and title.
+std::vector<ComposedLabel> ActivityLabels();
+
 // "MTL:StockType = LOC:StockType" unless the type is "All".
 ListingFilter StockTypeFilter();
 

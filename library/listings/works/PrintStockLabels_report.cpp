@@ -4,6 +4,7 @@
 #include "library/listings/works/PrintStockLabels_report.h"
 
 #include "library/framework/exports.h"
+#include "library/framework/tag_sets.h"
 #include "library/listings/listing_rows.h"
 #include "library/listings/works/label_catalogues.h"
 #include "library/listings/works/stock_label_window.h"

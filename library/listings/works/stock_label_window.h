@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "library/framework/tag_sets.h"
 #include "library/listings/listing_frame.h"
 
 namespace tv::lib {

@@ -22,6 +22,7 @@
 #include "library/documents/document_member_reads.h"
 #include "library/framework/exports.h"
 #include "library/framework/tag_sets.h"
+#include "library/framework/tagged_copy.h"
 #include "modules/dictionary/dictionary.h"
 #include "modules/dictionary/registry.h"
 #include "platform/core/strfun.h"

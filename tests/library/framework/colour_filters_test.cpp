@@ -11,6 +11,7 @@
 #include "library/framework/record_filters.h"
 #include "library/framework/report_colour.h"
 #include "library/framework/tag_sets.h"
+#include "library/framework/tagged_copy.h"
 #include "platform/core/layout.h"
 #include "platform/expr/bind.h"
 #include "platform/expr/expression.h"

@@ -18,7 +18,7 @@
 #include "library/documents/document_mail.h"
 #include "library/documents/output_dispatcher_table.h"
 #include "library/framework/exports.h"
-#include "library/framework/tag_sets.h"
+#include "library/framework/tagged_copy.h"
 #include "library/listings/listing_rows.h"
 #include "library/listings/master/PrintLabour_report.h"
 #include "library/wizards/wizard_rows.h"

@@ -1,6 +1,6 @@
 // The tagged-document copy over a real tag file: rows per user, the yields,
 // the in-memory set emptied or kept, and the filters the process walks by.
-#include "library/framework/tag_sets.h"
+#include "library/framework/tagged_copy.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,5 +1,6 @@
-#include "library/framework/tag_sets.h"
+#include "library/framework/tagged_copy.h"
 
+#include <array>
 #include <limits>
 #include <string>
 
@@ -9,15 +10,32 @@
 #include "library/framework/lifecycle.h"
 #include "library/framework/record_filters.h"
 #include "library/framework/row_names.h"
+#include "library/framework/tag_sets.h"
 #include "modules/dictionary/gen/records.h"
 #include "modules/dictionary/tags.h"
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/view_manager.h"
+#include "platform/core/strfun.h"
 #include "platform/ui/session.h"
 
 namespace tv::lib::tagset {
 
 namespace dict = tv::dictionary;
+
+// The rules of the procedures that are not twins of a document kind; the
+// document kinds' rules are derived from their rows (document_kind_rows.h).
+constexpr auto kOtherTaggedCopies = std::to_array<TaggedCopy>({
+    {"PrintAnalyses", kEstimates, kEstimates, "QTE:QuoteID", false, true},
+    {"PrintCostAnalyses", kJobs, kJobs, "ORD:OrderID", true},
+    {"PrintJobLabels", kJobs, kJobs, "ORD:OrderID", true, true},
+    {"PrintLibrary", kLibraryEstimates, kLibraryEstimates, "QTE:QuoteID", true, true},
+    {"PrintParcelLabels", kDeliveryItems, kDeliveryItems, "ITM:ItemID", false},
+    {"PrintSheetBatches", kSheetBatches, kSheetBatches, "HDR:HeaderID", true},
+    {"PrintStockBatchLabels", kStockTransactions, kStockBatchLabels, "STA:StockActivityID", false},
+    {"PrintStockBatchReport", kStockTransactions, kStockTransactions, "STA:StockActivityID", false, true},
+    {"PrintStockLabels", kMaterials, kMaterials, "MTL:MaterialID", true},
+    {"PrintTimeSheets", kUsers, kUsers, "USRA:No", false},
+});
 
 namespace {
 
@@ -41,6 +59,12 @@ std::span<const TaggedCopy> TaggedCopies() {
     return all;
   }();
   return rules;
+}
+
+std::optional<TaggedCopy> FindTaggedCopy(std::string_view procedure) {
+  for (const auto& c : TaggedCopies())
+    if (Upper(c.procedure) == Upper(procedure)) return c;
+  return std::nullopt;
 }
 
 std::string TaggedCopyNamesFault(const TaggedCopy& rule) {
