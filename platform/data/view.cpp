@@ -724,8 +724,41 @@ bool View::Open() {
   last_error_.clear();
   last_expr_error_.reset();
   auto c = std::make_unique<Compiled>();
-
   expr::Scope scope;
+  if (!CompileFilters(*c, scope)) return false;
+  File& pf = *members_[0]->file;
+  const Schema& s = pf.schema();
+  ScanSpec spec = KeyRange(*c);
+  if (!pf.IsOpen()) {
+    Fail("The file " + s.file + " is not open");
+    return false;
+  }
+  std::vector<FieldRef> pushed_fields;
+  PushDown(*c, spec, pushed_fields);
+  NarrowReads(*c, pushed_fields, spec);
+  const bool sql_sort = ChooseSort(*c, scope, spec);
+  c->primary_scan = pf.OpenScan(spec);
+  if (!c->primary_scan.status().ok()) {
+    Fail("Cannot read " + s.file + ": " + c->primary_scan.status().message);
+    return false;
+  }
+  compiled_ = std::move(c);
+  open_ = true;
+  started_ = false;
+  rows_read_ = 0;
+  PrepareJoins();
+  if ((!compiled_->order.Empty() && !sql_sort) || read_ahead_) {
+    // Every row is read before the first is handed out: on a server, a walk
+    // a sample says is of very many (a whole period's) streams over a
+    // session of its own (Scan::ExpectRows).
+    if (spec.many && pf.database()->IsServer())
+      if (const std::int64_t n = SampledTotal(); n >= 0) compiled_->primary_scan.ExpectRows(n);
+    return Collect();
+  }
+  return true;
+}
+
+bool View::CompileFilters(Compiled& c, expr::Scope& scope) {
   scope.Add(fields_);
   for (const auto* t : scopes_) scope.Add(*t);
   scope.Add(expr::ThreadBindings());
@@ -738,7 +771,7 @@ bool View::Open() {
     auto& cached = compiled_filters_[id];
     if (cached && cached->text == text && cached->allowed == allowed && cached->scopes == scopes_ &&
         cached->generations == generations) {
-      c->filters.push_back(cached->expression);
+      c.filters.push_back(cached->expression);
       continue;
     }
     expr::Error err;
@@ -762,16 +795,20 @@ bool View::Open() {
       return false;
     }
     cached.reset(new CompiledFilter{text, allowed, scopes_, generations, *e});
-    c->filters.push_back(std::move(*e));
+    c.filters.push_back(std::move(*e));
   }
   for (const auto& text : order_texts_) {
     expr::Error err;
-    if (!c->order.Append(text, scope, &err)) {
+    if (!c.order.Append(text, scope, &err)) {
       Fail("Invalid order: " + err.Describe(), err);
       return false;
     }
   }
 
+  return true;
+}
+
+ScanSpec View::KeyRange(Compiled& c) const {
   // The read: the order key, narrowed by ranges on its leading components.
   File& pf = *members_[0]->file;
   const Schema& s = pf.schema();
@@ -787,7 +824,7 @@ bool View::Open() {
         break;
       }
     }
-    if (!leading) c->row_ranges.push_back(r);
+    if (!leading) c.row_ranges.push_back(r);
   }
   std::size_t lead = 0;
   while (lead < by_component.size() && by_component[lead]) {
@@ -797,32 +834,31 @@ bool View::Open() {
   }
   // Ranges on components after a gap narrow nothing in the read: check them per row.
   for (std::size_t i = lead; i < by_component.size(); ++i)
-    if (by_component[i]) c->row_ranges.push_back(*by_component[i]);
+    if (by_component[i]) c.row_ranges.push_back(*by_component[i]);
   // A range on the field another key leads with bounds the read as that
   // key's index holds it: a month of ten years' rows is read alone, in the
   // order key's order all the same. It is still checked for each row.
-  for (const auto& r : c->row_ranges)
+  for (const auto& r : c.row_ranges)
     for (const auto& k : s.keys)
       if (&k != &key && !k.components.empty() && static_cast<int>(k.components[0].field) == r.component) {
         spec.bounds.push_back({k.components[0], r.low, r.high, {}});
         break;
       }
-  if (pf.IsOpen()) FixedKeyBounds(*c, spec);
+  if (pf.IsOpen()) FixedKeyBounds(c, spec);
+  return spec;
+}
 
-  if (!pf.IsOpen()) {
-    Fail("The file " + s.file + " is not open");
-    return false;
-  }
+void View::PushDown(Compiled& c, ScanSpec& spec, std::vector<FieldRef>& pushed_fields) {
+  File& pf = *members_[0]->file;
   // What SQL can decide exactly goes into the primary scan; the rest is
   // checked here, row by row, in the order the filters give.
   pushed_ = 0;
-  std::vector<FieldRef> pushed_fields;
   if (pushdown_) {
     std::vector<std::span<const std::byte>> buffers;
     for (const auto& m : members_) buffers.emplace_back(m->file->buffer());
     Pushdown push(pf, std::move(buffers));
     std::vector<Range> kept_ranges;
-    for (auto& r : c->row_ranges) {
+    for (auto& r : c.row_ranges) {
       auto lo = push.Compare(r.component, ScanSpec::Condition::Op::Ge, r.low);
       auto hi = lo ? push.Compare(r.component, ScanSpec::Condition::Op::Le, r.high) : std::nullopt;
       if (!hi) {
@@ -833,9 +869,9 @@ bool View::Open() {
       spec.where.push_back(std::move(*hi));
       pushed_ += 2;
     }
-    c->row_ranges = std::move(kept_ranges);
+    c.row_ranges = std::move(kept_ranges);
     std::vector<expr::Expression> kept;
-    for (const auto& f : c->filters)
+    for (const auto& f : c.filters)
       for (auto& part : f.Conjuncts()) {
         if (auto cond = push.Map(part.Root())) {
           ++pushed_;
@@ -846,8 +882,12 @@ bool View::Open() {
         } else
           kept.push_back(std::move(part));
       }
-    c->filters = std::move(kept);
+    c.filters = std::move(kept);
   }
+}
+
+void View::NarrowReads(const Compiled& c, const std::vector<FieldRef>& pushed_fields, ScanSpec& spec) {
+  File& pf = *members_[0]->file;
   // What the run reads of each member: the caller's fields and every field
   // the filters, orders, ranges and join links name.
   for (auto& m : members_) {
@@ -857,9 +897,9 @@ bool View::Open() {
   if (narrow_ && !WholeReadsForced()) {
     std::vector<FieldRef> used = used_;
     used.insert(used.end(), pushed_fields.begin(), pushed_fields.end());
-    for (const auto& f : c->filters)
+    for (const auto& f : c.filters)
       for (const auto& r : f.Fields()) used.push_back(r);
-    for (const auto& t : c->order.Terms())
+    for (const auto& t : c.order.Terms())
       for (const auto& r : t.expr.Fields()) used.push_back(r);
     for (const auto& r : ranges_) used.push_back(r.ref);
     SkipUnread(used);
@@ -888,34 +928,33 @@ bool View::Open() {
   } else {
     for (auto& m : members_) m->skipped = false;
   }
+}
+
+bool View::ChooseSort(Compiled& c, const expr::Scope& scope, ScanSpec& spec) const {
   // An order of plain fields of the primary file is the scan's own ORDER BY:
   // rows then stream in order, whatever their number. Other orders are
   // sorted here, after the walk.
-  c->count = spec;
-  c->count.read.reset();
-  bool sql_sort = !c->order.Empty() && SqlSort(scope, spec);
+  c.count = spec;
+  c.count.read.reset();
+  bool sql_sort = !c.order.Empty() && SqlSort(scope, spec);
   if (!sql_sort) {
     spec.sort.clear();
     spec.joins.clear();
   }
   // A list shown a page at a time reads its first page alone; rows sorted
   // here are every row, read as a walk reads them.
-  const bool sorted_here = (!c->order.Empty() && !sql_sort) || read_ahead_;
+  const bool sorted_here = (!c.order.Empty() && !sql_sort) || read_ahead_;
   if (!sorted_here) spec.first_rows = first_rows_;
   // A view of its own (not one opened again for each row of a parent's)
   // walks rows that grow with the data, range or not.
   spec.many = scopes_.empty();
-  c->first_rows = spec.first_rows;
-  if (!sorted_here && spec.many) c->walk = spec;
-  c->primary_scan = pf.OpenScan(spec);
-  if (!c->primary_scan.status().ok()) {
-    Fail("Cannot read " + s.file + ": " + c->primary_scan.status().message);
-    return false;
-  }
-  compiled_ = std::move(c);
-  open_ = true;
-  started_ = false;
-  rows_read_ = 0;
+  c.first_rows = spec.first_rows;
+  if (!sorted_here && spec.many) c.walk = spec;
+  return sql_sort;
+}
+
+void View::PrepareJoins() {
+  File& pf = *members_[0]->file;
   compiled_->primary_ahead = looks_ahead_ && pf.database()->IsServer();
   compiled_->looks_ahead = compiled_->primary_ahead;
   for (auto& m : members_) {
@@ -937,15 +976,6 @@ bool View::Open() {
                     LinksByWholeNumber(pf, *m);
     compiled_->primary_ahead = compiled_->primary_ahead || m->fetch_ahead || m->many_ahead;
   }
-  if ((!compiled_->order.Empty() && !sql_sort) || read_ahead_) {
-    // Every row is read before the first is handed out: on a server, a walk
-    // a sample says is of very many (a whole period's) streams over a
-    // session of its own (Scan::ExpectRows).
-    if (spec.many && pf.database()->IsServer())
-      if (const std::int64_t n = SampledTotal(); n >= 0) compiled_->primary_scan.ExpectRows(n);
-    return Collect();
-  }
-  return true;
 }
 
 namespace {
