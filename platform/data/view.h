@@ -209,6 +209,7 @@ class View {
   bool NextJoined();
   bool Passes();
   bool Collect();
+  bool NextSorted();
   // The sorted rows on a server: handed out from batches fetched ahead.
   bool FillSortedBatch();
   bool NextBatched();
