@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/data/database.h"
+#include "platform/data/status.h"
 
 struct pg_conn;
 struct pg_result;
