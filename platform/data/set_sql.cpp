@@ -10,6 +10,7 @@
 #include "platform/data/convert.h"
 #include "platform/data/file.h"
 #include "platform/data/file_internal.h"
+#include "platform/data/sql_params.h"
 #include "platform/expr/text.h"
 
 namespace tv::data {
@@ -143,31 +144,13 @@ bool File::HasSql() const { return walk_ && walk_->sql; }
 std::string File::SqlShown() const {
   std::string out;
   const bool numeric = db_ && db_->IsServer();
-  int bare = 0;
-  char quote = 0;
-  const std::string& sql = sql_text_;
-  for (std::size_t i = 0; i < sql.size(); ++i) {
-    const char c = sql[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-      out.push_back(c);
-      continue;
-    }
-    if (c == '\'' || c == '"') quote = c;
-    if (c != '?') {
-      out.push_back(c);
-      continue;
-    }
-    int n = 0;
-    std::size_t j = i + 1;
-    while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) n = n * 10 + (sql[j++] - '0');
-    if (j == i + 1) n = ++bare;
-    i = j - 1;
+  EachSqlParam(sql_text_, '?', out, [&](int n) {
     if (n >= 1 && static_cast<std::size_t>(n) <= sql_params_.size())
       out += LiteralOf(ParamCell(*schema_, sql_params_[static_cast<std::size_t>(n - 1)], numeric));
     else
       out += fmt::format("?{}", n);
-  }
+    return true;
+  });
   return out;
 }
 
