@@ -478,6 +478,16 @@ class File {
   void BindScan(Stmt& st, const std::vector<KeyComponent>& order, const ScanSpec& spec,
                 const std::vector<const Cell*>& where_values) const;
   static int RangeParams(const std::vector<KeyComponent>& order, const ScanSpec& spec);
+  // OpenScan's steps: the shape of a plain range scan (empty for any
+  // other) and the statement of that shape given back, lent to `scan`; the
+  // statement's text of any other scan, and its sort terms.
+  std::string PlainScanShape(const ScanSpec& spec, const std::vector<KeyComponent>& order) const;
+  bool LendIdleScan(const std::string& shape, const std::vector<KeyComponent>& order, const ScanSpec& spec,
+                    Scan& scan);
+  Status ScanSql(const ScanSpec& spec, const std::vector<KeyComponent>& order, std::string& sql,
+                 std::string& uncounted, std::string& count, std::vector<const Cell*>& where_values) const;
+  Status ScanSortTerms(const ScanSpec& spec, bool joined,
+                       std::vector<std::pair<std::string, bool>>& terms) const;
   // The range and bounds, then the conditions, appended to `sql`; the
   // conditions' values (bound after the range's) into `where_values`. False
   // when a condition cannot be tested in SQL.

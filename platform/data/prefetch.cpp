@@ -145,30 +145,20 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   return true;
 }
 
-bool File::PrefetchWalks(int key, std::span<const Value> leading,
-                         const std::shared_ptr<const ReadSet>& asked_read, Status& status, int unique_key,
-                         std::span<const Value> then) {
-  status = {};
-  const std::shared_ptr<const ReadSet>& read = asked_read ? asked_read : run_read_;
-  FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
-  if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
-  const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
-  // The read a walk takes: one that lacks a field of the key is not used.
-  std::shared_ptr<const ReadSet> walk_read = read;
-  if (read)
-    for (const auto& c : comps)
-      if (!std::binary_search(read->fields.begin(), read->fields.end(), static_cast<std::uint16_t>(c.field)))
-        walk_read.reset();
-  // The buffer as the caller left it: the statement loads each row into it.
-  const HeldBuffer held(*this);
+namespace {
+
+// The position past the key's first component that prefetched walks start
+// at (`start`), and the leading values they start from (`from`, rising,
+// each once); false where a value is no whole number or `then` names the
+// whole key.
+bool WalkStarts(const Schema& schema, const std::vector<KeyComponent>& comps, std::span<const Value> leading,
+                std::span<const Value> then, std::vector<Cell>& start, std::vector<std::int64_t>& from) {
   // A walk from further values: the position past the first component, as
   // the walk's own from a blank buffer holding them (each value in its
   // column's form, the rest blank).
-  std::vector<Cell> start;
-  std::vector<std::int64_t> from;
   if (then.size() >= comps.size()) return false;
   for (std::size_t c = 1; c < comps.size(); ++c) {
-    const FieldDef& f = schema_->fields[comps[c].field];
+    const FieldDef& f = schema.fields[comps[c].field];
     if (c - 1 < then.size()) {
       start.push_back(EncodeValue(f, then[c - 1], true));
     } else {
@@ -177,121 +167,146 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
     }
   }
   for (const Value& v : leading) {
-    const Cell c = EncodeValue(schema_->fields[comps[0].field], v, true);
+    const Cell c = EncodeValue(schema.fields[comps[0].field], v, true);
     if (c.kind != ColumnKind::Int) return false;
     from.push_back(c.i);
   }
   std::sort(from.begin(), from.end());
   from.erase(std::unique(from.begin(), from.end()), from.end());
-  // The question a walk from the value asks of the memo: the walk's own
-  // (its read's, or the whole records'), the value, where the walk starts.
-  const auto walk_of = [&](std::uint64_t serial) {
-    return WalkQuestion(key, true, false, true, serial, kWalkFirst, 0);
-  };
-  const std::string walk_as_read = walk_of(walk_read ? walk_read->serial : 0), walk_whole = walk_of(0);
-  std::string starts;
-  for (const Cell& c : start) QuestionValue(starts, c);
-  const auto question_of = [&](std::int64_t v, const std::string& walk) {
+  return true;
+}
+
+// What prefetched walks keep in the memo: each walk's first batch under the
+// question a walk from the value asks (the walk's own, its read's or the
+// whole records', the value, where the walk starts).
+struct KeptWalks {
+  KeptWalks(FetchMemo& memo, const Schema& schema, int key, std::shared_ptr<const ReadSet> walk_read,
+            std::span<const Cell> start)
+      : memo(memo), schema(schema), walk_read(std::move(walk_read)) {
+    const auto walk_of = [&](std::uint64_t serial) {
+      return WalkQuestion(key, true, false, true, serial, kWalkFirst, 0);
+    };
+    walk_as_read = walk_of(this->walk_read ? this->walk_read->serial : 0);
+    walk_whole = walk_of(0);
+    for (const Cell& c : start) QuestionValue(starts, c);
+  }
+  std::string QuestionOf(std::int64_t v, const std::string& walk) const {
     std::string question = walk;
     QuestionValue(question, Cell{ColumnKind::Int, v, 0, {}});
     return question += starts;
-  };
-  memo->Sync(db_->server()->RowChanges());
-  // Only the walks the memo does not answer yet are asked (the same window
-  // of documents read again for their sending and their stamps), the same
-  // read's, or a narrowed walk's by the batch read whole.
-  std::vector<std::int64_t> ask;
-  std::vector<Value> ask_values;
-  for (const std::int64_t v : from) {
-    const FetchMemo::Answer* a = memo->Find(schema_->table, question_of(v, walk_as_read));
-    if (a && a->walk && a->read == walk_read) continue;
-    // A narrowed walk is answered by the batch read whole (BatchFromMemo).
-    if (walk_read && memo->HoldsWhole(schema_->table))
-      if (a = memo->Find(schema_->table, question_of(v, walk_whole)); a && a->walk && !a->read) continue;
-    ask.push_back(v);
-    ask_values.push_back(Value(v));
   }
-  if (ask.empty()) return true;
-  std::vector<Fetched> out;
-  ManyAhead plan;
-  const bool asked = then.empty()
-                         ? PlanAll(key, ask_values, walk_read, true, {}, plan) && RunOrSend(plan, out, status)
-                         : PlanWalksFrom(key, ask, start, walk_read, plan) && RunOrSend(plan, out, status);
-  held.Restore(*this);
-  if (!asked || !status.ok() || db_->server()->RowChanges() != memo->Seen()) return false;
-  // Each record's key values, as a walk keeps its position.
-  std::vector<std::byte> scratch(schema_->size);
-  std::vector<std::vector<Cell>> keys(out.size());
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (!UnpackImage(out[i].image, scratch)) return false;
-    for (const auto& c : comps)
-      keys[i].push_back(
-          EncodeElement(schema_->fields[c.field], scratch.data() + schema_->fields[c.field].offset, true));
-  }
-  // Each record by its unique key, as a fetch of it asks through the walk's
-  // read (the file's run read, or whole rows).
-  if (walk_read == run_read_ && unique_key >= 0 && unique_key < static_cast<int>(schema_->keys.size()) &&
-      schema_->keys[static_cast<std::size_t>(unique_key)].unique) {
-    const auto& ucomps = schema_->keys[static_cast<std::size_t>(unique_key)].components;
-    bool whole_numbers = true;
-    for (const auto& c : ucomps)
-      whole_numbers = whole_numbers && schema_->fields[c.field].storage == Storage::Integer;
-    for (std::size_t i = 0; whole_numbers && i < out.size(); ++i) {
-      if (!UnpackImage(out[i].image, scratch)) return false;
-      std::string values;
-      for (const auto& c : ucomps)
-        QuestionValue(values, EncodeElement(schema_->fields[c.field],
-                                            scratch.data() + schema_->fields[c.field].offset, true));
-      FetchMemo::Answer answer;
-      answer.found = true;
-      answer.unique = true;
-      answer.row = out[i].row;
-      answer.image = out[i].image;
-      answer.read = walk_read;
-      memo->Keep(schema_->table,
-                 FetchQuestion(unique_key, ucomps.size(), walk_read ? walk_read->serial : 0) + values,
-                 std::move(answer));
+  // Of `from`, the values whose walks the memo does not answer yet (the
+  // same window of documents read again for their sending and their
+  // stamps), the same read's, or a narrowed walk's by the batch read whole.
+  std::vector<std::int64_t> Unanswered(std::span<const std::int64_t> from) const {
+    std::vector<std::int64_t> ask;
+    for (const std::int64_t v : from) {
+      const FetchMemo::Answer* a = memo.Find(schema.table, QuestionOf(v, walk_as_read));
+      if (a && a->walk && a->read == walk_read) continue;
+      // A narrowed walk is answered by the batch read whole (BatchFromMemo).
+      if (walk_read && memo.HoldsWhole(schema.table))
+        if (a = memo.Find(schema.table, QuestionOf(v, walk_whole)); a && a->walk && !a->read) continue;
+      ask.push_back(v);
     }
+    return ask;
   }
-  const auto keep = [&](std::int64_t v, std::shared_ptr<std::vector<WalkRow>> rows, bool more) {
+  void Keep(std::int64_t v, std::shared_ptr<std::vector<WalkRow>> rows, bool more) const {
     FetchMemo::Answer answer;
     answer.read = walk_read;
     answer.walk = std::move(rows);
     answer.more = more;
-    memo->Keep(schema_->table, question_of(v, walk_as_read), std::move(answer));
-  };
-  if (!then.empty()) {
-    // The statement grouped the records by value: each value's own, then
-    // the one after them, which ends what is known of its walk.
-    std::size_t at = 0;
-    for (const std::int64_t v : ask) {
-      auto rows = std::make_shared<std::vector<WalkRow>>();
-      for (; at < out.size() && keys[at][0].i == v; ++at)
-        rows->push_back({out[at].image, out[at].row, keys[at]});
-      bool more = false;
-      if (at < out.size() && keys[at][0].i > v) {
-        rows->push_back({out[at].image, out[at].row, keys[at]});
-        more = true;
-        ++at;
-      }
-      keep(v, std::move(rows), more);
-    }
-    return true;
+    memo.Keep(schema.table, QuestionOf(v, walk_as_read), std::move(answer));
   }
-  const std::vector<std::int64_t>& values = ask;
-  // Every record of each value, for the fetches of a key that leads with
-  // the same field (Prefetch): the walk's rows but the one after them, when
-  // its batch holds them all.
+
+  FetchMemo& memo;
+  const Schema& schema;
+  std::shared_ptr<const ReadSet> walk_read;
+  std::string walk_as_read, walk_whole, starts;
+};
+
+// Each record's key values, as a walk keeps its position; false where an
+// image is damaged.
+bool KeysOf(const Schema& schema, const std::vector<KeyComponent>& comps,
+            const std::vector<File::Fetched>& out, std::vector<std::vector<Cell>>& keys) {
+  std::vector<std::byte> scratch(schema.size);
+  keys.assign(out.size(), {});
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!UnpackImage(out[i].image, scratch)) return false;
+    for (const auto& c : comps)
+      keys[i].push_back(
+          EncodeElement(schema.fields[c.field], scratch.data() + schema.fields[c.field].offset, true));
+  }
+  return true;
+}
+
+// Each record by the unique key `unique_key` (of whole numbers), as a fetch
+// of it asks through the walk's read; false where an image is damaged.
+bool KeepUniqueFetches(FetchMemo& memo, const Schema& schema, int unique_key,
+                       const std::shared_ptr<const ReadSet>& walk_read,
+                       const std::vector<File::Fetched>& out) {
+  const auto& ucomps = schema.keys[static_cast<std::size_t>(unique_key)].components;
+  bool whole_numbers = true;
+  for (const auto& c : ucomps)
+    whole_numbers = whole_numbers && schema.fields[c.field].storage == Storage::Integer;
+  std::vector<std::byte> scratch(schema.size);
+  for (std::size_t i = 0; whole_numbers && i < out.size(); ++i) {
+    if (!UnpackImage(out[i].image, scratch)) return false;
+    std::string values;
+    for (const auto& c : ucomps)
+      QuestionValue(values, EncodeElement(schema.fields[c.field],
+                                          scratch.data() + schema.fields[c.field].offset, true));
+    FetchMemo::Answer answer;
+    answer.found = true;
+    answer.unique = true;
+    answer.row = out[i].row;
+    answer.image = out[i].image;
+    answer.read = walk_read;
+    memo.Keep(schema.table,
+              FetchQuestion(unique_key, ucomps.size(), walk_read ? walk_read->serial : 0) + values,
+              std::move(answer));
+  }
+  return true;
+}
+
+// The walks from further values (PlanWalksFrom's rows): the statement
+// grouped the records by value, each value's own, then the one after them,
+// which ends what is known of its walk.
+void KeepWalksFrom(const KeptWalks& kept, std::span<const std::int64_t> ask,
+                   const std::vector<File::Fetched>& out, const std::vector<std::vector<Cell>>& keys) {
+  std::size_t at = 0;
+  for (const std::int64_t v : ask) {
+    auto rows = std::make_shared<std::vector<WalkRow>>();
+    for (; at < out.size() && keys[at][0].i == v; ++at)
+      rows->push_back({out[at].image, out[at].row, keys[at]});
+    bool more = false;
+    if (at < out.size() && keys[at][0].i > v) {
+      rows->push_back({out[at].image, out[at].row, keys[at]});
+      more = true;
+      ++at;
+    }
+    kept.Keep(v, std::move(rows), more);
+  }
+}
+
+// The walks from a blank buffer holding each value (FetchAllWithLeading's
+// rows with those that follow): each walk's first batch, and every record of
+// the value for the fetches of a key that leads with the same field
+// (Prefetch).
+void KeepWalksOfValues(const KeptWalks& kept, const std::vector<KeyComponent>& comps,
+                       std::span<const std::int64_t> values, const std::vector<File::Fetched>& out,
+                       const std::vector<std::vector<Cell>>& keys) {
+  // Every record of each value: the walk's rows but the one after them,
+  // when its batch holds them all.
   const auto keep_all = [&](std::int64_t v, const std::shared_ptr<std::vector<WalkRow>>& rows, bool more,
                             std::size_t of_value) {
     if (rows->size() - (more ? 1 : 0) != of_value) return;
     auto all = std::make_shared<std::vector<WalkRow>>(rows->begin(), rows->end() - (more ? 1 : 0));
     FetchMemo::Answer answer;
-    answer.read = walk_read;
+    answer.read = kept.walk_read;
     answer.walk = std::move(all);
-    std::string question = AllQuestion(comps[0].field, walk_read ? walk_read->serial : 0);
+    std::string question = AllQuestion(comps[0].field, kept.walk_read ? kept.walk_read->serial : 0);
     QuestionValue(question, Cell{ColumnKind::Int, v, 0, {}});
-    memo->Keep(schema_->table, question, std::move(answer));
+    kept.memo.Keep(kept.schema.table, question, std::move(answer));
   };
   // A walk from a blank buffer holding the value: its position is the value
   // and zeros, the position's own row included; its first batch is the
@@ -322,8 +337,55 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
     std::size_t of_value = 0;
     for (std::size_t i = at; i < out.size() && keys[i][0].i == v; ++i) ++of_value;
     keep_all(v, rows, more, of_value);
-    keep(v, std::move(rows), more);
+    kept.Keep(v, std::move(rows), more);
   }
+}
+
+}  // namespace
+
+bool File::PrefetchWalks(int key, std::span<const Value> leading,
+                         const std::shared_ptr<const ReadSet>& asked_read, Status& status, int unique_key,
+                         std::span<const Value> then) {
+  status = {};
+  const std::shared_ptr<const ReadSet>& read = asked_read ? asked_read : run_read_;
+  FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
+  if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
+  const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
+  // The read a walk takes: one that lacks a field of the key is not used.
+  std::shared_ptr<const ReadSet> walk_read = read;
+  if (read)
+    for (const auto& c : comps)
+      if (!std::binary_search(read->fields.begin(), read->fields.end(), static_cast<std::uint16_t>(c.field)))
+        walk_read.reset();
+  // The buffer as the caller left it: the statement loads each row into it.
+  const HeldBuffer held(*this);
+  std::vector<Cell> start;
+  std::vector<std::int64_t> from;
+  if (!WalkStarts(*schema_, comps, leading, then, start, from)) return false;
+  const KeptWalks kept(*memo, *schema_, key, walk_read, start);
+  memo->Sync(db_->server()->RowChanges());
+  const std::vector<std::int64_t> ask = kept.Unanswered(from);
+  if (ask.empty()) return true;
+  std::vector<Value> ask_values;
+  for (const std::int64_t v : ask) ask_values.push_back(Value(v));
+  std::vector<Fetched> out;
+  ManyAhead plan;
+  const bool asked = then.empty()
+                         ? PlanAll(key, ask_values, walk_read, true, {}, plan) && RunOrSend(plan, out, status)
+                         : PlanWalksFrom(key, ask, start, walk_read, plan) && RunOrSend(plan, out, status);
+  held.Restore(*this);
+  if (!asked || !status.ok() || db_->server()->RowChanges() != memo->Seen()) return false;
+  std::vector<std::vector<Cell>> keys;
+  if (!KeysOf(*schema_, comps, out, keys)) return false;
+  // Each record by its unique key, as a fetch of it asks through the walk's
+  // read (the file's run read, or whole rows).
+  if (walk_read == run_read_ && unique_key >= 0 && unique_key < static_cast<int>(schema_->keys.size()) &&
+      schema_->keys[static_cast<std::size_t>(unique_key)].unique)
+    if (!KeepUniqueFetches(*memo, *schema_, unique_key, walk_read, out)) return false;
+  if (!then.empty())
+    KeepWalksFrom(kept, ask, out, keys);
+  else
+    KeepWalksOfValues(kept, comps, ask, out, keys);
   return true;
 }
 

@@ -40,137 +40,13 @@ Scan File::OpenScan(const ScanSpec& spec) {
           Done(Status::Of(Err::BadSchema, fmt::format("{}: a field that cannot order", schema_->file)));
       return scan;
     }
-  // A plain range scan (no conditions, sorts or joins) is known by its shape,
-  // which decides its text: a statement it gave back is found again without
-  // the text being built (a wide record's column list is long).
-  std::string shape;
-  const bool total = spec.total;
-  if (spec.where.empty() && spec.sort.empty() && spec.joins.empty() && spec.bounds.empty() && !total) {
-    shape = fmt::format("#{}|{}|{}|{}|", spec.read ? spec.read->serial : 0, spec.low.size(), spec.high.size(),
-                        spec.reverse ? 1 : 0);
-    for (const auto& c : order)
-      shape += fmt::format("{},{},{};", c.field, c.descending ? 1 : 0, c.nocase ? 1 : 0);
-    auto& pool = *cache_->scans;
-    if (auto it = pool.idle.find(shape); it != pool.idle.end() && !it->second.empty()) {
-      std::unique_ptr<Stmt> st = std::move(it->second.back());
-      it->second.pop_back();
-      BindRange(*st, order, spec);
-      st->Pages(spec.first_rows);
-      st->Batches((spec.low.empty() && spec.high.empty()) || spec.many);
-      st->EveryRow(spec.many && spec.first_rows == 0);
-      st->ExpectRows(-1);
-      scan.stmt_ = std::move(st);
-      scan.read_ = spec.read;
-      scan.sql_ = std::move(shape);
-      scan.generation_ = pool.generation;
-      scan.pool_ = cache_->scans;
-      return scan;
-    }
-  }
-  const std::string& select = spec.read ? spec.read->select : whole_->select;
-  std::string sql = " FROM " + Ident(schema_->table);
-  // A server sorting by the record orders' functions joins the sorted
-  // files' records once (the database file keeps its sub-selects).
-  const std::string joined = !spec.joins.empty() && SortsOnServer(*db_)
-                                 ? SortJoinsFrom(*schema_, spec.joins, spec.sort)
-                                 : std::string();
-  sql += joined;
+  const std::string shape = PlainScanShape(spec, order);
+  if (!shape.empty() && LendIdleScan(shape, order, spec, scan)) return scan;
+  std::string sql, uncounted, count;
   std::vector<const Cell*> where_values;
-  if (!ScanWhere(order, spec, sql, where_values)) {
-    scan.status_ =
-        Done(Status::Of(Err::BadSchema, fmt::format("{}: a condition SQL cannot test", schema_->file)));
+  if (Status bad = ScanSql(spec, order, sql, uncounted, count, where_values); !bad.ok()) {
+    scan.status_ = Done(bad);
     return scan;
-  }
-  // The order's terms, each with whether it descends.
-  std::vector<std::pair<std::string, bool>> terms;
-  for (const auto& t : spec.sort) {
-    // Column names come from the schema, never from the caller's text.
-    std::string column;
-    const FieldDef* fd = nullptr;
-    if (t.join < 0) {
-      if (t.field < schema_->fields.size() && ScanSpec::SortsInSql(schema_->fields[t.field])) {
-        fd = &schema_->fields[t.field];
-        column = Ident(fd->columns[0]);
-      }
-    } else if (static_cast<std::size_t>(t.join) < spec.joins.size()) {
-      column = SortJoinColumn(*db_, *schema_, spec.joins, t.join, t.field, fd, !joined.empty());
-    }
-    if (column.empty()) {
-      scan.status_ =
-          Done(Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file)));
-      return scan;
-    }
-    const FieldDef& f = *fd;
-    std::string term;
-    if (db_->IsServer()) {
-      // The server sorts by the record orders' functions; without them, its
-      // own table's texts and numbers alone (the view sorts the rest).
-      const bool functions = SortsOnServer(*db_);
-      if (!functions && (t.join >= 0 || f.storage == Storage::DateText || f.storage == Storage::TimeText)) {
-        scan.status_ =
-            Done(Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file)));
-        return scan;
-      }
-      if (f.storage == Storage::Text)
-        term = TextSortExpr(*db_, column, t.upper);
-      else if (f.storage == Storage::DateText)
-        term = pg::DayOrder(column);
-      else if (f.storage == Storage::TimeText)
-        term = pg::TimeOrder(column);
-      else
-        term = column;
-    } else {
-      // The first term as an expression, which no index gives in order:
-      // the table is read as stored and its rows sorted, rather than each
-      // row fetched by a seek in an index's order (a page read per row once
-      // the table outgrows the page cache). The order is the same.
-      if (&t == &spec.sort.front()) term += '+';
-      term += column;
-      if (f.storage == Storage::Text)
-        term += fmt::format(" COLLATE {}", t.upper ? kRecordUpperCollation : kRecordTextCollation);
-      else if (f.storage == Storage::DateText)
-        term += fmt::format(" COLLATE {}", kRecordDateCollation);
-      else if (f.storage == Storage::TimeText)
-        term += fmt::format(" COLLATE {}", kRecordTimeCollation);
-    }
-    terms.emplace_back(std::move(term), t.descending);
-  }
-  for (auto& term : OrderTerms(*db_, *schema_, order, spec.reverse)) terms.push_back(std::move(term));
-  const auto order_by = [&](std::string_view prefix) {
-    std::string o = " ORDER BY ";
-    for (std::size_t i = 0; i < terms.size(); ++i)
-      o += fmt::format("{}{}{}", i ? ", " : "",
-                       prefix.empty() ? terms[i].first : fmt::format("{}{}", prefix, i),
-                       terms[i].second ? " DESC" : "");
-    return o;
-  };
-  // The total, where asked for, follows the record's columns: a row loads
-  // as it would without it.
-  std::string uncounted, count;
-  if (db_->IsServer() && !spec.sort.empty() && spec.first_rows == 0 &&
-      (spec.many || spec.sort.front().join >= 0)) {
-    // A walk the server sorts whole (of every row, or first by a joined
-    // record's field, which no index orders): the terms lead the rows it
-    // sorts, so that comparing two finds them at the rows' start, not by
-    // stepping over every column before them (a third of a sort's time
-    // where the first term ties often). The order is the same, planned for
-    // every row, which a whole sort reads before it hands out its first.
-    std::string keyed = "SELECT ";
-    for (std::size_t i = 0; i < terms.size(); ++i) keyed += fmt::format("{} AS tv_k{}, ", terms[i].first, i);
-    const auto sorted = [&](std::string_view number) {
-      return fmt::format("SELECT {}{} FROM ({}{}{}{}{}) AS tv_s{}", select, total ? ", tv_total" : "", keyed,
-                         select, number, sql, order_by("tv_k"), order_by("tv_s.tv_k"));
-    };
-    // Numbered by a window over every row, the sort's rows are held twice
-    // before the first goes: a walk run on a session of its own is counted
-    // beside it instead.
-    if (total) {
-      uncounted = sorted(", NULL::bigint AS tv_total");
-      count = "SELECT count(*)" + sql;
-    }
-    sql = sorted(total ? ", count(*) OVER () AS tv_total" : "");
-  } else {
-    sql = fmt::format("SELECT {}{}{}{}", select, total ? ", count(*) OVER ()" : "", sql, order_by(""));
   }
   std::unique_ptr<Stmt> st;
   auto& pool = *cache_->scans;
@@ -199,8 +75,47 @@ Scan File::OpenScan(const ScanSpec& spec) {
   scan.sql_ = shape.empty() ? std::move(sql) : std::move(shape);
   scan.generation_ = pool.generation;
   scan.pool_ = cache_->scans;
-  scan.total_ = total;
+  scan.total_ = spec.total;
   return scan;
+}
+
+// A plain range scan (no conditions, sorts or joins) is known by its shape,
+// which decides its text: a statement it gave back is found again without
+// the text being built (a wide record's column list is long). Empty for
+// any other scan.
+std::string File::PlainScanShape(const ScanSpec& spec, const std::vector<KeyComponent>& order) const {
+  std::string shape;
+  const bool total = spec.total;
+  if (spec.where.empty() && spec.sort.empty() && spec.joins.empty() && spec.bounds.empty() && !total) {
+    shape = fmt::format("#{}|{}|{}|{}|", spec.read ? spec.read->serial : 0, spec.low.size(), spec.high.size(),
+                        spec.reverse ? 1 : 0);
+    for (const auto& c : order)
+      shape += fmt::format("{},{},{};", c.field, c.descending ? 1 : 0, c.nocase ? 1 : 0);
+  }
+  return shape;
+}
+
+// The statement a scan of that shape gave back, lent to `scan` with the
+// range bound; false where none is idle.
+bool File::LendIdleScan(const std::string& shape, const std::vector<KeyComponent>& order,
+                        const ScanSpec& spec, Scan& scan) {
+  auto& pool = *cache_->scans;
+  if (auto it = pool.idle.find(shape); it != pool.idle.end() && !it->second.empty()) {
+    std::unique_ptr<Stmt> st = std::move(it->second.back());
+    it->second.pop_back();
+    BindRange(*st, order, spec);
+    st->Pages(spec.first_rows);
+    st->Batches((spec.low.empty() && spec.high.empty()) || spec.many);
+    st->EveryRow(spec.many && spec.first_rows == 0);
+    st->ExpectRows(-1);
+    scan.stmt_ = std::move(st);
+    scan.read_ = spec.read;
+    scan.sql_ = shape;
+    scan.generation_ = pool.generation;
+    scan.pool_ = cache_->scans;
+    return true;
+  }
+  return false;
 }
 
 // The reader of a scan whose rows come over a session of their own: the

@@ -524,4 +524,121 @@ void File::BindRange(Stmt& st, const std::vector<KeyComponent>& order, const Sca
   }
 }
 
+// The statement of a scan that is no plain range's: its select list, the
+// sort joins, range and conditions, its sort terms and order, and where
+// asked for the total its rows carry (`uncounted` and `count` set where the
+// server counts them apart, Stmt::CountApart); the conditions' values
+// bound after the range's into `where_values`. An error where SQL cannot
+// test a condition or sort by a term.
+Status File::ScanSql(const ScanSpec& spec, const std::vector<KeyComponent>& order, std::string& sql,
+                     std::string& uncounted, std::string& count,
+                     std::vector<const Cell*>& where_values) const {
+  const bool total = spec.total;
+  const std::string& select = spec.read ? spec.read->select : whole_->select;
+  sql = " FROM " + Ident(schema_->table);
+  // A server sorting by the record orders' functions joins the sorted
+  // files' records once (the database file keeps its sub-selects).
+  const std::string joined = !spec.joins.empty() && SortsOnServer(*db_)
+                                 ? SortJoinsFrom(*schema_, spec.joins, spec.sort)
+                                 : std::string();
+  sql += joined;
+  if (!ScanWhere(order, spec, sql, where_values))
+    return Status::Of(Err::BadSchema, fmt::format("{}: a condition SQL cannot test", schema_->file));
+  std::vector<std::pair<std::string, bool>> terms;
+  if (Status bad = ScanSortTerms(spec, !joined.empty(), terms); !bad.ok()) return bad;
+  for (auto& term : OrderTerms(*db_, *schema_, order, spec.reverse)) terms.push_back(std::move(term));
+  const auto order_by = [&](std::string_view prefix) {
+    std::string o = " ORDER BY ";
+    for (std::size_t i = 0; i < terms.size(); ++i)
+      o += fmt::format("{}{}{}", i ? ", " : "",
+                       prefix.empty() ? terms[i].first : fmt::format("{}{}", prefix, i),
+                       terms[i].second ? " DESC" : "");
+    return o;
+  };
+  // The total, where asked for, follows the record's columns: a row loads
+  // as it would without it.
+  if (db_->IsServer() && !spec.sort.empty() && spec.first_rows == 0 &&
+      (spec.many || spec.sort.front().join >= 0)) {
+    // A walk the server sorts whole (of every row, or first by a joined
+    // record's field, which no index orders): the terms lead the rows it
+    // sorts, so that comparing two finds them at the rows' start, not by
+    // stepping over every column before them (a third of a sort's time
+    // where the first term ties often). The order is the same, planned for
+    // every row, which a whole sort reads before it hands out its first.
+    std::string keyed = "SELECT ";
+    for (std::size_t i = 0; i < terms.size(); ++i) keyed += fmt::format("{} AS tv_k{}, ", terms[i].first, i);
+    const auto sorted = [&](std::string_view number) {
+      return fmt::format("SELECT {}{} FROM ({}{}{}{}{}) AS tv_s{}", select, total ? ", tv_total" : "", keyed,
+                         select, number, sql, order_by("tv_k"), order_by("tv_s.tv_k"));
+    };
+    // Numbered by a window over every row, the sort's rows are held twice
+    // before the first goes: a walk run on a session of its own is counted
+    // beside it instead.
+    if (total) {
+      uncounted = sorted(", NULL::bigint AS tv_total");
+      count = "SELECT count(*)" + sql;
+    }
+    sql = sorted(total ? ", count(*) OVER () AS tv_total" : "");
+  } else {
+    sql = fmt::format("SELECT {}{}{}{}", select, total ? ", count(*) OVER ()" : "", sql, order_by(""));
+  }
+  return {};
+}
+
+// The order's terms, each with whether it descends (`joined`: the sort
+// joins are outer joins of the statement, SortJoinsFrom); an error where
+// SQL cannot sort by a term.
+Status File::ScanSortTerms(const ScanSpec& spec, bool joined,
+                           std::vector<std::pair<std::string, bool>>& terms) const {
+  for (const auto& t : spec.sort) {
+    // Column names come from the schema, never from the caller's text.
+    std::string column;
+    const FieldDef* fd = nullptr;
+    if (t.join < 0) {
+      if (t.field < schema_->fields.size() && ScanSpec::SortsInSql(schema_->fields[t.field])) {
+        fd = &schema_->fields[t.field];
+        column = Ident(fd->columns[0]);
+      }
+    } else if (static_cast<std::size_t>(t.join) < spec.joins.size()) {
+      column = SortJoinColumn(*db_, *schema_, spec.joins, t.join, t.field, fd, joined);
+    }
+    if (column.empty()) {
+      return Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file));
+    }
+    const FieldDef& f = *fd;
+    std::string term;
+    if (db_->IsServer()) {
+      // The server sorts by the record orders' functions; without them, its
+      // own table's texts and numbers alone (the view sorts the rest).
+      const bool functions = SortsOnServer(*db_);
+      if (!functions && (t.join >= 0 || f.storage == Storage::DateText || f.storage == Storage::TimeText)) {
+        return Status::Of(Err::BadSchema, fmt::format("{}: a field SQL cannot sort", schema_->file));
+      }
+      if (f.storage == Storage::Text)
+        term = TextSortExpr(*db_, column, t.upper);
+      else if (f.storage == Storage::DateText)
+        term = pg::DayOrder(column);
+      else if (f.storage == Storage::TimeText)
+        term = pg::TimeOrder(column);
+      else
+        term = column;
+    } else {
+      // The first term as an expression, which no index gives in order:
+      // the table is read as stored and its rows sorted, rather than each
+      // row fetched by a seek in an index's order (a page read per row once
+      // the table outgrows the page cache). The order is the same.
+      if (&t == &spec.sort.front()) term += '+';
+      term += column;
+      if (f.storage == Storage::Text)
+        term += fmt::format(" COLLATE {}", t.upper ? kRecordUpperCollation : kRecordTextCollation);
+      else if (f.storage == Storage::DateText)
+        term += fmt::format(" COLLATE {}", kRecordDateCollation);
+      else if (f.storage == Storage::TimeText)
+        term += fmt::format(" COLLATE {}", kRecordTimeCollation);
+    }
+    terms.emplace_back(std::move(term), t.descending);
+  }
+  return {};
+}
+
 }  // namespace tv::data
