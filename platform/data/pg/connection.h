@@ -614,6 +614,42 @@ class Connection {
   void KeptCursorClosed(const std::string& cursor);
   // Frees the declarations past the most kept whose cursors are closed.
   void TrimKeptCursors();
+  // DeclareCursor's steps. The declaration a cursor takes: a new one, or
+  // the one kept for its text (prepared now where `fresh`), with its texts.
+  struct Declaration {
+    bool keep = false;
+    bool fresh = false;
+    std::list<KeptCursor>::iterator kept;
+    std::string declare, fetch;
+  };
+  Declaration KeepDeclaration(const std::string& sql, int n, bool keep, int first_rows, std::string& name);
+  // The commands that declare a cursor, in the order they go, written once
+  // for both ways of sending them: the own transaction's BEGIN, the kept
+  // declaration's preparation, the planner's setting for every row around
+  // the declaration, the declaration, its first rows.
+  struct CursorStep {
+    enum Kind { kBegin, kPrepare, kSetting, kDeclare, kFetchFirst } kind;
+    std::string text;
+  };
+  std::vector<CursorStep> DeclareSteps(const Declaration& d, bool begin, bool every_row, bool first) const;
+  // The declaration's values, bound to it.
+  struct CursorValues {
+    int n;
+    const char* const* values;
+    const int* lengths;
+    const int* formats;
+  };
+  // The steps sent in one pipeline and their answers taken at once, or
+  // sent one by one the plain way (without a pipeline: its BEGIN is
+  // Settle's, its settings are not sent), each answering for its cursor.
+  Status DeclarePipelined(const Declaration& d, const std::vector<CursorStep>& steps, const CursorValues& v,
+                          std::string& name, Result* first);
+  Status DeclarePlain(const Declaration& d, const std::vector<CursorStep>& steps, const CursorValues& v,
+                      std::string& name, int first_rows, Result* first);
+  // A cursor declared (the own transaction's, its declaration open), and a
+  // declaration that failed (forgotten where prepared in vain).
+  void CursorDeclared(const Declaration& d, const std::string& name);
+  void ForgetDeclaration(const Declaration& d, bool prepared);
 };
 
 }  // namespace tv::data::pg

@@ -75,132 +75,187 @@ Status Connection::DeclareCursor(const std::string& sql, int n, const char* cons
   // A walk begun while another's cursor is held is declared beside it, in
   // the own transaction, when nothing is to be freed first.
   if (!begin) Settle(own, own && OnlyReads(sql));
+  const Declaration d = KeepDeclaration(sql, n, keep, first_rows, name);
+  const std::vector<CursorStep> steps = DeclareSteps(d, begin, every_row, first != nullptr);
+  const CursorValues v{n, values, lengths, formats};
+  ++exchanges_;
+  if (pipeline && PQenterPipelineMode(conn_)) return DeclarePipelined(d, steps, v, name, first);
+  if (begin) Settle(own);  // no pipeline after all: the plain way
+  return DeclarePlain(d, steps, v, name, first_rows, first);
+}
+
+Connection::Declaration Connection::KeepDeclaration(const std::string& sql, int n, bool keep, int first_rows,
+                                                    std::string& name) {
   // The declaration kept for the text whose cursor is closed, or a new one.
-  std::list<KeptCursor>::iterator kept = kept_cursors_.end();
-  bool fresh = false;
+  Declaration d;
+  d.keep = keep;
+  d.kept = kept_cursors_.end();
   if (keep) {
     const std::string key = fmt::format("{}\n{}", n, sql);
     for (auto k = kept_cursors_.begin(); k != kept_cursors_.end(); ++k)
       if (!k->open && !k->stale && k->key == key) {
-        kept = k;
+        d.kept = k;
         break;
       }
-    if (kept == kept_cursors_.end()) {
+    if (d.kept == kept_cursors_.end()) {
       kept_cursors_.push_front(KeptCursor{key, fmt::format("tv{}", ++next_statement_),
                                           fmt::format("tvc{}", ++next_cursor_), false, false});
-      kept = kept_cursors_.begin();
-      fresh = true;
+      d.kept = kept_cursors_.begin();
+      d.fresh = true;
     } else {
-      kept_cursors_.splice(kept_cursors_.begin(), kept_cursors_, kept);
+      kept_cursors_.splice(kept_cursors_.begin(), kept_cursors_, d.kept);
     }
-    name = kept->cursor;
+    name = d.kept->cursor;
   } else {
     name = fmt::format("tvc{}", ++next_cursor_);
   }
-  const std::string declare = fmt::format("DECLARE \"{}\" NO SCROLL CURSOR WITH HOLD FOR {}", name, sql);
-  const std::string fetch = fmt::format("FETCH {} FROM \"{}\"", first_rows, name);
-  Status st;
-  ++exchanges_;
+  d.declare = fmt::format("DECLARE \"{}\" NO SCROLL CURSOR WITH HOLD FOR {}", name, sql);
+  d.fetch = fmt::format("FETCH {} FROM \"{}\"", first_rows, name);
+  return d;
+}
+
+std::vector<Connection::CursorStep> Connection::DeclareSteps(const Declaration& d, bool begin, bool every_row,
+                                                             bool first) const {
+  std::vector<CursorStep> steps;
+  if (begin)
+    steps.push_back({CursorStep::kBegin,
+                     snapshot_held_ > 0 ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN"});
+  if (d.fresh) steps.push_back({CursorStep::kPrepare, d.declare});
+  // A declaration's statement is planned as it is declared, with the
+  // settings then: for all its rows, and the setting back for the next.
+  if (every_row) steps.push_back({CursorStep::kSetting, "SET LOCAL cursor_tuple_fraction TO 1"});
+  steps.push_back({CursorStep::kDeclare, d.declare});
+  if (every_row) steps.push_back({CursorStep::kSetting, "SET LOCAL cursor_tuple_fraction TO DEFAULT"});
+  if (first) steps.push_back({CursorStep::kFetchFirst, d.fetch});
+  return steps;
+}
+
+void Connection::CursorDeclared(const Declaration& d, const std::string& name) {
+  if (own_tx_) own_cursors_.push_back(name);
+  if (d.keep) d.kept->open = true;
+  TrimKeptCursors();
+}
+
+void Connection::ForgetDeclaration(const Declaration& d, bool prepared) {
   // A declaration prepared now that the server refused is no declaration;
   // one that failed to run stays prepared for the next walk.
-  auto forget = [&](bool prepared) {
-    if (!keep) return;
-    if (fresh && !prepared)
-      kept_cursors_.erase(kept);
-    else
-      kept->open = false;
-    TrimKeptCursors();
+  if (!d.keep) return;
+  if (d.fresh && !prepared)
+    kept_cursors_.erase(d.kept);
+  else
+    d.kept->open = false;
+  TrimKeptCursors();
+}
+
+Status Connection::DeclarePipelined(const Declaration& d, const std::vector<CursorStep>& steps,
+                                    const CursorValues& v, std::string& name, Result* first) {
+  int count = 0;
+  bool sent = true;
+  int began = -1, prepared = -1, declared = -1, fetched = -1;
+  const auto send_text = [&](const std::string& command) {
+    sent = sent && PQsendQueryParams(conn_, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
   };
-  if (pipeline && PQenterPipelineMode(conn_)) {
-    int count = 0;
-    bool sent = true;
-    int began = -1, prepared = -1, declared = -1, fetched = -1;
-    auto plain = [&](const char* command) {
-      sent = sent && PQsendQueryParams(conn_, command, 0, nullptr, nullptr, nullptr, nullptr, 0);
-      return count++;
-    };
-    if (begin)
-      began = plain(snapshot_held_ > 0 ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN");
-    if (fresh) {
-      sent = sent && PQsendPrepare(conn_, kept->statement.c_str(), declare.c_str(), n, nullptr);
-      prepared = count++;
+  for (const CursorStep& s : steps) {
+    switch (s.kind) {
+      case CursorStep::kBegin:
+        began = count;
+        send_text(s.text);
+        break;
+      case CursorStep::kPrepare:
+        prepared = count;
+        sent = sent && PQsendPrepare(conn_, d.kept->statement.c_str(), s.text.c_str(), v.n, nullptr);
+        break;
+      case CursorStep::kSetting:
+        send_text(s.text);
+        break;
+      case CursorStep::kDeclare:
+        declared = count;
+        sent = sent && (d.keep ? PQsendQueryPrepared(conn_, d.kept->statement.c_str(), v.n, v.values,
+                                                     v.lengths, v.formats, 0)
+                               : PQsendQueryParams(conn_, s.text.c_str(), v.n, nullptr, v.values, v.lengths,
+                                                   v.formats, 0));
+        break;
+      case CursorStep::kFetchFirst:
+        fetched = count;
+        send_text(s.text);
+        break;
     }
-    // A declaration's statement is planned as it is declared, with the
-    // settings then: for all its rows, and the setting back for the next.
-    if (every_row) plain("SET LOCAL cursor_tuple_fraction TO 1");
-    sent =
-        sent && (keep ? PQsendQueryPrepared(conn_, kept->statement.c_str(), n, values, lengths, formats, 0)
-                      : PQsendQueryParams(conn_, declare.c_str(), n, nullptr, values, lengths, formats, 0));
-    declared = count++;
-    if (every_row) plain("SET LOCAL cursor_tuple_fraction TO DEFAULT");
-    if (first) {
-      sent = sent && PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-      fetched = count++;
-    }
-    const bool synced = PQpipelineSync(conn_);
-    std::vector<Result> r = TakePipeline(count);
-    auto ok = [&](int i) { return i >= 0 && r[i].get() && PQresultStatus(r[i].get()) == PGRES_COMMAND_OK; };
-    if (begin) {
-      own_tx_ = ok(began);
-      own_snapshot_ = own_tx_ && snapshot_held_ > 0;
-      snapshot_name_.clear();
-    }
-    const bool was_prepared = prepared >= 0 && ok(prepared);
-    st = prepared >= 0 && !was_prepared ? FromResult(r[prepared].get()) : Status{};
-    if (st.ok()) st = FromResult(r[declared].get());
-    if (st.ok() && first) {
-      *first = std::move(r[fetched]);
-      st = FromResult(first->get());
-    }
-    if (st.ok() && (!sent || !synced)) st = ExchangeFailed();
-    if (st.ok()) {
-      if (own_tx_) own_cursors_.push_back(name);
-      if (keep) kept->open = true;
-      TrimKeptCursors();
-      return {};
-    }
-    // The declared cursor goes with the failed transaction; one held outside
-    // a transaction is closed.
-    const bool declared_ok = ok(declared);
-    if (own_tx_) {
-      own_cursors_.push_back(name);
-      EndFailedOwn(st);
-      failed_cursors_.erase(name);
-    } else if (declared_ok) {
-      closing_.push_back(name);
-    }
-    forget(was_prepared || !fresh);
-    name.clear();
-    return st;
+    ++count;
   }
-  if (begin) Settle(own);  // no pipeline after all: the plain way
-  if (fresh) {
-    Result p(PQprepare(conn_, kept->statement.c_str(), declare.c_str(), n, nullptr));
-    st = FromResult(p.get());
-    if (st.ok()) ++exchanges_;
+  const bool synced = PQpipelineSync(conn_);
+  std::vector<Result> r = TakePipeline(count);
+  auto ok = [&](int i) { return i >= 0 && r[i].get() && PQresultStatus(r[i].get()) == PGRES_COMMAND_OK; };
+  if (began >= 0) {
+    own_tx_ = ok(began);
+    own_snapshot_ = own_tx_ && snapshot_held_ > 0;
+    snapshot_name_.clear();
   }
+  const bool was_prepared = prepared >= 0 && ok(prepared);
+  Status st = prepared >= 0 && !was_prepared ? FromResult(r[prepared].get()) : Status{};
+  if (st.ok()) st = FromResult(r[declared].get());
+  if (st.ok() && first) {
+    *first = std::move(r[fetched]);
+    st = FromResult(first->get());
+  }
+  if (st.ok() && (!sent || !synced)) st = ExchangeFailed();
   if (st.ok()) {
-    Result r(keep ? PQexecPrepared(conn_, kept->statement.c_str(), n, values, lengths, formats, 0)
-                  : PQexecParams(conn_, declare.c_str(), n, nullptr, values, lengths, formats, 0));
-    st = FromResult(r.get());
-    if (!st.ok()) forget(true);
-  } else {
-    forget(false);
+    CursorDeclared(d, name);
+    return {};
+  }
+  // The declared cursor goes with the failed transaction; one held outside
+  // a transaction is closed.
+  const bool declared_ok = ok(declared);
+  if (own_tx_) {
+    own_cursors_.push_back(name);
+    EndFailedOwn(st);
+    failed_cursors_.erase(name);
+  } else if (declared_ok) {
+    closing_.push_back(name);
+  }
+  ForgetDeclaration(d, was_prepared || !d.fresh);
+  name.clear();
+  return st;
+}
+
+Status Connection::DeclarePlain(const Declaration& d, const std::vector<CursorStep>& steps,
+                                const CursorValues& v, std::string& name, int first_rows, Result* first) {
+  Status st;
+  for (const CursorStep& s : steps) {
+    if (s.kind == CursorStep::kBegin || s.kind == CursorStep::kSetting) {
+      // The plain way begins the own transaction as it settles (Settle), and
+      // plans the declaration as the settings stand.
+      continue;
+    }
+    if (s.kind == CursorStep::kPrepare) {
+      Result p(PQprepare(conn_, d.kept->statement.c_str(), s.text.c_str(), v.n, nullptr));
+      st = FromResult(p.get());
+      if (!st.ok()) {
+        ForgetDeclaration(d, false);
+        break;
+      }
+      ++exchanges_;
+    } else if (s.kind == CursorStep::kDeclare) {
+      Result r(d.keep
+                   ? PQexecPrepared(conn_, d.kept->statement.c_str(), v.n, v.values, v.lengths, v.formats, 0)
+                   : PQexecParams(conn_, s.text.c_str(), v.n, nullptr, v.values, v.lengths, v.formats, 0));
+      st = FromResult(r.get());
+      if (!st.ok()) {
+        ForgetDeclaration(d, true);
+        break;
+      }
+      CursorDeclared(d, name);
+    } else {
+      st = Fetch(name, first_rows, *first);
+      if (!st.ok()) {
+        CloseCursor(name);
+        name.clear();
+      }
+      return st;
+    }
   }
   if (!st.ok()) {
     EndFailedOwn(st);
     name.clear();
-    return st;
-  }
-  if (own_tx_) own_cursors_.push_back(name);
-  if (keep) kept->open = true;
-  TrimKeptCursors();
-  if (first) {
-    st = Fetch(name, first_rows, *first);
-    if (!st.ok()) {
-      CloseCursor(name);
-      name.clear();
-    }
   }
   return st;
 }
