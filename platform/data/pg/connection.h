@@ -519,7 +519,7 @@ class Connection {
   // The order functions' question run ahead: its ticket (0: none) and its statement.
   int order_ask_ = 0;
   std::string order_ask_statement_;
-  // false: the schema's day, time or text orders are of an earlier form (connection.cpp)
+  // false: the schema's day, time or text orders are of an earlier form (catalogue.cpp)
   bool order_forms_current_ = true;
   // From the counts of current day, text and time orders and of readers
   // the catalogue gave (OrderFunctionsAsk), and the schema they are in: the
