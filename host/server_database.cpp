@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "modules/dictionary/dictionary.h"
+#include "platform/data/copy_to_server.h"
 #include "platform/data/pg/connection.h"
-#include "platform/data/pg/copy.h"
 #include "platform/data/pg/ddl.h"
 #include "platform/designer/store.h"
 
@@ -89,8 +89,8 @@ data::Status CopyFileToServer(const fs::path& file, data::Database& server, bool
   if (!db) return st;
   std::vector<std::shared_ptr<const data::Schema>> schemas;
   for (std::size_t i = 0; i < dictionary::Files().size(); ++i) schemas.push_back(dictionary::SchemaOf(i));
-  return data::pg::CopyToServer(db, *server.server(), schemas, replace, &rows,
-                                [&] { return designer::CopyDesignContent(*db, server); });
+  return data::CopyToServer(db, *server.server(), schemas, replace, &rows,
+                            [&] { return designer::CopyDesignContent(*db, server); });
 }
 
 // The demo is made as a database file in a private folder, then copied to

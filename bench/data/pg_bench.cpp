@@ -17,8 +17,8 @@
 
 #include "modules/dictionary/dictionary.h"
 #include "platform/core/decimal.h"
+#include "platform/data/copy_to_server.h"
 #include "platform/data/file.h"
-#include "platform/data/pg/copy.h"
 #include "platform/data/pg/table.h"
 #include "tests/support/pg_cluster.h"
 
@@ -79,7 +79,7 @@ struct Setup {
       return;
     }
     std::shared_ptr<const Schema> one[] = {schema};
-    if (st = pg::CopyToServer(db, *conn, one); !st.ok()) failed = st.message;
+    if (st = CopyToServer(db, *conn, one); !st.ok()) failed = st.message;
   }
   ~Setup() {
     PgCluster::Stop();

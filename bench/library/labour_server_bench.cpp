@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "modules/dictionary/dictionary.h"
+#include "platform/data/copy_to_server.h"
 #include "platform/data/database.h"
 #include "platform/data/pg/connection.h"
-#include "platform/data/pg/copy.h"
 #include "platform/designer/store.h"
 #include "tests/support/pg_cluster.h"
 
@@ -77,8 +77,8 @@ struct Setup {
     std::vector<std::shared_ptr<const data::Schema>> schemas;
     for (std::size_t i = 0; i < tv::dictionary::Files().size(); ++i)
       schemas.push_back(tv::dictionary::SchemaOf(i));
-    st = data::pg::CopyToServer(db, *server->server(), schemas, false, nullptr,
-                                [&] { return tv::designer::CopyDesignContent(*db, *server); });
+    st = data::CopyToServer(db, *server->server(), schemas, false, nullptr,
+                            [&] { return tv::designer::CopyDesignContent(*db, *server); });
     if (!st.ok()) failed = "cannot copy to the server: " + st.message;
   }
   ~Setup() {

@@ -107,16 +107,6 @@ bool StrictChecks() {
 #endif
 }
 
-std::string QuoteIdent(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
-  return out;
-}
-
 std::string CreateTableSql(const Schema& s) {
   std::string sql = fmt::format("CREATE TABLE IF NOT EXISTS {} (", QuoteIdent(s.table));
   bool first = true;

@@ -14,9 +14,20 @@
 #include <string>
 #include <string_view>
 
-#include "platform/data/database.h"
+#include "platform/data/status.h"
 
 namespace tv::data {
+
+// A name as SQL writes it: quoted, its case kept, a quote in it doubled.
+inline std::string QuoteIdent(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
 
 // A column's kind as a driver reports it. Numeric: an exact decimal the
 // server keeps as NUMERIC, handed over as its text ("-12.50").

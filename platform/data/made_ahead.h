@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "platform/core/processor.h"
-#include "platform/data/database.h"  // Status
+#include "platform/data/status.h"
 
 namespace tv::data {
 

@@ -191,12 +191,25 @@ class View {
   struct Compiled;
 
   void BindMemberFields(File& f);
+  // The steps of Open, in their order: the filters and orders compiled
+  // against the view's names (`scope` filled); the primary scan's range on
+  // the order key and the bounds of other keys; the filters and ranges SQL
+  // decides moved into the scan; each member's read set; whether the scan
+  // sorts (the rest sorted here, after the walk); and the joins' ways of
+  // reading ahead for the run.
+  bool CompileFilters(Compiled& c, expr::Scope& scope);
+  ScanSpec KeyRange(Compiled& c) const;
+  void PushDown(Compiled& c, ScanSpec& spec, std::vector<FieldRef>& pushed_fields);
+  void NarrowReads(const Compiled& c, const std::vector<FieldRef>& pushed_fields, ScanSpec& spec);
+  bool ChooseSort(Compiled& c, const expr::Scope& scope, ScanSpec& spec) const;
+  void PrepareJoins();
   void Fail(std::string message, std::optional<expr::Error> err = std::nullopt);
   bool StartMember(int k);
   bool StepMember(int k);
   bool NextJoined();
   bool Passes();
   bool Collect();
+  bool NextSorted();
   // The sorted rows on a server: handed out from batches fetched ahead.
   bool FillSortedBatch();
   bool NextBatched();

@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/data/database.h"
+#include "platform/data/status.h"
 
 struct pg_conn;
 struct pg_result;
@@ -519,7 +519,7 @@ class Connection {
   // The order functions' question run ahead: its ticket (0: none) and its statement.
   int order_ask_ = 0;
   std::string order_ask_statement_;
-  // false: the schema's day, time or text orders are of an earlier form (connection.cpp)
+  // false: the schema's day, time or text orders are of an earlier form (catalogue.cpp)
   bool order_forms_current_ = true;
   // From the counts of current day, text and time orders and of readers
   // the catalogue gave (OrderFunctionsAsk), and the schema they are in: the
@@ -614,6 +614,42 @@ class Connection {
   void KeptCursorClosed(const std::string& cursor);
   // Frees the declarations past the most kept whose cursors are closed.
   void TrimKeptCursors();
+  // DeclareCursor's steps. The declaration a cursor takes: a new one, or
+  // the one kept for its text (prepared now where `fresh`), with its texts.
+  struct Declaration {
+    bool keep = false;
+    bool fresh = false;
+    std::list<KeptCursor>::iterator kept;
+    std::string declare, fetch;
+  };
+  Declaration KeepDeclaration(const std::string& sql, int n, bool keep, int first_rows, std::string& name);
+  // The commands that declare a cursor, in the order they go, written once
+  // for both ways of sending them: the own transaction's BEGIN, the kept
+  // declaration's preparation, the planner's setting for every row around
+  // the declaration, the declaration, its first rows.
+  struct CursorStep {
+    enum Kind { kBegin, kPrepare, kSetting, kDeclare, kFetchFirst } kind;
+    std::string text;
+  };
+  std::vector<CursorStep> DeclareSteps(const Declaration& d, bool begin, bool every_row, bool first) const;
+  // The declaration's values, bound to it.
+  struct CursorValues {
+    int n;
+    const char* const* values;
+    const int* lengths;
+    const int* formats;
+  };
+  // The steps sent in one pipeline and their answers taken at once, or
+  // sent one by one the plain way (without a pipeline: its BEGIN is
+  // Settle's, its settings are not sent), each answering for its cursor.
+  Status DeclarePipelined(const Declaration& d, const std::vector<CursorStep>& steps, const CursorValues& v,
+                          std::string& name, Result* first);
+  Status DeclarePlain(const Declaration& d, const std::vector<CursorStep>& steps, const CursorValues& v,
+                      std::string& name, int first_rows, Result* first);
+  // A cursor declared (the own transaction's, its declaration open), and a
+  // declaration that failed (forgotten where prepared in vain).
+  void CursorDeclared(const Declaration& d, const std::string& name);
+  void ForgetDeclaration(const Declaration& d, bool prepared);
 };
 
 }  // namespace tv::data::pg

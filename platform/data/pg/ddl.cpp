@@ -8,7 +8,7 @@
 #include <set>
 
 #include "platform/core/cp1252.h"
-#include "platform/data/database.h"
+#include "platform/data/driver.h"
 #include "platform/expr/text.h"
 
 namespace tv::data::pg {

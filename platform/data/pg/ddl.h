@@ -114,7 +114,7 @@ std::span<const CoveredKey> ReportCoveredKeys();
 // a date or a time by its day or time, each with the row id after it as
 // every walk orders; a field of numbers sorts by its column and needs none.
 // A date no key's index begins with has an index of the column as stored
-// besides, for the periods a condition tests on it (file.cpp's ConditionSql
+// besides, for the periods a condition tests on it (sql_text.cpp's ConditionSql
 // compares the stored days). (name, statement) of those of `s` or of the
 // file it is an alias of (one for each expression), each made with IF NOT
 // EXISTS. Then the covering index of each of its keys ReportCoveredKeys

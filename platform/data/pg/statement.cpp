@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/data/convert.h"
+#include "platform/data/sql_params.h"
 
 namespace tv::data::pg {
 
@@ -41,46 +42,11 @@ std::string ValueText(const Cell& c) {
   return {};
 }
 
-namespace {
-// `sql` onto `out`, each parameter mark outside quoted texts and names (`mark`
-// and its number; a bare ? numbered after the last bare one) given to `put`
-// with its number, which writes what stands for it; false where `put` is.
-template <typename Put>
-bool EachParam(std::string_view sql, char mark, std::string& out, Put put) {
-  int bare = 0;
-  char quote = 0;
-  for (std::size_t i = 0; i < sql.size(); ++i) {
-    const char c = sql[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-      out.push_back(c);
-      continue;
-    }
-    if (c == '\'' || c == '"') quote = c;
-    const bool numbered = i + 1 < sql.size() && sql[i + 1] >= '0' && sql[i + 1] <= '9';
-    if (c != mark || (!numbered && mark != '?')) {
-      out.push_back(c);
-      continue;
-    }
-    if (!numbered) {
-      if (!put(++bare)) return false;
-      continue;
-    }
-    int n = 0;
-    std::size_t j = i + 1;
-    while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9') n = std::min(n * 10 + (sql[j++] - '0'), 1 << 20);
-    if (!put(n)) return false;
-    i = j - 1;
-  }
-  return true;
-}
-}  // namespace
-
 std::string ServerParams(std::string_view sql, int& params) {
   std::string out;
   out.reserve(sql.size());
   params = 0;
-  EachParam(sql, '?', out, [&](int n) {
+  EachSqlParam(sql, '?', out, [&](int n) {
     params = std::max(params, n);
     out += fmt::format("${}", n);
     return true;
@@ -323,7 +289,7 @@ class ServerStmt final : public Stmt {
     const int n = static_cast<int>(values_.size());
     // The statement with its values written in, each quoted.
     const auto written = [&](const std::string& sql, Connection& on, std::string& out) {
-      return EachParam(sql, '$', out, [&](int p) {
+      return EachSqlParam(sql, '$', out, [&](int p) {
         if (p < 1 || p > n) return false;
         if (null_[p - 1]) {
           out += "NULL";

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "modules/dictionary/dictionary.h"
+#include "platform/data/copy_to_server.h"
 #include "platform/data/file.h"
-#include "platform/data/pg/copy.h"
 #include "platform/data/pg/table.h"
 #include "tests/platform/data/pg/cluster.h"
 

@@ -11,14 +11,14 @@
 #include "platform/data/pg/connection.h"
 #include "platform/data/schema.h"
 
-namespace tv::data::pg {
+namespace tv::data {
 
 // `schemas` may hold aliases; a table is copied once. A table already on the
 // server is an error unless `replace`, which drops it in the same transaction.
 // Answers the rows copied through `rows` when given. `also` runs inside the
 // same transaction, after the tables (what else the copy takes along).
-Status CopyToServer(const std::shared_ptr<Database>& from, Connection& to,
+Status CopyToServer(const std::shared_ptr<Database>& from, pg::Connection& to,
                     std::span<const std::shared_ptr<const Schema>> schemas, bool replace = false,
                     std::int64_t* rows = nullptr, const std::function<Status()>& also = nullptr);
 
-}  // namespace tv::data::pg
+}  // namespace tv::data

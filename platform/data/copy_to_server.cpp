@@ -1,4 +1,4 @@
-#include "platform/data/pg/copy.h"
+#include "platform/data/copy_to_server.h"
 
 #include <fmt/format.h>
 
@@ -9,12 +9,12 @@
 #include "platform/data/pg/ddl.h"
 #include "platform/data/pg/table.h"
 
-namespace tv::data::pg {
+namespace tv::data {
 namespace {
 
-Status CopyTable(const std::shared_ptr<Database>& from, Connection& to,
+Status CopyTable(const std::shared_ptr<Database>& from, pg::Connection& to,
                  const std::shared_ptr<const Schema>& s, std::int64_t& rows) {
-  Table table(to, s);
+  pg::Table table(to, s);
   if (auto st = table.Create(); !st.ok()) return st;
   std::vector<std::byte> buffer(s->size);
   File file(s, buffer);
@@ -32,7 +32,7 @@ Status CopyTable(const std::shared_ptr<Database>& from, Connection& to,
 
 }  // namespace
 
-Status CopyToServer(const std::shared_ptr<Database>& from, Connection& to,
+Status CopyToServer(const std::shared_ptr<Database>& from, pg::Connection& to,
                     std::span<const std::shared_ptr<const Schema>> schemas, bool replace, std::int64_t* rows,
                     const std::function<Status()>& also) {
   std::int64_t copied = 0;
@@ -41,7 +41,7 @@ Status CopyToServer(const std::shared_ptr<Database>& from, Connection& to,
   for (const auto& s : schemas) {
     if (!s || !done.insert(s->table).second) continue;
     if (replace) {
-      if (auto st = to.Exec("DROP TABLE IF EXISTS " + Ident(s->table)); !st.ok()) {
+      if (auto st = to.Exec("DROP TABLE IF EXISTS " + pg::Ident(s->table)); !st.ok()) {
         if (to.Alive()) to.Rollback();
         return st;
       }
@@ -62,4 +62,4 @@ Status CopyToServer(const std::shared_ptr<Database>& from, Connection& to,
   return {};
 }
 
-}  // namespace tv::data::pg
+}  // namespace tv::data

@@ -1,0 +1,325 @@
+// Cursors: a walk's rows read a batch at a time, declared (with the kept
+// declaration of its text), fetched, fetched ahead and closed.
+#include <fmt/format.h>
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <list>
+#include <utility>
+#include <vector>
+
+#include "platform/data/pg/connection.h"
+#include "platform/data/pg/connection_internal.h"
+
+namespace tv::data::pg {
+
+void Connection::KeptCursorClosed(const std::string& cursor) {
+  for (auto k = kept_cursors_.begin(); k != kept_cursors_.end(); ++k) {
+    if (k->cursor != cursor) continue;
+    k->open = false;
+    if (k->stale) {
+      released_.push_back(std::move(k->statement));
+      kept_cursors_.erase(k);
+    }
+    return;
+  }
+}
+
+void Connection::TrimKeptCursors() {
+  std::size_t closed = 0;
+  for (const auto& k : kept_cursors_) closed += k.open ? 0 : 1;
+  for (auto k = kept_cursors_.end(); closed > kKeptCursors && k != kept_cursors_.begin();) {
+    --k;
+    if (k->open) continue;
+    released_.push_back(std::move(k->statement));
+    k = kept_cursors_.erase(k);
+    --closed;
+  }
+}
+
+void Connection::CloseCursor(std::string name) {
+  if (name.empty()) return;
+  // Its CLOSE goes before the next command, so its declaration may serve the
+  // next walk of its text (whose DECLARE comes after).
+  KeptCursorClosed(name);
+  // Rows asked for ahead of it are no one's (a cursor declared again under
+  // its name never takes them); on their way, they are dropped as they come.
+  if (ahead_.cursor == name && ahead_.ticket != 0) {
+    DropRunAhead(ahead_.ticket);
+    ahead_ = {};
+  } else if (ahead_.cursor == name) {
+    if (ahead_.on_the_way)
+      ahead_.cursor.clear();
+    else
+      ahead_ = {};
+  }
+  paged_cursors_.erase(name);
+  // A cursor its failed transaction took with it is no longer on the server;
+  // nor is a paged one closed as its transaction ended.
+  if (failed_cursors_.erase(name) || dropped_pages_.erase(name)) return;
+  closing_.push_back(std::move(name));
+}
+
+Status Connection::DeclareCursor(const std::string& sql, int n, const char* const* values, const int* lengths,
+                                 const int* formats, std::string& name, int first_rows, Result* first,
+                                 bool keep, bool every_row) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  const bool own = !InTransaction();
+  // The connection's own transaction begins in the exchange that declares,
+  // unless there is something to settle first (closes of cursors, among
+  // them one whose declaration this takes, before it is declared again).
+  const bool settled =
+      !own_tx_ && released_.empty() && closing_.empty() && !ahead_.on_the_way && !runs_ahead_.open;
+  const bool pipeline = Pipelines() && (settled || keep || first);
+  const bool begin = own && pipeline && settled;
+  // A walk begun while another's cursor is held is declared beside it, in
+  // the own transaction, when nothing is to be freed first.
+  if (!begin) Settle(own, own && OnlyReads(sql));
+  const Declaration d = KeepDeclaration(sql, n, keep, first_rows, name);
+  const std::vector<CursorStep> steps = DeclareSteps(d, begin, every_row, first != nullptr);
+  const CursorValues v{n, values, lengths, formats};
+  ++exchanges_;
+  if (pipeline && PQenterPipelineMode(conn_)) return DeclarePipelined(d, steps, v, name, first);
+  if (begin) Settle(own);  // no pipeline after all: the plain way
+  return DeclarePlain(d, steps, v, name, first_rows, first);
+}
+
+Connection::Declaration Connection::KeepDeclaration(const std::string& sql, int n, bool keep, int first_rows,
+                                                    std::string& name) {
+  // The declaration kept for the text whose cursor is closed, or a new one.
+  Declaration d;
+  d.keep = keep;
+  d.kept = kept_cursors_.end();
+  if (keep) {
+    const std::string key = fmt::format("{}\n{}", n, sql);
+    for (auto k = kept_cursors_.begin(); k != kept_cursors_.end(); ++k)
+      if (!k->open && !k->stale && k->key == key) {
+        d.kept = k;
+        break;
+      }
+    if (d.kept == kept_cursors_.end()) {
+      kept_cursors_.push_front(KeptCursor{key, fmt::format("tv{}", ++next_statement_),
+                                          fmt::format("tvc{}", ++next_cursor_), false, false});
+      d.kept = kept_cursors_.begin();
+      d.fresh = true;
+    } else {
+      kept_cursors_.splice(kept_cursors_.begin(), kept_cursors_, d.kept);
+    }
+    name = d.kept->cursor;
+  } else {
+    name = fmt::format("tvc{}", ++next_cursor_);
+  }
+  d.declare = fmt::format("DECLARE \"{}\" NO SCROLL CURSOR WITH HOLD FOR {}", name, sql);
+  d.fetch = fmt::format("FETCH {} FROM \"{}\"", first_rows, name);
+  return d;
+}
+
+std::vector<Connection::CursorStep> Connection::DeclareSteps(const Declaration& d, bool begin, bool every_row,
+                                                             bool first) const {
+  std::vector<CursorStep> steps;
+  if (begin)
+    steps.push_back({CursorStep::kBegin,
+                     snapshot_held_ > 0 ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN"});
+  if (d.fresh) steps.push_back({CursorStep::kPrepare, d.declare});
+  // A declaration's statement is planned as it is declared, with the
+  // settings then: for all its rows, and the setting back for the next.
+  if (every_row) steps.push_back({CursorStep::kSetting, "SET LOCAL cursor_tuple_fraction TO 1"});
+  steps.push_back({CursorStep::kDeclare, d.declare});
+  if (every_row) steps.push_back({CursorStep::kSetting, "SET LOCAL cursor_tuple_fraction TO DEFAULT"});
+  if (first) steps.push_back({CursorStep::kFetchFirst, d.fetch});
+  return steps;
+}
+
+void Connection::CursorDeclared(const Declaration& d, const std::string& name) {
+  if (own_tx_) own_cursors_.push_back(name);
+  if (d.keep) d.kept->open = true;
+  TrimKeptCursors();
+}
+
+void Connection::ForgetDeclaration(const Declaration& d, bool prepared) {
+  // A declaration prepared now that the server refused is no declaration;
+  // one that failed to run stays prepared for the next walk.
+  if (!d.keep) return;
+  if (d.fresh && !prepared)
+    kept_cursors_.erase(d.kept);
+  else
+    d.kept->open = false;
+  TrimKeptCursors();
+}
+
+Status Connection::DeclarePipelined(const Declaration& d, const std::vector<CursorStep>& steps,
+                                    const CursorValues& v, std::string& name, Result* first) {
+  int count = 0;
+  bool sent = true;
+  int began = -1, prepared = -1, declared = -1, fetched = -1;
+  const auto send_text = [&](const std::string& command) {
+    sent = sent && PQsendQueryParams(conn_, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+  };
+  for (const CursorStep& s : steps) {
+    switch (s.kind) {
+      case CursorStep::kBegin:
+        began = count;
+        send_text(s.text);
+        break;
+      case CursorStep::kPrepare:
+        prepared = count;
+        sent = sent && PQsendPrepare(conn_, d.kept->statement.c_str(), s.text.c_str(), v.n, nullptr);
+        break;
+      case CursorStep::kSetting:
+        send_text(s.text);
+        break;
+      case CursorStep::kDeclare:
+        declared = count;
+        sent = sent && (d.keep ? PQsendQueryPrepared(conn_, d.kept->statement.c_str(), v.n, v.values,
+                                                     v.lengths, v.formats, 0)
+                               : PQsendQueryParams(conn_, s.text.c_str(), v.n, nullptr, v.values, v.lengths,
+                                                   v.formats, 0));
+        break;
+      case CursorStep::kFetchFirst:
+        fetched = count;
+        send_text(s.text);
+        break;
+    }
+    ++count;
+  }
+  const bool synced = PQpipelineSync(conn_);
+  std::vector<Result> r = TakePipeline(count);
+  auto ok = [&](int i) { return i >= 0 && r[i].get() && PQresultStatus(r[i].get()) == PGRES_COMMAND_OK; };
+  if (began >= 0) {
+    own_tx_ = ok(began);
+    own_snapshot_ = own_tx_ && snapshot_held_ > 0;
+    snapshot_name_.clear();
+  }
+  const bool was_prepared = prepared >= 0 && ok(prepared);
+  Status st = prepared >= 0 && !was_prepared ? FromResult(r[prepared].get()) : Status{};
+  if (st.ok()) st = FromResult(r[declared].get());
+  if (st.ok() && first) {
+    *first = std::move(r[fetched]);
+    st = FromResult(first->get());
+  }
+  if (st.ok() && (!sent || !synced)) st = ExchangeFailed();
+  if (st.ok()) {
+    CursorDeclared(d, name);
+    return {};
+  }
+  // The declared cursor goes with the failed transaction; one held outside
+  // a transaction is closed.
+  const bool declared_ok = ok(declared);
+  if (own_tx_) {
+    own_cursors_.push_back(name);
+    EndFailedOwn(st);
+    failed_cursors_.erase(name);
+  } else if (declared_ok) {
+    closing_.push_back(name);
+  }
+  ForgetDeclaration(d, was_prepared || !d.fresh);
+  name.clear();
+  return st;
+}
+
+Status Connection::DeclarePlain(const Declaration& d, const std::vector<CursorStep>& steps,
+                                const CursorValues& v, std::string& name, int first_rows, Result* first) {
+  Status st;
+  for (const CursorStep& s : steps) {
+    if (s.kind == CursorStep::kBegin || s.kind == CursorStep::kSetting) {
+      // The plain way begins the own transaction as it settles (Settle), and
+      // plans the declaration as the settings stand.
+      continue;
+    }
+    if (s.kind == CursorStep::kPrepare) {
+      Result p(PQprepare(conn_, d.kept->statement.c_str(), s.text.c_str(), v.n, nullptr));
+      st = FromResult(p.get());
+      if (!st.ok()) {
+        ForgetDeclaration(d, false);
+        break;
+      }
+      ++exchanges_;
+    } else if (s.kind == CursorStep::kDeclare) {
+      Result r(d.keep
+                   ? PQexecPrepared(conn_, d.kept->statement.c_str(), v.n, v.values, v.lengths, v.formats, 0)
+                   : PQexecParams(conn_, s.text.c_str(), v.n, nullptr, v.values, v.lengths, v.formats, 0));
+      st = FromResult(r.get());
+      if (!st.ok()) {
+        ForgetDeclaration(d, true);
+        break;
+      }
+      CursorDeclared(d, name);
+    } else {
+      st = Fetch(name, first_rows, *first);
+      if (!st.ok()) {
+        CloseCursor(name);
+        name.clear();
+      }
+      return st;
+    }
+  }
+  if (!st.ok()) {
+    EndFailedOwn(st);
+    name.clear();
+  }
+  return st;
+}
+
+void Connection::PagedCursor(const std::string& cursor) {
+  // Held from before (declared outside the own transaction), it stays held.
+  if (std::find(own_cursors_.begin(), own_cursors_.end(), cursor) != own_cursors_.end())
+    paged_cursors_.insert(cursor);
+}
+
+bool Connection::PageDropped(const std::string& cursor) { return dropped_pages_.erase(cursor) > 0; }
+
+Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
+  if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
+  if (dropped_pages_.count(cursor)) return Status::Of(Err::Driver, "the list's cursor was closed");
+  if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
+  // Rows asked for ahead are the cursor's next, however many this asks for.
+  if (ahead_.cursor == cursor && ahead_.ticket != 0) {
+    const int ticket = ahead_.ticket;
+    ahead_ = {};
+    if (TakeRunAhead(ticket, out)) {
+      if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
+      return FromResult(out.get());
+    }
+  } else if (ahead_.cursor == cursor) {
+    TakeAhead();
+    out = std::move(ahead_.result);
+    ahead_ = {};
+    if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
+    return FromResult(out.get());
+  }
+  // Another cursor's rows on their way are kept for it; a fetch runs in the
+  // connection's own transaction, which it cannot fail.
+  TakeAhead();
+  ++exchanges_;
+  out = Result(PQexecParams(conn_, fmt::format("FETCH {} FROM \"{}\"", rows, cursor).c_str(), 0, nullptr,
+                            nullptr, nullptr, nullptr, 0));
+  Status st = FromResult(out.get());
+  if (!st.ok()) EndFailedOwn(st);
+  return st;
+}
+
+void Connection::FetchAhead(const std::string& cursor, int rows) {
+  if (streaming_ || ahead_.on_the_way || ahead_.result.get() || ahead_.ticket != 0 || !Alive()) return;
+  const bool in_run_tx = InTransaction();
+  const std::string fetch = fmt::format("FETCH {} FROM \"{}\"", rows, cursor);
+  // Outside the run's transaction, in a pipeline, so that statements run
+  // ahead (RunAhead) may follow it before its rows are taken.
+  if (!in_run_tx) {
+    if (const int ticket = SendAhead(0, false, [&] {
+          return PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+        })) {
+      ahead_.cursor = cursor;
+      ahead_.ticket = ticket;
+      return;
+    }
+  }
+  if (runs_ahead_.open) return;
+  if (!PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+    return;  // the Fetch asks again, and says why it could not
+  ++exchanges_;
+  ahead_.cursor = cursor;
+  ahead_.on_the_way = true;
+  ahead_.in_run_tx = in_run_tx;
+}
+
+}  // namespace tv::data::pg
