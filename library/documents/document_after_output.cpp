@@ -80,10 +80,18 @@ void PutStamp(const DocumentStamp& stamp) {
 }
 
 std::vector<std::string_view> DocumentAfterOutput::StepFiles(const DocumentSpec& doc) {
-  std::vector<std::string_view> files{"WEBTASK"};
+  // Only the files a kind's steps write: a window's transaction locks the
+  // numbered ones among them, and a workstation printing another kind need
+  // not wait on it.
+  const bool tasks = !doc.web.type.empty();
   // Where the system keeps customer-relations links, a document's link
   // (LinkDocument) writes its activity and a numbered link.
-  if (dict::SY.CRM == 1) files.insert(files.end(), {"ACTIVITY", "CRMLINKS"});
+  const bool links = doc.crm_links && dict::SY.CRM == 1;
+  std::vector<std::string_view> files;
+  files.reserve(3 + doc.after_output_files.size());
+  for (const auto& [name, written] :
+       {std::pair<std::string_view, bool>{"WEBTASK", tasks}, {"ACTIVITY", links}, {"CRMLINKS", links}})
+    if (written) files.push_back(name);
   files.insert(files.end(), doc.after_output_files.begin(), doc.after_output_files.end());
   return files;
 }

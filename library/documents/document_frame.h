@@ -110,6 +110,9 @@ struct DocumentSpec {
   std::string_view date_field;    // "QTE:CreatedOn"
   // Files AfterDocument writes besides the document's own.
   std::vector<std::string> after_output_files;
+  // Each document written is linked to the customer-relations records where
+  // the system keeps them (LinkDocument).
+  bool crm_links = false;
   DocumentStamp stamp;
   DocumentWebTask web;
   // The PDF's document information: the title from a field (else the text

@@ -750,6 +750,7 @@ constexpr std::array kKindRows = {
                     // The stamp, the web task (from the document's row) and
                     // the CRM link read the estimate alone.
                     .document_alone_after_output = true,
+                    .crm_links = true,
                     .own_method = "QTE:RespondBy",
                     .qualify_reads = kQuotationReads,
                     .print_reads = kQuotationPrintReads,
@@ -777,6 +778,7 @@ constexpr std::array kKindRows = {
                     .pdf_subject = "Order confirmation",
                     .output_title = "Order acknowledgement",
                     .pdf_mailed_on_request = true,
+                    .crm_links = true,
                     .print_reads = kJobPrintReads},
     ChangeOrderRow(),
     DeliveryRow(),
@@ -1237,6 +1239,7 @@ bool DocumentDefaults(DocumentSpec& d, std::string_view procedure) {
   d.own_method = k.own_method;
   d.own_method_elsewhere = t.own_method_elsewhere;
   d.own_method_here = t.own_method_here;
+  d.crm_links = k.crm_links;
   d.after_output_files.assign(k.after_output_files.begin(), k.after_output_files.end());
   d.printed_buffers.assign(k.printed_buffers.begin(), k.printed_buffers.end());
 

@@ -86,6 +86,9 @@ struct DocumentKindRow {
   // The steps after the output (stamp, web task, CRM link) read only the
   // document; else its related records too (FetchRelated).
   bool document_alone_after_output = false;
+  // Where the system keeps customer-relations links, each document written
+  // is linked to them (LinkDocument: an activity and a numbered link).
+  bool crm_links = false;
   // A printed-only kind (a job ticket, a work sheet): it writes its PDFs
   // only when PdfsRequested() says the request asks for them (its documents
   // still cut the run's pages); its stamp follows a completed preview or
