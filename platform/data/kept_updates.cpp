@@ -152,7 +152,9 @@ Status File::SendKeptUpdates(std::vector<KeptUpdate>& kept, std::vector<std::int
   const std::string table = Ident(schema_->table);
   // The rows are locked first, in the order of their ids, as every run's
   // kept updates lock theirs: two runs stamping the same documents never
-  // each hold a row the other waits for.
+  // each hold a row the other waits for. The rows the lock does not find
+  // are gone (another user deleted them).
+  std::vector<std::int64_t> present;
   {
     std::vector<std::int64_t> all;
     for (const KeptUpdate& k : kept) all.insert(all.end(), k.rows.begin(), k.rows.end());
@@ -165,10 +167,10 @@ Status File::SendKeptUpdates(std::vector<KeptUpdate>& kept, std::vector<std::int
         st);
     if (!lock) return In(*schema_, st);
     lock->Bind(1, Cell{ColumnKind::Text, 0, 0, BigintArray(all)});
-    while (lock->Step(st)) {
-    }
+    while (lock->Step(st)) present.push_back(lock->Keep(0).i);
     lock->Reset();
     if (!st.ok()) return In(*schema_, st);
+    std::sort(present.begin(), present.end());
   }
   for (const KeptUpdate& k : kept) {
     // The rows given the same values (a flag alone) share them; else each
@@ -177,18 +179,36 @@ Status File::SendKeptUpdates(std::vector<KeptUpdate>& kept, std::vector<std::int
     const bool alike = std::all_of(k.values.begin(), k.values.end(), [&](const std::vector<Cell>& v) {
       return SameCells(v, k.values.front());
     });
+    // A row that holds every value already, as the database holds it now
+    // (locked above), is left as it is: the server writes no new version
+    // of it, nor an entry in each of its table's indexes. The statement
+    // answers the rows that needed the values and did not take them (a
+    // rule of the shop's on the table refused the change).
     std::string sql;
+    std::string differs;
     if (alike) {
-      sql = fmt::format("UPDATE {} SET {} WHERE rowid = ANY(?{}::bigint[]) RETURNING rowid", table, k.set,
-                        k.values.front().size() + 1);
+      for (std::size_t c = 0; c < k.columns.size(); ++c)
+        differs += fmt::format("{}{} IS DISTINCT FROM ?{}", c ? " OR " : "", Ident(k.columns[c]), c + 1);
+      sql = fmt::format(
+          "WITH tv_written AS (UPDATE {0} SET {1} WHERE rowid = ANY(?{2}::bigint[]) AND ({3}) RETURNING "
+          "rowid) "
+          "SELECT rowid FROM {0} WHERE rowid = ANY(?{2}::bigint[]) AND ({3}) "
+          "EXCEPT SELECT rowid FROM tv_written",
+          table, k.set, k.values.front().size() + 1, differs);
     } else {
       std::string assign;
-      for (const std::string& c : k.columns)
+      for (const std::string& c : k.columns) {
         assign += fmt::format("{}{} = tv_kept.{}", assign.empty() ? "" : ", ", Ident(c), Ident(c));
+        differs += fmt::format("{}{}.{} IS DISTINCT FROM tv_kept.{}", differs.empty() ? "" : " OR ", table,
+                               Ident(c), Ident(c));
+      }
       sql = fmt::format(
-          "UPDATE {0} SET {1} FROM json_populate_recordset(NULL::{0}, ?1::json) AS tv_kept "
-          "WHERE {0}.rowid = tv_kept.rowid RETURNING {0}.rowid",
-          table, assign);
+          "WITH tv_kept AS (SELECT * FROM json_populate_recordset(NULL::{0}, ?1::json)), "
+          "tv_written AS (UPDATE {0} SET {1} FROM tv_kept WHERE {0}.rowid = tv_kept.rowid AND ({2}) "
+          "RETURNING {0}.rowid) "
+          "SELECT {0}.rowid FROM {0} JOIN tv_kept ON {0}.rowid = tv_kept.rowid WHERE ({2}) "
+          "EXCEPT SELECT rowid FROM tv_written",
+          table, assign, differs);
     }
     const MemoWrite memo(*db_, schema_->table, k.rows);
     Status st;
@@ -213,13 +233,15 @@ Status File::SendKeptUpdates(std::vector<KeptUpdate>& kept, std::vector<std::int
       json += ']';
       stmt->Bind(1, Cell{ColumnKind::Text, 0, 0, std::move(json)});
     }
-    std::vector<std::int64_t> written;
-    while (stmt->Step(st)) written.push_back(stmt->Keep(0).i);
+    std::vector<std::int64_t> refused;
+    while (stmt->Step(st)) refused.push_back(stmt->Keep(0).i);
     stmt->Reset();
     if (!st.ok()) return In(*schema_, st);
-    std::sort(written.begin(), written.end());
+    std::sort(refused.begin(), refused.end());
     for (const std::int64_t row : k.rows)
-      if (!std::binary_search(written.begin(), written.end(), row)) gone.push_back(row);
+      if (!std::binary_search(present.begin(), present.end(), row) ||
+          std::binary_search(refused.begin(), refused.end(), row))
+        gone.push_back(row);
   }
   return {};
 }

@@ -709,6 +709,55 @@ TEST_F(FetchMemoTest, ANamedUpdateWritesWhatTheRunMeansWhateverItsRowWasReadAs) 
   EXPECT_EQ(reader_->Update(pop).code, Err::NotAvailable);
 }
 
+// A kept update leaves a row that already holds what the run writes, as the
+// database holds it when the update goes in (another user wrote the same),
+// without a new version of it; a row that differs there is written, though
+// the run read it as holding the value: for rows given the same values and
+// rows each with their own alike.
+TEST_F(FetchMemoTest, AKeptUpdateLeavesARowThatHoldsItsValuesAlreadyAsItIs) {
+  const int key = schema_->FindKey("IdKey");
+  const int pop[] = {schema_->FindField("Pop")};
+  Status st;
+  auto other = Database::Connect(url_, Database::Mode::OpenExisting, st);
+  ASSERT_TRUE(other) << st.message;
+  // The row's version and population as another session reads them.
+  const auto stored = [&](int id) {
+    Status q;
+    auto stmt = other->Prepare(
+        "SELECT xmin::text::bigint, \"pop\" FROM \"town\" WHERE \"id\" = " + std::to_string(id), q);
+    EXPECT_TRUE(stmt) << q.message;
+    return stmt && stmt->Step(q) ? std::pair{stmt->Column(0).i, static_cast<int>(stmt->Column(1).i)}
+                                 : std::pair{std::int64_t{-1}, -1};
+  };
+  const auto fetch = [&](int id) {
+    const Value v(id);
+    return reader_->Fetch(key, {&v, 1}).ok();
+  };
+  for (const bool alike : {true, false}) {
+    SCOPED_TRACE(alike ? "the same values" : "each its own");
+    const int to1 = alike ? 40 : 41, to2 = alike ? 40 : 42;
+    // The run reads Leeds and York; then another user gives Leeds what the
+    // run will write, and York another population.
+    ASSERT_TRUE(fetch(1) && fetch(2));
+    ASSERT_TRUE(
+        other->Exec("UPDATE \"town\" SET \"pop\" = " + std::to_string(to1) + " WHERE \"id\" = 1").ok());
+    ASSERT_TRUE(other->Exec("UPDATE \"town\" SET \"pop\" = 999 WHERE \"id\" = 2").ok());
+    const auto leeds = stored(1);
+    ASSERT_TRUE(db_->Begin(std::chrono::milliseconds(1000)).ok());
+    for (const auto& [id, to] : {std::pair{1, to1}, std::pair{2, to2}}) {
+      ASSERT_TRUE(fetch(id));
+      reader_->Field("Pop").Set(Value(to));
+      ASSERT_TRUE(reader_->UpdateLater(pop).ok());
+    }
+    std::vector<std::int64_t> gone;
+    ASSERT_TRUE(reader_->WriteKeptUpdates(gone).ok());
+    EXPECT_TRUE(gone.empty());
+    ASSERT_TRUE(db_->Commit().ok());
+    EXPECT_EQ(stored(1), leeds);
+    EXPECT_EQ(stored(2).second, to2);
+  }
+}
+
 // Updates kept inside a transaction (a run's stamps) go in when asked, one
 // statement for the rows that change the same fields, each row with its own
 // values (texts the statement's JSON escapes among them) or all with the
