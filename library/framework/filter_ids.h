@@ -93,7 +93,7 @@ inline constexpr Id k3KindSRFilter{"3 KindSRFilter"};
 inline constexpr Id k3KindSIFilter{"3 KindSIFilter"};
 inline constexpr Id k3KindSJFilter{"3 KindSJFilter"};
 
-// Every id of the main program's, in the order of their texts.
+// Every id of the main program's.
 inline constexpr std::array<std::string_view, 55> kAll{
     k1CompanyNoFilter,   k1DateFilter,      k2ActiveFilter,    k2AttendanceFilter,  k2CategoryFilter,
     k2Clientfilter,      k2CommCodeFilter,  k2CommValueFilter, k2CustomFilter,      k2DateFilter,
