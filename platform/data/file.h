@@ -523,6 +523,11 @@ class File {
   // Sends the kept updates now, ahead of a write of one of their rows.
   Status SendKeptEarly();
   Status SendKeptUpdates(std::vector<KeptUpdate>& kept, std::vector<std::int64_t>& gone);
+  // Its steps: every kept row locked in the order of the ids, those found
+  // answered in `present`, in rising order; one group's statement sent.
+  Status LockKeptRows(const std::vector<KeptUpdate>& kept, std::vector<std::int64_t>& present);
+  Status SendKeptGroup(const KeptUpdate& k, const std::vector<std::int64_t>& present,
+                       std::vector<std::int64_t>& gone);
   std::shared_ptr<const ReadSet> partial_;  // the read set of the buffer's row; null when whole
   bool cleared_read_ = false;               // ClearRead blanked the buffer since partial_ was set
   void SetPartial(std::shared_ptr<const ReadSet> read) {

@@ -149,100 +149,114 @@ Status File::SendKeptUpdates(std::vector<KeptUpdate>& kept, std::vector<std::int
                                                "written",
                                                schema_->file));
   }
-  const std::string table = Ident(schema_->table);
+  std::vector<std::int64_t> present;
+  if (auto st = LockKeptRows(kept, present); !st.ok()) return st;
+  for (const KeptUpdate& k : kept)
+    if (auto st = SendKeptGroup(k, present, gone); !st.ok()) return st;
+  return {};
+}
+
+Status File::LockKeptRows(const std::vector<KeptUpdate>& kept, std::vector<std::int64_t>& present) {
   // The rows are locked first, in the order of their ids, as every run's
   // kept updates lock theirs: two runs stamping the same documents never
   // each hold a row the other waits for. The rows the lock does not find
   // are gone (another user deleted them).
-  std::vector<std::int64_t> present;
-  {
-    std::vector<std::int64_t> all;
-    for (const KeptUpdate& k : kept) all.insert(all.end(), k.rows.begin(), k.rows.end());
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
-    Status st;
-    Stmt* lock = cache_->Get(
-        *db_,
-        fmt::format("SELECT rowid FROM {} WHERE rowid = ANY(?1::bigint[]) ORDER BY rowid FOR UPDATE", table),
-        st);
-    if (!lock) return In(*schema_, st);
-    lock->Bind(1, Cell{ColumnKind::Text, 0, 0, BigintArray(all)});
-    while (lock->Step(st)) present.push_back(lock->Keep(0).i);
-    lock->Reset();
-    if (!st.ok()) return In(*schema_, st);
-    std::sort(present.begin(), present.end());
+  std::vector<std::int64_t> all;
+  for (const KeptUpdate& k : kept) all.insert(all.end(), k.rows.begin(), k.rows.end());
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  Status st;
+  Stmt* lock = cache_->Get(
+      *db_,
+      fmt::format("SELECT rowid FROM {} WHERE rowid = ANY(?1::bigint[]) ORDER BY rowid FOR UPDATE",
+                  Ident(schema_->table)),
+      st);
+  if (!lock) return In(*schema_, st);
+  lock->Bind(1, Cell{ColumnKind::Text, 0, 0, BigintArray(all)});
+  while (lock->Step(st)) present.push_back(lock->Keep(0).i);
+  lock->Reset();
+  if (!st.ok()) return In(*schema_, st);
+  std::sort(present.begin(), present.end());
+  return {};
+}
+
+namespace {
+
+// A kept group's statement: a row that holds every value already, as the
+// database holds it now (locked), is left as it is, so the server writes no
+// new version of it nor an entry in each of its table's indexes. The
+// statement answers the rows that needed the values and did not take them
+// (a rule of the shop's on the table refused the change). The rows given
+// the same values (a flag alone) share them, bound once; else each row's
+// values come with it in a JSON text, the columns' input taking each as a
+// single-row update's bound value.
+std::string KeptGroupSql(const std::string& table, const std::vector<std::string>& columns,
+                         const std::string& set, std::size_t values, bool alike) {
+  std::string differs;
+  if (alike) {
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      differs += fmt::format("{}{} IS DISTINCT FROM ?{}", c ? " OR " : "", Ident(columns[c]), c + 1);
+    return fmt::format(
+        "WITH tv_written AS (UPDATE {0} SET {1} WHERE rowid = ANY(?{2}::bigint[]) AND ({3}) RETURNING rowid) "
+        "SELECT rowid FROM {0} WHERE rowid = ANY(?{2}::bigint[]) AND ({3}) "
+        "EXCEPT SELECT rowid FROM tv_written",
+        table, set, values + 1, differs);
   }
-  for (const KeptUpdate& k : kept) {
-    // The rows given the same values (a flag alone) share them; else each
-    // row's values come with it, the columns' input taking each as a
-    // single-row update's bound value.
-    const bool alike = std::all_of(k.values.begin(), k.values.end(), [&](const std::vector<Cell>& v) {
-      return SameCells(v, k.values.front());
-    });
-    // A row that holds every value already, as the database holds it now
-    // (locked above), is left as it is: the server writes no new version
-    // of it, nor an entry in each of its table's indexes. The statement
-    // answers the rows that needed the values and did not take them (a
-    // rule of the shop's on the table refused the change).
-    std::string sql;
-    std::string differs;
-    if (alike) {
-      for (std::size_t c = 0; c < k.columns.size(); ++c)
-        differs += fmt::format("{}{} IS DISTINCT FROM ?{}", c ? " OR " : "", Ident(k.columns[c]), c + 1);
-      sql = fmt::format(
-          "WITH tv_written AS (UPDATE {0} SET {1} WHERE rowid = ANY(?{2}::bigint[]) AND ({3}) RETURNING "
-          "rowid) "
-          "SELECT rowid FROM {0} WHERE rowid = ANY(?{2}::bigint[]) AND ({3}) "
-          "EXCEPT SELECT rowid FROM tv_written",
-          table, k.set, k.values.front().size() + 1, differs);
-    } else {
-      std::string assign;
-      for (const std::string& c : k.columns) {
-        assign += fmt::format("{}{} = tv_kept.{}", assign.empty() ? "" : ", ", Ident(c), Ident(c));
-        differs += fmt::format("{}{}.{} IS DISTINCT FROM tv_kept.{}", differs.empty() ? "" : " OR ", table,
-                               Ident(c), Ident(c));
-      }
-      sql = fmt::format(
-          "WITH tv_kept AS (SELECT * FROM json_populate_recordset(NULL::{0}, ?1::json)), "
-          "tv_written AS (UPDATE {0} SET {1} FROM tv_kept WHERE {0}.rowid = tv_kept.rowid AND ({2}) "
-          "RETURNING {0}.rowid) "
-          "SELECT {0}.rowid FROM {0} JOIN tv_kept ON {0}.rowid = tv_kept.rowid WHERE ({2}) "
-          "EXCEPT SELECT rowid FROM tv_written",
-          table, assign, differs);
-    }
-    const MemoWrite memo(*db_, schema_->table, k.rows);
-    Status st;
-    Stmt* stmt = cache_->Get(*db_, sql, st, true);
-    if (!stmt) return In(*schema_, st);
-    if (alike) {
-      int idx = 1;
-      for (const Cell& v : k.values.front()) stmt->Bind(idx++, v);
-      stmt->Bind(idx, Cell{ColumnKind::Text, 0, 0, BigintArray(k.rows)});
-    } else {
-      std::string json = "[";
-      for (std::size_t r = 0; r < k.rows.size(); ++r) {
-        json += fmt::format("{}{{\"rowid\":{}", r ? "," : "", k.rows[r]);
-        for (std::size_t c = 0; c < k.columns.size() && c < k.values[r].size(); ++c) {
-          json += ',';
-          AppendJsonString(json, pg::Name(k.columns[c]));
-          json += ':';
-          AppendJsonValue(json, k.values[r][c]);
-        }
-        json += '}';
-      }
-      json += ']';
-      stmt->Bind(1, Cell{ColumnKind::Text, 0, 0, std::move(json)});
-    }
-    std::vector<std::int64_t> refused;
-    while (stmt->Step(st)) refused.push_back(stmt->Keep(0).i);
-    stmt->Reset();
-    if (!st.ok()) return In(*schema_, st);
-    std::sort(refused.begin(), refused.end());
-    for (const std::int64_t row : k.rows)
-      if (!std::binary_search(present.begin(), present.end(), row) ||
-          std::binary_search(refused.begin(), refused.end(), row))
-        gone.push_back(row);
+  std::string assign;
+  for (const std::string& c : columns) {
+    assign += fmt::format("{}{} = tv_kept.{}", assign.empty() ? "" : ", ", Ident(c), Ident(c));
+    differs += fmt::format("{}{}.{} IS DISTINCT FROM tv_kept.{}", differs.empty() ? "" : " OR ", table,
+                           Ident(c), Ident(c));
   }
+  return fmt::format(
+      "WITH tv_kept AS (SELECT * FROM json_populate_recordset(NULL::{0}, ?1::json)), "
+      "tv_written AS (UPDATE {0} SET {1} FROM tv_kept WHERE {0}.rowid = tv_kept.rowid AND ({2}) "
+      "RETURNING {0}.rowid) "
+      "SELECT {0}.rowid FROM {0} JOIN tv_kept ON {0}.rowid = tv_kept.rowid WHERE ({2}) "
+      "EXCEPT SELECT rowid FROM tv_written",
+      table, assign, differs);
+}
+
+}  // namespace
+
+Status File::SendKeptGroup(const KeptUpdate& k, const std::vector<std::int64_t>& present,
+                           std::vector<std::int64_t>& gone) {
+  const bool alike = std::all_of(k.values.begin(), k.values.end(),
+                                 [&](const std::vector<Cell>& v) { return SameCells(v, k.values.front()); });
+  const std::string sql =
+      KeptGroupSql(Ident(schema_->table), k.columns, k.set, k.values.front().size(), alike);
+  const MemoWrite memo(*db_, schema_->table, k.rows);
+  Status st;
+  Stmt* stmt = cache_->Get(*db_, sql, st, true);
+  if (!stmt) return In(*schema_, st);
+  if (alike) {
+    int idx = 1;
+    for (const Cell& v : k.values.front()) stmt->Bind(idx++, v);
+    stmt->Bind(idx, Cell{ColumnKind::Text, 0, 0, BigintArray(k.rows)});
+  } else {
+    std::string json = "[";
+    for (std::size_t r = 0; r < k.rows.size(); ++r) {
+      json += fmt::format("{}{{\"rowid\":{}", r ? "," : "", k.rows[r]);
+      for (std::size_t c = 0; c < k.columns.size() && c < k.values[r].size(); ++c) {
+        json += ',';
+        AppendJsonString(json, pg::Name(k.columns[c]));
+        json += ':';
+        AppendJsonValue(json, k.values[r][c]);
+      }
+      json += '}';
+    }
+    json += ']';
+    stmt->Bind(1, Cell{ColumnKind::Text, 0, 0, std::move(json)});
+  }
+  std::vector<std::int64_t> refused;
+  while (stmt->Step(st)) refused.push_back(stmt->Keep(0).i);
+  stmt->Reset();
+  if (!st.ok()) return In(*schema_, st);
+  std::sort(refused.begin(), refused.end());
+  for (const std::int64_t row : k.rows)
+    if (!std::binary_search(present.begin(), present.end(), row) ||
+        std::binary_search(refused.begin(), refused.end(), row))
+      gone.push_back(row);
   return {};
 }
 
