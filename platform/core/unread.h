@@ -1,7 +1,7 @@
 #pragma once
-// The fields of a record buffer that a narrowed read did not load. Where
-// the data layer marks them (UnreadMarked: the rules of what a run reads are
-// checked), every byte of such a field of two bytes or more holds
+// The fields of a record buffer that a narrowed read did not load. Once the
+// data layer marks them (UnreadMarked: from its first narrowed read, in
+// every build), every byte of such a field of two bytes or more holds
 // kUnreadByte rather than a blank, and a read of it (a text's view, a
 // decimal's, date's or time's value, a field reference's) stops the run,
 // naming the field, where it would otherwise read a blank the record may
@@ -15,8 +15,8 @@ namespace tv {
 
 inline constexpr unsigned char kUnreadByte = 0x1A;
 
-// Whether unread fields are marked (set once, as the process starts its
-// first run, by the data layer).
+// Whether unread fields are marked (set once, by the data layer's first
+// narrowed read).
 bool UnreadMarked();
 void SetUnreadMarked(bool marked);
 

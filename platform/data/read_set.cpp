@@ -21,12 +21,13 @@ namespace tv::data {
 
 namespace {
 
-// What a narrowed read leaves in a field it does not load: the field's
-// blank, or the unread mark where reads of unread fields are checked (a
-// field of one byte, whose every value a record may hold, keeps its blank).
+// What a narrowed read leaves in a field it does not load: the unread mark,
+// so that a read of it stops the run rather than read a blank (a field of
+// one byte, whose every value a record may hold, keeps its blank). Marking
+// costs what blanking did: the same bytes are filled either way.
 std::byte UnreadFill(const FieldDef& f) {
   static const bool marked = [] {
-    SetUnreadMarked(StrictChecks());
+    SetUnreadMarked(true);
     return UnreadMarked();
   }();
   if (marked && f.size >= 2) return std::byte{kUnreadByte};
