@@ -87,10 +87,9 @@ class File {
   void Park();
   bool IsOpen() const { return db_ != nullptr; }
   Database* database() const { return db_.get(); }
-  // The commands that may have written rows sent on the file's server
-  // connection so far (0 on the database file): rows read before it moved
-  // may since have changed.
-  std::uint64_t ServerWrites() const;
+  // A mark of what is read now of the file's table (read_mark.h); one that
+  // never stands on the database file.
+  pg::ReadMark Mark() const;
   const std::shared_ptr<Database>& shared_database() const { return db_; }
 
   // Blank record: STRING blanks, everything else zero.

@@ -240,7 +240,7 @@ void File::BatchFromMemo(FetchMemo& memo) {
                                       w.batch, w.pos_row);
   if (w.has_pos)
     for (const Cell& c : w.pos) QuestionValue(question, c);
-  memo.Sync(db_->server()->RowChanges());
+  memo.Sync();
   const FetchMemo::Answer* a = memo.Find(schema_->table, question);
   if (a && (!a->walk || a->read != w.read)) a = nullptr;
   // A narrowed walk takes the same batch read whole as well: its fields are
@@ -279,7 +279,7 @@ void File::BatchFromMemo(FetchMemo& memo) {
   w.more = false;
   w.at = 0;
   w.failure = failure;
-  if (failure.ok() && db_->server()->RowChanges() == memo.Seen()) {
+  if (failure.ok() && memo.Stands()) {
     FetchMemo::Answer answer;
     answer.read = w.read;
     answer.walk = std::move(rows);
