@@ -124,8 +124,8 @@ class File {
   // FetchMany in two halves: its statement run on the server now
   // (Stmt::RunAhead), so that the server reads the records while the caller
   // works on, and its answer taken when wanted (TakeMany, the same answer
-  // FetchMany gives then, unless the run wrote meanwhile: the caller tells
-  // writes apart). False, with nothing asked, where it is not run ahead:
+  // FetchMany gives then, unless the run wrote meanwhile: the caller keeps a
+  // read mark, pg/read_mark.h). False, with nothing asked, where it is not run ahead:
   // FetchMany at the use then.
   struct ManyAhead {
     std::string sql;          // empty: nothing to ask

@@ -232,7 +232,7 @@ std::vector<Cell> File::WalkPos(const Stmt& st) const {
 
 // A batch about to be read, on a server whose run holds the fetch memo: its
 // rows come from the memo when the same batch (key, direction, position,
-// size, read) was read before and nothing changed since; else they are all
+// size, read) was read before and stands (fetch_memo.h); else they are all
 // read now, as the server sent them, and kept.
 void File::BatchFromMemo(FetchMemo& memo) {
   Walk& w = *walk_;

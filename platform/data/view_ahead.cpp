@@ -312,7 +312,7 @@ bool View::ReadPrimaryAhead() {
   Status scanned;
   if (c.next.held) {
     // Read while the batch before was handed out, with its joins' records
-    // asked for then: taken unless the run wrote since.
+    // asked for then: taken while their mark stands (pg/read_mark.h).
     c.next.held = false;
     c.primary_rows = std::move(c.next.rows);
     c.primary_done = c.next.done;

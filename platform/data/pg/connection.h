@@ -196,8 +196,8 @@ class Connection {
   // `name` is empty, as RunAhead does) run now with these values, its answer
   // kept for whichever statement of that text next runs with the same
   // values (TakeAsked). False where it cannot go ahead (RunAhead). An answer
-  // is no one's once the connection has sent a command that may change rows,
-  // or begun a transaction, since it was asked; a handful are kept at most.
+  // stands by the rule of read_mark.h, and is no one's once a transaction
+  // has begun since it was asked; a handful are kept at most.
   bool AskRead(const std::string& sql, std::string& name, int n, const char* const* values,
                const int* lengths, const int* formats);
   bool HoldsAsked() const { return !asked_.empty(); }
