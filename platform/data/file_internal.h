@@ -124,7 +124,8 @@ struct ScanStatements {
 };
 
 // The next number carried, the transaction whose locks it was taken under
-// (pg::Connection::Transactions) and a mark of the file's table then.
+// (pg::Connection::Transactions) and a mark of the file's table then: it is
+// carried while the mark stands by the rule of pg/read_mark.h.
 struct AutoNumber {
   std::int64_t next = 0;
   std::uint64_t transaction = 0;

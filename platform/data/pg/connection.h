@@ -567,8 +567,9 @@ class Connection {
   } runs_ahead_;
   std::size_t runs_ahead_sent_ = 0;  // bytes of values the open pipeline sent
   // The reads asked for ahead (AskRead): by their text and values, the
-  // ticket of their answer, its mark (of any table), and the transactions
-  // begun then: a read asked outside a transaction answers none begun since.
+  // ticket of their answer, its mark (of any table: it stands by the rule of
+  // read_mark.h), and the transactions begun then: a read asked outside a
+  // transaction answers none begun since.
   struct Asked {
     std::string question;
     int ticket = 0;

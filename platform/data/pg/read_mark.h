@@ -40,6 +40,10 @@ class ReadMark {
   const ChangeLog* log_ = nullptr;
   std::uint64_t at_ = 0;
   std::vector<std::string> tables_;
+  // The log's count when the mark was last found standing: while it is the
+  // same, the mark stands without its tables being looked up again (a walk
+  // asks at every row it hands out after a write to another table).
+  mutable std::uint64_t stood_ = 0;
 };
 
 // The changes a connection sent, as its marks read them: cheap to ask, as a
@@ -52,7 +56,7 @@ class ChangeLog {
   ReadMark Mark(std::vector<std::string> tables = {}) const {
     ReadMark m;
     m.log_ = this;
-    m.at_ = changes_;
+    m.at_ = m.stood_ = changes_;
     m.tables_ = std::move(tables);
     for (std::string& t : m.tables_) Fold(t);
     return m;
@@ -92,6 +96,12 @@ class ChangeLog {
   std::unordered_map<std::string, std::uint64_t> table_changed_;
 };
 
-bool ReadMark::Stands() const { return log_ && log_->Stands(at_, tables_); }
+bool ReadMark::Stands() const {
+  if (!log_) return false;
+  if (stood_ == log_->changes_) return true;
+  if (!log_->Stands(at_, tables_)) return false;
+  stood_ = log_->changes_;
+  return true;
+}
 
 }  // namespace tv::data::pg
