@@ -15,6 +15,7 @@ void RecordsAhead::Clear() {
   asked_values_.clear();
   asked_set_.clear();
   held_.clear();
+  mark_ = {};
 }
 
 void RecordsAhead::Hold(File& file, int key, std::span<const Value> values,
