@@ -8,9 +8,10 @@
 // read stands until the run itself changes a row of a table it covers, or
 // sends a write the layer cannot attribute to one table (raw SQL, a
 // rollback or a refused commit, which undo changes), or the run ends. What
-// other users change is seen as the run's snapshot allows: the run's reads
-// share one snapshot on the server (Connection::HoldSnapshot), so nothing
-// kept need be dropped for them. Settings and transaction control that
+// other users change is seen as the run's snapshot allows (the run's reads
+// outside its transactions share one snapshot on the server until it next
+// writes or begins one: Database::HoldRun, Connection::HoldSnapshot):
+// nothing kept is dropped for them. Settings and transaction control that
 // change no row do not move it.
 //
 // A ReadMark is taken as something read is kept, naming the tables it
