@@ -331,6 +331,10 @@ std::unique_ptr<Stmt> Database::Prepare(const std::string& sql, Status& status, 
 
 std::int64_t Database::LastInsertRow() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
+pg::ReadMark Database::Mark(std::vector<std::string> tables) const {
+  return server_ ? server_->Changes().Mark(std::move(tables)) : pg::ReadMark();
+}
+
 std::string Database::Where() const { return server_ ? server_->where() : path_.string(); }
 
 std::unique_ptr<Database> Database::Connect(std::string_view url, Mode mode, Status& status) {
@@ -338,7 +342,7 @@ std::unique_ptr<Database> Database::Connect(std::string_view url, Mode mode, Sta
   if (!conn) return nullptr;
   std::unique_ptr<Database> d(new Database());
   d->server_ = std::move(conn);
-  d->memo_ = std::make_unique<FetchMemo>();
+  d->memo_ = std::make_unique<FetchMemo>(d->server_->Changes());
   d->creating_ = mode == Mode::Create;
   d->SetBusyTimeout(d->busy_);
   status = {};
@@ -613,7 +617,7 @@ Status Database::Begin(std::chrono::milliseconds timeout) {
   if (server_) {
     locked_.clear();
     auto st = server_->Begin();
-    begun_changes_ = server_->RowChanges();
+    begun_ = server_->Changes().Mark();
     return st;
   }
   if (InTransaction()) return Status::Of(Err::TxActive, "a transaction is already open");
@@ -662,7 +666,7 @@ Status Database::LockTables(std::span<const std::string> tables) {
     if (HoldsTableLock(t) || std::find(taken.begin(), taken.end(), t) != taken.end()) continue;
     // A lock taken after rows changed may wait on a transaction that waits
     // on those rows: every lock of numbers goes first.
-    if (StrictChecks() && server_->RowChanges() != begun_changes_)
+    if (StrictChecks() && !begun_.Stands())
       return Status::Of(Err::Driver, fmt::format("the lock of {} is asked for after the transaction changed "
                                                  "rows: a transaction takes its tables' locks as it begins",
                                                  t));

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/data/pg/read_mark.h"
 #include "platform/data/status.h"
 
 struct sqlite3;
@@ -90,6 +91,10 @@ class Database {
   // On a server, what the run's fetches by key found (fetch_memo.h), consulted
   // while a run holds it; null on the embedded database.
   FetchMemo* fetch_memo() const { return memo_.get(); }
+  // A mark of what is read now of `tables` (none: any table), which stands
+  // by the rule of read_mark.h; on the embedded database one that never
+  // stands (what it reads is kept by its row cache instead).
+  pg::ReadMark Mark(std::vector<std::string> tables = {}) const;
   // The id of the row the last INSERT made (the embedded database).
   std::int64_t LastInsertRow() const;
   // Whether writes are refused (a read-only file or folder).
@@ -176,9 +181,10 @@ class Database {
   // Transaction statements, which leave the row cache to its hooks.
   Status ExecTx(const char* sql);
   // The tables the server's open transaction holds the write locks of
-  // (LockTables), and its count of row changes as it began.
+  // (LockTables), and a mark of any table taken as it began: it stands
+  // while the transaction has changed no row.
   std::vector<std::string> locked_;
-  std::uint64_t begun_changes_ = 0;
+  pg::ReadMark begun_;
   std::unique_ptr<RowCache> rows_;  // declared before db_'s use: the hooks point at it
   sqlite3* db_ = nullptr;
   std::unique_ptr<pg::Connection> server_;

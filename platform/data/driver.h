@@ -75,8 +75,8 @@ class Stmt {
   // answer for the statement of the same text next run with the same values
   // (this one again after a reset and the same binds, or another of its
   // text): a read made soon, asked together with others that would each
-  // wait on the server in turn. Kept until a command that may change rows
-  // is sent, or a transaction begins. False where it does not (as RunAhead).
+  // wait on the server in turn. It stands by the rule of pg/read_mark.h, and
+  // no longer once a transaction begins. False where it does not (as RunAhead).
   virtual bool AskAhead() { return false; }
   virtual ColumnView Column(int col) const = 0;
   // Columns first, first + 1 ... of the current row, one into each of `out`.

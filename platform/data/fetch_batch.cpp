@@ -124,7 +124,6 @@ void File::RunPlan(const ManyAhead& plan, std::vector<Fetched>& out, Status& sta
 
 bool File::RunOrSend(ManyAhead& plan, std::vector<Fetched>& out, Status& status) {
   if (NothingToAsk(plan, out, status)) return true;
-  const std::uint64_t changes = db_->server() ? db_->server()->RowChanges() : 0;
   const auto same = [&](const StmtCache::Sent& s) {
     if (s.plan.sql != plan.sql || s.plan.binds.size() != plan.binds.size()) return false;
     for (std::size_t i = 0; i < plan.binds.size(); ++i)
@@ -134,12 +133,11 @@ bool File::RunOrSend(ManyAhead& plan, std::vector<Fetched>& out, Status& status)
     return true;
   };
   auto& sent = cache_->sent;
-  // Sent before for the same records: taken, unless the connection changed
-  // rows since (then its answer may be older than the change).
+  // Sent before for the same records: taken while its mark stands.
   if (const auto it = std::find_if(sent.begin(), sent.end(), same); it != sent.end()) {
     StmtCache::Sent taken = std::move(*it);
     sent.erase(it);
-    if (taken.changes == changes) {
+    if (taken.mark.Stands()) {
       TakeMany(taken.plan, out, status);
       return true;
     }
@@ -154,7 +152,7 @@ bool File::RunOrSend(ManyAhead& plan, std::vector<Fetched>& out, Status& status)
       sent.erase(sent.begin());
     }
     if (RunPlanAhead(plan)) {
-      sent.push_back({std::move(plan), changes});
+      sent.push_back({std::move(plan), Mark()});
       return false;
     }
   }

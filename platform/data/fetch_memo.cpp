@@ -71,26 +71,23 @@ void FetchMemo::Release() {
   if (holders_ > 0 && --holders_ == 0) Clear();
 }
 
-void FetchMemo::Sync(std::uint64_t changes) {
-  if (changes == seen_) return;
+void FetchMemo::Sync() {
+  if (seen_.Stands()) return;
   Clear();
-  seen_ = changes;
+  seen_ = log_->Mark();
 }
 
-void FetchMemo::Wrote(const std::string& table, std::uint64_t before, std::uint64_t after, std::int64_t row) {
+void FetchMemo::Wrote(const std::string& table, std::int64_t row) {
   if (row == 0) {
-    Wrote(table, before, after, std::span<const std::int64_t>());
+    Wrote(table, std::span<const std::int64_t>());
     return;
   }
   const std::int64_t rows[] = {row};
-  Wrote(table, before, after, rows);
+  Wrote(table, rows);
 }
 
-void FetchMemo::Wrote(const std::string& table, std::uint64_t before, std::uint64_t after,
-                      std::span<const std::int64_t> rows) {
-  if (before != seen_) {
-    Clear();
-  } else if (const auto t = tables_.find(table); t != tables_.end()) {
+void FetchMemo::Wrote(const std::string& table, std::span<const std::int64_t> rows) {
+  if (const auto t = tables_.find(table); t != tables_.end()) {
     // The rows written may now answer a question that found none, or another
     // row first: of a write of some rows, only other rows' answers to unique
     // questions stay.
@@ -103,7 +100,7 @@ void FetchMemo::Wrote(const std::string& table, std::uint64_t before, std::uint6
     for (Entry* e : gone) Drop(*e);
     if (!gone.empty()) ++losses_;
   }
-  seen_ = after;
+  seen_ = log_->Mark();
 }
 
 FetchMemo::Questions* FetchMemo::Table(const std::string& table) {

@@ -10,11 +10,9 @@
 // number of key values, read set and values. It never answers another key's
 // question, so one customer's record never stands in for another's.
 //
-// The memo never answers a row this connection may have changed since it was
-// kept: a file's own write drops its table's answers (an update of one row
-// those that may name it); any other write the connection sends (raw SQL, a
-// rollback) drops them all. What other clients
-// write meanwhile is read at the next run, as a run reads the rows once.
+// The answers stand by the rule of pg/read_mark.h, the memo's mark covering
+// every table; within it, a file's own write drops only its table's answers
+// (an update of one row those that may name it).
 // Memory is bounded: the answers used least lately go first (each answer
 // used since the oldest were last looked at is kept for another round),
 // packed.
@@ -27,6 +25,7 @@
 #include <vector>
 
 #include "platform/data/driver.h"
+#include "platform/data/pg/read_mark.h"
 
 namespace tv::data {
 
@@ -43,6 +42,9 @@ struct WalkRow {
 class FetchMemo {
  public:
   static constexpr std::size_t kBudget = std::size_t{32} << 20;
+
+  // The answers stand by `log`, the connection's.
+  explicit FetchMemo(const pg::ChangeLog& log) : log_(&log), seen_(log.Mark()) {}
 
   // What a look-up asks of an answer first (its read, whether a record was
   // found) comes first, next to the entry's question.
@@ -69,21 +71,18 @@ class FetchMemo {
   void Release();
   bool Enabled() const { return holders_ > 0; }
 
-  // Brings the memo up to date with the connection's count of commands that
-  // may have changed rows (pg::Connection::RowChanges): answers kept before
-  // a change the memo was not told of are forgotten.
-  void Sync(std::uint64_t changes);
-  // A file's own write to `table` moved the count from `before` to `after`:
-  // only that table's answers go, unless something else changed rows since
-  // the memo last looked. A write of one row (`row`, its id; 0: any rows)
-  // leaves the answers of other rows to unique questions.
-  void Wrote(const std::string& table, std::uint64_t before, std::uint64_t after, std::int64_t row = 0);
+  // Brings the memo up to date with the log: the answers go where the mark
+  // they were kept under no longer stands.
+  void Sync();
+  // Whether nothing changed rows since the memo last looked (Sync, Wrote):
+  // what was read since may be kept.
+  bool Stands() const { return seen_.Stands(); }
+  // A file's own write to `table`, the memo synced as it began (MemoWrite):
+  // only that table's answers go. A write of one row (`row`, its id; 0: any
+  // rows) leaves the answers of other rows to unique questions.
+  void Wrote(const std::string& table, std::int64_t row = 0);
   // The same for one write of several rows (their ids, none 0).
-  void Wrote(const std::string& table, std::uint64_t before, std::uint64_t after,
-             std::span<const std::int64_t> rows);
-
-  // The count of changes the answers are up to date with.
-  std::uint64_t Seen() const { return seen_; }
+  void Wrote(const std::string& table, std::span<const std::int64_t> rows);
 
   const Answer* Find(const std::string& table, const std::string& question);
   // Whether any answer of `table` was read whole (no read set): a narrowed
@@ -158,7 +157,8 @@ class FetchMemo {
   void Trim();
 
   int holders_ = 0;
-  std::uint64_t seen_ = 0;  // the count of changes the answers are up to date with
+  const pg::ChangeLog* log_;
+  pg::ReadMark seen_;  // of every table, taken as the memo last looked
   std::size_t bytes_ = 0;
   std::uint64_t hits_ = 0;
   std::uint64_t losses_ = 0;

@@ -45,7 +45,7 @@ void File::Recall(std::span<const std::byte> image, std::int64_t row, std::share
   Done({});
 }
 
-std::uint64_t File::ServerWrites() const { return db_ && db_->server() ? db_->server()->Writes() : 0; }
+pg::ReadMark File::Mark() const { return db_ ? db_->Mark({schema_->table}) : pg::ReadMark(); }
 
 void File::Remember(const std::shared_ptr<const ReadSet>& read) {
   const std::size_t size = schema_->size;
@@ -373,7 +373,7 @@ Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
     QuestionValue(values, cells.back());
   }
   const std::string question = FetchQuestion(key, n, read ? read->serial : 0) + values;
-  memo.Sync(db_->server()->RowChanges());
+  memo.Sync();
   const FetchMemo::Answer* a = memo.Find(schema_->table, question);
   if (a && a->read != read) a = nullptr;
   // A narrowed read is answered by the whole row as well: its fields are
@@ -419,8 +419,7 @@ Status File::FetchMemoized(FetchMemo& memo, int key, std::size_t n,
   // Kept only while nothing changed rows since the memo looked: a fetch
   // that ran inside a write's statement is asked again.
   if ((result.ok() || result.code == Err::NotFound) && memo.Enabled())
-    if (const std::uint64_t changes = db_->server()->RowChanges(); changes == memo.Seen())
-      memo.Keep(schema_->table, question, std::move(answer));
+    if (memo.Stands()) memo.Keep(schema_->table, question, std::move(answer));
   return result;
 }
 

@@ -87,10 +87,9 @@ class File {
   void Park();
   bool IsOpen() const { return db_ != nullptr; }
   Database* database() const { return db_.get(); }
-  // The commands that may have written rows sent on the file's server
-  // connection so far (0 on the database file): rows read before it moved
-  // may since have changed.
-  std::uint64_t ServerWrites() const;
+  // A mark of what is read now of the file's table (read_mark.h); one that
+  // never stands on the database file.
+  pg::ReadMark Mark() const;
   const std::shared_ptr<Database>& shared_database() const { return db_; }
 
   // Blank record: STRING blanks, everything else zero.
@@ -125,8 +124,8 @@ class File {
   // FetchMany in two halves: its statement run on the server now
   // (Stmt::RunAhead), so that the server reads the records while the caller
   // works on, and its answer taken when wanted (TakeMany, the same answer
-  // FetchMany gives then, unless the run wrote meanwhile: the caller tells
-  // writes apart). False, with nothing asked, where it is not run ahead:
+  // FetchMany gives then, unless the run wrote meanwhile: the caller keeps a
+  // read mark, pg/read_mark.h). False, with nothing asked, where it is not run ahead:
   // FetchMany at the use then.
   struct ManyAhead {
     std::string sql;          // empty: nothing to ask

@@ -60,13 +60,15 @@ inline Status In(const Schema& s, const Status& st) {
   return in;
 }
 
-// A file's own write on a server: the fetch memo forgets the table's rows
-// alone, when nothing else changed rows meanwhile (fetch_memo.h).
+// A file's own write on a server: the connection's change log is told its
+// table (read_mark.h), and the fetch memo forgets that table's rows alone
+// (fetch_memo.h).
 class MemoWrite {
  public:
   MemoWrite(Database& db, const std::string& table, std::int64_t row = 0)
-      : memo_(db.fetch_memo()), conn_(db.server()), table_(table), before_(conn_ ? conn_->RowChanges() : 0) {
+      : memo_(db.fetch_memo()), conn_(db.server()), table_(table), before_(db.Mark()) {
     if (row) rows_.push_back(row);
+    if (memo_) memo_->Sync();
   }
   // One write of these rows.
   MemoWrite(Database& db, const std::string& table, std::span<const std::int64_t> rows)
@@ -74,8 +76,8 @@ class MemoWrite {
     rows_.assign(rows.begin(), rows.end());
   }
   ~MemoWrite() {
-    if (memo_ && conn_) memo_->Wrote(table_, before_, conn_->RowChanges(), rows_);
-    if (conn_) conn_->WroteTable(table_, before_, conn_->RowChanges());
+    if (conn_) conn_->WroteTable(table_, before_);
+    if (memo_) memo_->Wrote(table_, rows_);
   }
   MemoWrite(const MemoWrite&) = delete;
   MemoWrite& operator=(const MemoWrite&) = delete;
@@ -85,7 +87,7 @@ class MemoWrite {
   pg::Connection* conn_;
   const std::string& table_;
   std::vector<std::int64_t> rows_;  // the rows written; none: any
-  std::uint64_t before_;
+  pg::ReadMark before_;
 };
 
 class ReadSet {
@@ -121,10 +123,13 @@ struct ScanStatements {
   void Clear() { idle.clear(); }
 };
 
+// The next number carried, the transaction whose locks it was taken under
+// (pg::Connection::Transactions) and a mark of the file's table then: it is
+// carried while the mark stands by the rule of pg/read_mark.h.
 struct AutoNumber {
   std::int64_t next = 0;
   std::uint64_t transaction = 0;
-  std::uint64_t changes = 0;
+  pg::ReadMark mark;
 };
 
 struct File::StmtCache {
@@ -150,11 +155,11 @@ struct File::StmtCache {
   // The blank record, made on the first Clear: an outer join clears its
   // buffer for every row that has no match.
   std::vector<std::byte> blank;
-  // Prefetches' statements sent ahead (PrefetchAhead), each with the
-  // connection's count of row changes when it went, oldest first.
+  // Prefetches' statements sent ahead (PrefetchAhead), each with a mark of
+  // the file's table as it went (it stands by read_mark.h's rule), oldest first.
   struct Sent {
     ManyAhead plan;
-    std::uint64_t changes = 0;
+    pg::ReadMark mark;
   };
   std::vector<Sent> sent;
 

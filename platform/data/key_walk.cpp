@@ -232,7 +232,7 @@ std::vector<Cell> File::WalkPos(const Stmt& st) const {
 
 // A batch about to be read, on a server whose run holds the fetch memo: its
 // rows come from the memo when the same batch (key, direction, position,
-// size, read) was read before and nothing changed since; else they are all
+// size, read) was read before and stands (fetch_memo.h); else they are all
 // read now, as the server sent them, and kept.
 void File::BatchFromMemo(FetchMemo& memo) {
   Walk& w = *walk_;
@@ -240,7 +240,7 @@ void File::BatchFromMemo(FetchMemo& memo) {
                                       w.batch, w.pos_row);
   if (w.has_pos)
     for (const Cell& c : w.pos) QuestionValue(question, c);
-  memo.Sync(db_->server()->RowChanges());
+  memo.Sync();
   const FetchMemo::Answer* a = memo.Find(schema_->table, question);
   if (a && (!a->walk || a->read != w.read)) a = nullptr;
   // A narrowed walk takes the same batch read whole as well: its fields are
@@ -279,7 +279,7 @@ void File::BatchFromMemo(FetchMemo& memo) {
   w.more = false;
   w.at = 0;
   w.failure = failure;
-  if (failure.ok() && db_->server()->RowChanges() == memo.Seen()) {
+  if (failure.ok() && memo.Stands()) {
     FetchMemo::Answer answer;
     answer.read = w.read;
     answer.walk = std::move(rows);

@@ -41,7 +41,7 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   const auto& k = schema_->keys[static_cast<std::size_t>(key)];
   // The buffer as the caller left it: FetchMany loads each row into it.
   const HeldBuffer held(*this);
-  memo->Sync(db_->server()->RowChanges());
+  memo->Sync();
   // Only what the memo does not answer yet is asked (the same client for
   // window after window of documents).
   const std::size_t n = k.components.size();
@@ -132,7 +132,7 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   const bool asked = PlanMany(key, ask, read, plan) && RunOrSend(plan, out, status);
   held.Restore(*this);
   if (!asked || !status.ok() || out.size() != ask.size()) return false;
-  if (db_->server()->RowChanges() != memo->Seen()) return false;
+  if (!memo->Stands()) return false;
   for (std::size_t i = 0; i < ask.size(); ++i) {
     FetchMemo::Answer answer;
     answer.read = read;
@@ -363,7 +363,7 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
   std::vector<std::int64_t> from;
   if (!WalkStarts(*schema_, comps, leading, then, start, from)) return false;
   const KeptWalks kept(*memo, *schema_, key, walk_read, start);
-  memo->Sync(db_->server()->RowChanges());
+  memo->Sync();
   const std::vector<std::int64_t> ask = kept.Unanswered(from);
   if (ask.empty()) return true;
   std::vector<Value> ask_values;
@@ -374,7 +374,7 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
                          ? PlanAll(key, ask_values, walk_read, true, {}, plan) && RunOrSend(plan, out, status)
                          : PlanWalksFrom(key, ask, start, walk_read, plan) && RunOrSend(plan, out, status);
   held.Restore(*this);
-  if (!asked || !status.ok() || db_->server()->RowChanges() != memo->Seen()) return false;
+  if (!asked || !status.ok() || !memo->Stands()) return false;
   std::vector<std::vector<Cell>> keys;
   if (!KeysOf(*schema_, comps, out, keys)) return false;
   // Each record by its unique key, as a fetch of it asks through the walk's

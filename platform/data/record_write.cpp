@@ -100,12 +100,12 @@ Status File::Insert() {
   // On a server, inside the run's transaction, the table's lock taken for a
   // number is held until the transaction ends: no other writer inserts
   // meanwhile, so the number after the one this file took last is the next,
-  // as long as nothing else of this connection changed rows since.
+  // while its mark of the table stands (read_mark.h).
   pg::Connection* server = db_->server();
   AutoNumber& carried = cache_->auto_number;
-  const bool carries =
-      server && !own_tx && carried.next != 0 && carried.transaction == server->Transactions() &&
-      server->OnlyOtherTablesSince(schema_->table, carried.changes) && server->InTransaction();
+  const bool carries = server && !own_tx && carried.next != 0 &&
+                       carried.transaction == server->Transactions() && carried.mark.Stands() &&
+                       server->InTransaction();
   // Only a file with one numbered key, numbered on its own, carries it.
   const FieldDef* numbered = nullptr;
   int numbered_keys = 0;
@@ -164,7 +164,7 @@ Status File::Insert() {
   if (server && !own_tx && primed && numbered) {
     carried.next = LoadInteger(numbered->type, buffer_.data() + numbered->offset) + 1;
     carried.transaction = server->Transactions();
-    carried.changes = server->RowChanges();
+    carried.mark = Mark();
   }
   if (own_tx) {
     auto c = db_->Commit();
@@ -234,8 +234,7 @@ Status File::InsertMany(std::size_t count, const std::function<void(std::size_t)
   std::int64_t next = 0;
   if (numbered) {
     const bool carries = !own_tx && carried.next != 0 && carried.transaction == server->Transactions() &&
-                         server->OnlyOtherTablesSince(schema_->table, carried.changes) &&
-                         server->InTransaction();
+                         carried.mark.Stands() && server->InTransaction();
     if (carries) {
       next = carried.next;
     } else {
@@ -307,7 +306,7 @@ Status File::InsertMany(std::size_t count, const std::function<void(std::size_t)
   if (numbered && !own_tx) {
     carried.next = biggest + 1;
     carried.transaction = server->Transactions();
-    carried.changes = server->RowChanges();
+    carried.mark = Mark();
   }
   return commit();
 }

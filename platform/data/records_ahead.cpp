@@ -15,6 +15,7 @@ void RecordsAhead::Clear() {
   asked_values_.clear();
   asked_set_.clear();
   held_.clear();
+  mark_ = {};
 }
 
 void RecordsAhead::Hold(File& file, int key, std::span<const Value> values,
@@ -41,11 +42,14 @@ bool RecordsAhead::Take(File& file, int key, std::int64_t value, const View* vie
   out.clear();
   if (unserved_) return false;
   file_ = &file;
-  const std::uint64_t writes = file.ServerWrites();
-  if (writes != writes_) held_.clear();
+  const bool stands = mark_.Stands();
+  if (!stands) {
+    held_.clear();
+    mark_ = file.Mark();
+  }
   if (!held_.count(value)) {
     std::vector<File::Fetched> found;
-    if (asking_ && asked_set_.count(value) && asked_writes_ == writes) {
+    if (asking_ && asked_set_.count(value) && stands) {
       // The batch asked for ahead holds it: its rows are taken now.
       asking_ = false;
       file.TakeMany(asked_, found, status);
@@ -66,7 +70,6 @@ bool RecordsAhead::Take(File& file, int key, std::int64_t value, const View* vie
       if (!status.ok()) return true;
       Hold(file, key, values, found);
     }
-    writes_ = writes;
     // The batch after: the rows read ahead past those held, asked for now.
     asked_values_.clear();
     asked_set_.clear();
@@ -78,7 +81,6 @@ bool RecordsAhead::Take(File& file, int key, std::int64_t value, const View* vie
       }
     asking_ =
         !asked_values_.empty() && file.FetchAllWithLeadingAhead(key, asked_values_, read, where, asked_);
-    asked_writes_ = writes;
   }
   auto it = held_.find(value);
   out = std::move(it->second);

@@ -3,8 +3,8 @@
 // the rows a view walks, on a server: read for a batch of the walk's rows in
 // one statement (File::FetchAllWithLeading), and the batch after asked of
 // the server at once, so that it reads them while the run works through the
-// batch it has. A row the batches did not take, or a write since a batch was
-// read, reads its records afresh.
+// batch it has. A row the batches did not take reads its records afresh; what
+// is held stands by the rule of pg/read_mark.h.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,14 +48,14 @@ class RecordsAhead {
   std::size_t batch_;
   bool unserved_ = false;
   File* file_ = nullptr;
-  std::uint64_t writes_ = 0;  // the connection's writes when held_ was read
+  pg::ReadMark mark_;  // of the file's table, standing since held_ was read
   std::unordered_map<std::int64_t, std::vector<File::Fetched>> held_;
-  // The batch asked for ahead: its values, what was asked, and the writes then.
+  // The batch asked for ahead (under mark_, when held_ was last read): its
+  // values and what was asked.
   std::vector<Value> asked_values_;
   std::unordered_set<std::int64_t> asked_set_;
   File::ManyAhead asked_;
   bool asking_ = false;
-  std::uint64_t asked_writes_ = 0;
   std::vector<std::byte> unpacked_;
 };
 

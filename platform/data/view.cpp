@@ -263,6 +263,15 @@ void View::NarrowReads(const Compiled& c, const std::vector<FieldRef>& pushed_fi
   }
 }
 
+pg::ReadMark View::MembersMark() const {
+  const Database* db = members_[0]->file->database();
+  if (!db) return {};
+  std::vector<std::string> tables;
+  tables.reserve(members_.size());
+  for (const auto& m : members_) tables.push_back(m->file->schema().table);
+  return db->Mark(std::move(tables));
+}
+
 void View::PrepareJoins() {
   File& pf = *members_[0]->file;
   compiled_->primary_ahead = looks_ahead_ && pf.database()->IsServer();

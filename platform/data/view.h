@@ -209,6 +209,8 @@ class View {
   bool NextJoined();
   bool Passes();
   bool Collect();
+  // A mark of what is read now of every member's table (pg/read_mark.h).
+  pg::ReadMark MembersMark() const;
   bool NextSorted();
   // The sorted rows on a server: handed out from batches fetched ahead.
   bool FillSortedBatch();
@@ -232,7 +234,7 @@ class View {
   void AskNextThrough();
   // The answers asked ahead for the next batch (its direct joins', or with
   // `through` those of the joins through them), taken in turn, each kept
-  // unless the run wrote since they were asked; on a failure, what failed,
+  // while their mark stands; on a failure, what failed,
   // the answers after it left asked.
   Status TakeNextAsked(bool through);
   // The links of `rows` (packed primary rows) join n has not found, each

@@ -54,7 +54,7 @@ bool View::NextPrimaryAhead() {
     // next row's to fill again.
     AskNextThrough();
   }
-  if (pf.ServerWrites() != c.primary_writes) {
+  if (!c.primary_mark.Stands()) {
     // Records fetched ahead and not yet used are fetched again at their use.
     for (auto& m : members_) {
       if (!m->any_ahead) continue;
@@ -62,7 +62,7 @@ bool View::NextPrimaryAhead() {
       m->unpacked_from = m->last_found = nullptr;
       m->any_ahead = false;
     }
-    c.primary_writes = pf.ServerWrites();
+    c.primary_mark = MembersMark();
   }
   const File::Fetched& row = c.primary_rows[c.primary_next++];
   if (!RecallPrimary(row)) return false;
@@ -158,10 +158,10 @@ bool View::ReadManyAhead(Node& n) {
     }
     it->second->push_back(Node::Found{std::move(row.image), row.row});
   }
-  if (const std::uint64_t writes = n.file->ServerWrites(); writes != n.many_writes) {
+  if (!n.many_mark.Stands()) {
     n.many.clear();
     n.many_records = 0;
-    n.many_writes = writes;
+    n.many_mark = n.file->Mark();
   }
   if (n.many_records + found.size() > Node::kMaxManyRecords ||
       n.many.size() + lists.size() > Node::kMaxFound) {
@@ -312,7 +312,7 @@ bool View::ReadPrimaryAhead() {
   Status scanned;
   if (c.next.held) {
     // Read while the batch before was handed out, with its joins' records
-    // asked for then: taken unless the run wrote since.
+    // asked for then: taken while their mark stands (pg/read_mark.h).
     c.next.held = false;
     c.primary_rows = std::move(c.next.rows);
     c.primary_done = c.next.done;
@@ -400,7 +400,7 @@ bool View::ReadPrimaryAhead() {
   }
   for (std::size_t k = 1; k < members_.size(); ++k)
     if (members_[k]->many_ahead && !ReadManyAhead(*members_[k])) return false;
-  c.primary_writes = pf.ServerWrites();
+  c.primary_mark = MembersMark();
   AskNextBatch();
   return true;
 }
@@ -416,7 +416,6 @@ void View::AskNextBatch() {
   for (std::size_t k = 1; k < members_.size(); ++k)
     asks = asks || (members_[k]->fetch_ahead && !members_[k]->skipped && members_[k]->parent == kPrimary);
   if (!asks) return;
-  File& pf = *members_[0]->file;
   auto& next = c.next;
   next.rows.clear();
   next.asked.clear();
@@ -425,7 +424,7 @@ void View::AskNextBatch() {
   next.through_status = {};
   next.held = true;
   next.done = !ReadPrimaryRows(std::min(c.primary_batch * 4, kPrimaryBatch), next.rows, next.status);
-  next.writes = pf.ServerWrites();
+  next.mark = MembersMark();
   if (!next.status.ok()) return;
   // The links of the rows a direct join has not found yet, asked of the
   // server now; a join through another asks when the batch is taken.
@@ -444,7 +443,7 @@ void View::AskNextBatch() {
 Status View::TakeNextAsked(bool through) {
   auto& next = compiled_->next;
   auto& asked = through ? next.through_asked : next.asked;
-  const bool unwritten = members_[0]->file->ServerWrites() == (through ? next.through_writes : next.writes);
+  const bool unwritten = (through ? next.through_mark : next.mark).Stands();
   std::vector<File::Fetched> found;
   for (std::size_t i = 0; i < asked.size(); ++i) {
     Node& n = *members_[asked[i].member];
@@ -477,13 +476,12 @@ void View::AskNextThrough() {
   // being handed out, and nothing was written since it was asked for.
   for (const auto& a : next.asked)
     if (members_[a.member]->found.size() + a.bytes.size() > Node::kMaxFound) return;
-  File& pf = *members_[0]->file;
-  if (pf.ServerWrites() != next.writes) return;
+  if (!next.mark.Stands()) return;
   if (Status st = TakeNextAsked(false); !st.ok()) {
     next.through_status = std::move(st);
     return;
   }
-  next.through_writes = pf.ServerWrites();
+  next.through_mark = MembersMark();
   std::vector<std::vector<Value>> keys;
   for (std::size_t k = 1; k < members_.size(); ++k) {
     Node& n = *members_[k];

@@ -79,22 +79,22 @@ struct View::Node {
   // again.
   static constexpr std::size_t kMaxFoundCached = 1024;
   // On a server, records of `found` fetched ahead for the primary rows read
-  // ahead (View::ReadPrimaryAhead), not yet used (Found::ahead): a write
-  // before their use drops them, so that a row's record is what a fetch at
-  // that row finds. Whether `found` may hold any.
+  // ahead (View::ReadPrimaryAhead), not yet used (Found::ahead): they stand
+  // by the rule of pg/read_mark.h (Compiled::primary_mark), else they are
+  // dropped before their use. Whether `found` may hold any.
   bool fetch_ahead = false;
   bool any_ahead = false;
 
   // On a server, a join that may bring many records to a row (a currency
   // by its code) keeps what each link found, packed, so that rows sharing a
-  // link wait on the server once, not once a row. Kept while the connection
-  // writes nothing: a write drops it all, so a row's records are what a walk
-  // at that row finds. A link with very many records is not kept.
+  // link wait on the server once, not once a row. It stands by the rule of
+  // pg/read_mark.h (`many_mark`, of the member's table), else it is dropped
+  // whole. A link with very many records is not kept.
   bool many_kept = false;
   using FoundList = std::vector<Found>;
   std::unordered_map<std::string, std::shared_ptr<const FoundList>> many;
   std::size_t many_records = 0;  // records held in `many`
-  std::uint64_t many_writes = 0;
+  pg::ReadMark many_mark;
   std::shared_ptr<const FoundList> many_rows;  // the current row's records
   std::size_t many_next = 0;
   // Of those, a join from the primary file by one whole number that leads
@@ -130,13 +130,13 @@ struct View::Compiled {
   // Rows collected for an order text, sorted: the sort key and, per member,
   // the primary key values to fetch it again (none for a blank outer member)
   // and, on a server, a narrowed member's record as the walk read it
-  // (TakeSortedMember), put back as the row is handed out while the connection
-  // has not written since (`collected_writes`): no second read of it.
+  // (TakeSortedMember), put back as the row is handed out while
+  // `collected_mark` stands (pg/read_mark.h): no second read of it.
   std::unique_ptr<SortedRows> rows;
   std::string payload;
   std::vector<Value> values;
   bool sorted = false;
-  std::uint64_t collected_writes = 0;
+  pg::ReadMark collected_mark;
   bool all_kept = false;  // every member's records go through the sort
 
   // On a server, the sorted rows' records are fetched a batch of rows at a
@@ -155,7 +155,7 @@ struct View::Compiled {
   std::vector<Ahead> ahead;
   std::size_t ahead_next = 0;
   std::size_t batch = 0;         // rows the next batch takes
-  std::uint64_t writes = 0;      // the connection's writes when the batch was fetched
+  pg::ReadMark batch_mark;       // taken as the batch was fetched (pg/read_mark.h)
   std::vector<char> one_by_one;  // per member: its key is not fetched in batches
   // Per member fetched one at a time: what its fetches found during this
   // batch, by the key's values (encoded), so that rows of the batch that
@@ -175,11 +175,11 @@ struct View::Compiled {
   // The walk's failure past primary_rows: said once the rows before it are
   // out, as a walk a row at a time says it.
   Status primary_failed;
-  std::uint64_t primary_writes = 0;
+  pg::ReadMark primary_mark;  // of the members' tables, as their records were fetched ahead
   // The batch after primary_rows, read while the walk hands those out
   // (View::AskNextBatch), with what its direct joins asked of the server
-  // then, and the connection's writes at the asking: a write since, and the
-  // answers are not used.
+  // then, and a mark taken at the asking: the answers are used while it
+  // stands (pg/read_mark.h).
   struct NextBatch {
     bool held = false;
     std::vector<File::Fetched> rows;
@@ -191,12 +191,12 @@ struct View::Compiled {
       std::vector<std::string> bytes;  // the links asked for, as StartMember keys them
     };
     std::vector<Asked> asked;
-    std::uint64_t writes = 0;
+    pg::ReadMark mark;
     // The direct joins' answers taken halfway (AskNextThrough), and what the
-    // joins through them were asked then, at the connection's writes then.
+    // joins through them were asked then, with a mark taken then.
     bool through = false;
     std::vector<Asked> through_asked;
-    std::uint64_t through_writes = 0;
+    pg::ReadMark through_mark;
     Status through_status;
   } next;
 };

@@ -225,7 +225,7 @@ bool View::Collect() {
   // the rest of its rows in its temporary file.
   const Database* db = members_[0]->file->database();
   const bool keeps = db && db->IsServer();
-  c.collected_writes = members_[0]->file->ServerWrites();
+  c.collected_mark = MembersMark();
   c.all_kept = keeps && std::all_of(members_.begin(), members_.end(), [](const auto& m) { return m->read; });
   std::vector<std::byte> image, packed;
   const expr::Order& order = c.order;
@@ -281,7 +281,7 @@ bool View::Collect() {
   c.sorted = true;
   c.batched = keeps;
   // A write while the rows were read (a filter's): every record is read again.
-  if (members_[0]->file->ServerWrites() != c.collected_writes) c.collected_writes = ~std::uint64_t{0};
+  if (!c.collected_mark.Stands()) c.collected_mark = {};
   c.one_by_one.assign(members_.size(), 0);
   c.one_found.assign(members_.size(), {});
   return true;
@@ -304,7 +304,7 @@ bool View::FillSortedBatch() {
   for (auto& m : c.one_found) m.clear();
   // Where every member's records come with the rows, unwritten since the
   // walk, nothing is asked for a batch: it stays small, holding few rows.
-  const bool unwritten = members_[0]->file->ServerWrites() == c.collected_writes;
+  const bool unwritten = c.collected_mark.Stands();
   c.batch = unwritten && c.all_kept ? kFirstSortedBatch
             : c.batch               ? std::min(c.batch * 4, kSortedBatch)
                                     : kFirstSortedBatch;
@@ -329,9 +329,9 @@ bool View::FillSortedBatch() {
     Fail("Cannot sort the rows of " + members_[0]->file->schema().file + ": " + c.rows->Error());
     return false;
   }
-  // Unwritten since the walk: the records it read are the ones a fetch
-  // finds now. Once written, every row not yet handed out is read again.
-  c.writes = members_[0]->file->ServerWrites();
+  // While the walk's mark stands, the records it read are the ones a fetch
+  // finds now; once not, every row not yet handed out is read again.
+  c.batch_mark = MembersMark();
   std::vector<std::vector<Value>> keys;
   std::vector<std::size_t> rows;
   std::vector<File::Fetched> found;
@@ -376,7 +376,7 @@ bool View::FillSortedBatch() {
 bool View::NextBatched() {
   auto& c = *compiled_;
   for (;;) {
-    if (c.ahead_next >= c.ahead.size() || members_[0]->file->ServerWrites() != c.writes) {
+    if (c.ahead_next >= c.ahead.size() || !c.batch_mark.Stands()) {
       if (!FillSortedBatch()) return false;
       if (c.ahead.empty()) return false;
     }

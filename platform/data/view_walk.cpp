@@ -98,10 +98,10 @@ bool View::StartMember(int k) {
   n.many_rows.reset();
   std::string link_bytes;
   if (n.many_kept) {
-    if (const std::uint64_t writes = n.file->ServerWrites(); writes != n.many_writes) {
+    if (!n.many_mark.Stands()) {
       n.many.clear();
       n.many_records = 0;
-      n.many_writes = writes;
+      n.many_mark = n.file->Mark();
     }
     const auto& link = n.Link();
     link_bytes.assign(&link == &n.link ? 0 : 1, '\x01');

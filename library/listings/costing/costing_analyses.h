@@ -94,8 +94,9 @@ bool WalkJobEntries(std::int32_t order, const EntryWalk& walk, const std::functi
 // are read in one statement and kept until their job's walk, where a walk
 // per job waits on the server once a job, and the next batch's are asked
 // for meanwhile (data::RecordsAhead). A job the batch did not take, a write
-// since the batch was read, or a database where one statement does not serve
-// (the file) walks as WalkJobEntries does. Every call walks the same way.
+// of the entries since the batch was read, or a database where one
+// statement does not serve (the file) walks as WalkJobEntries does. Every
+// call walks the same way.
 class JobEntriesAhead {
  public:
   bool Walk(std::int32_t order, const EntryWalk& walk, const data::View* view,

@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/data/pg/read_mark.h"
 #include "platform/data/status.h"
 
 struct pg_conn;
@@ -195,8 +196,8 @@ class Connection {
   // `name` is empty, as RunAhead does) run now with these values, its answer
   // kept for whichever statement of that text next runs with the same
   // values (TakeAsked). False where it cannot go ahead (RunAhead). An answer
-  // is no one's once the connection has sent a command that may change rows,
-  // or begun a transaction, since it was asked; a handful are kept at most.
+  // stands by the rule of read_mark.h, and is no one's once a transaction
+  // has begun since it was asked; a handful are kept at most.
   bool AskRead(const std::string& sql, std::string& name, int n, const char* const* values,
                const int* lengths, const int* formats);
   bool HoldsAsked() const { return !asked_.empty(); }
@@ -272,23 +273,19 @@ class Connection {
   // With TOLVAN_SERVER_STATS set, a connection says on stderr as it closes
   // its round trips and the rows and bytes it received (for benchmarks and
   // tests that bound them). Numbers only.
-  // Commands sent that may have changed rows: everything but a query's
-  // SELECT, a cursor's declaration and fetches. Rows read before the count
-  // moved may since have changed (by this connection).
-  std::uint64_t Writes() const { return writes_; }
-  // Of those, the commands that may have changed rows as this connection
-  // reads them: transaction control other than a rollback, and settings,
-  // change none.
-  std::uint64_t RowChanges() const { return row_changes_; }
+  // The commands sent that may have changed rows (read_mark.h): what the
+  // run keeps of what it read takes a mark of it (Changes().Mark()) and
+  // stands while the mark does. Every command but a query's SELECT, a
+  // cursor's declaration, fetches, settings and transaction control other
+  // than a rollback counts as a change of any table.
+  const ChangeLog& Changes() const { return changes_; }
+  // A file's own write to `table` alone made the changes since `before`.
+  void WroteTable(const std::string& table, const ReadMark& before) { changes_.Wrote(table, before); }
   // Counts the run's transactions begun (Begin): what a transaction holds
-  // (its locks) is the same while the count and InTransaction stand.
+  // (its locks, the numbers it took under them) is the same while the count
+  // and InTransaction stand. It says which transaction holds locks, not
+  // whether what was read stands.
   std::uint64_t Transactions() const { return transactions_; }
-  // A file's own write to `table` alone moved RowChanges from `before` to
-  // `after`. Whether every change since `since` (a RowChanges value) was
-  // such a write to another table: what this connection read or took of
-  // `table` then stands as far as its own changes go.
-  void WroteTable(const std::string& table, std::uint64_t before, std::uint64_t after);
-  bool OnlyOtherTablesSince(const std::string& table, std::uint64_t since) const;
 
   // How long (ms) a statement waits for a row another session holds before
   // it is refused as locked (55P03); never without end. A connection opens
@@ -485,14 +482,9 @@ class Connection {
   // Counted by the thread that reads a walk's rows too (Stmt::StreamsApart).
   std::atomic<std::int64_t> rows_received_{0};
   std::int64_t exchanges_ = 0;
-  std::uint64_t writes_ = 0;
-  std::uint64_t row_changes_ = 0;
+  ChangeLog changes_;
   std::uint64_t transactions_ = 0;
-  // The changes told by WroteTable: from chain_from_ to told_ each was one
-  // (no other change came between); each table's count after its last.
-  std::uint64_t chain_from_ = 0, told_ = 0;
-  std::unordered_map<std::string, std::uint64_t> table_changed_;
-  // Counts a command of `sql` as a write unless it only reads.
+  // Tells the log of a command of `sql` unless it only reads.
   void CountWrite(std::string_view sql);
   bool streaming_ = false;
   // A CopyOut's rows are on their way: asked of a second session by the
@@ -575,11 +567,13 @@ class Connection {
   } runs_ahead_;
   std::size_t runs_ahead_sent_ = 0;  // bytes of values the open pipeline sent
   // The reads asked for ahead (AskRead): by their text and values, the
-  // ticket of their answer and the count of row changes they were read at.
+  // ticket of their answer, its mark (of any table: it stands by the rule of
+  // read_mark.h), and the transactions begun then: a read asked outside a
+  // transaction answers none begun since.
   struct Asked {
     std::string question;
     int ticket = 0;
-    std::uint64_t row_changes = 0;
+    ReadMark read;
     std::uint64_t transactions = 0;
   };
   std::vector<Asked> asked_;

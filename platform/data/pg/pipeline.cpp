@@ -188,7 +188,7 @@ void Connection::DropStaleAsked() {
   // Answers read before a change of this connection's, or outside the
   // transaction now open, answer nothing any more.
   std::erase_if(asked_, [&](const Asked& a) {
-    if (a.row_changes == row_changes_ && a.transactions == transactions_ && !InTransaction()) return false;
+    if (a.read.Stands() && a.transactions == transactions_ && !InTransaction()) return false;
     DropRunAhead(a.ticket);
     return true;
   });
@@ -206,7 +206,7 @@ bool Connection::AskRead(const std::string& sql, std::string& name, int n, const
     DropRunAhead(asked_.front().ticket);
     asked_.erase(asked_.begin());
   }
-  asked_.push_back({std::move(question), ticket, row_changes_, transactions_});
+  asked_.push_back({std::move(question), ticket, changes_.Mark(), transactions_});
   return true;
 }
 

@@ -99,8 +99,7 @@ Status Connection::Exec(std::string_view sql) {
   Settle();
   std::string s(sql);
   ++exchanges_;
-  ++writes_;
-  if (!keeps_rows) ++row_changes_;
+  if (!keeps_rows) changes_.Changed();
   Result r(PQexec(conn_, s.c_str()));
   return FromResult(r.get());
 }
@@ -164,8 +163,7 @@ Status Connection::RunPrepared(const std::string& name, std::span<const Param> p
   if (t != text_of_.end()) {
     CountWrite(text);
   } else {
-    ++writes_;
-    ++row_changes_;
+    changes_.Changed();
   }
   out = Result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), a.values.data(),
                               a.lengths.data(), nullptr, 0));

@@ -182,23 +182,8 @@ void Connection::CountWrite(std::string_view sql) {
     select = std::toupper(static_cast<unsigned char>(sql[i + k])) == kSelect[k];
   // A SELECT of a function may change a sequence, not rows.
   if (!select || !std::isspace(static_cast<unsigned char>(sql[i + kSelect.size()]))) {
-    ++writes_;
-    ++row_changes_;
+    changes_.Changed();
   }
-}
-
-void Connection::WroteTable(const std::string& table, std::uint64_t before, std::uint64_t after) {
-  if (after == before) return;
-  if (before != told_) chain_from_ = before;
-  told_ = after;
-  table_changed_[table] = after;
-}
-
-bool Connection::OnlyOtherTablesSince(const std::string& table, std::uint64_t since) const {
-  if (since == row_changes_) return true;
-  if (told_ != row_changes_ || chain_from_ > since || since > row_changes_) return false;
-  const auto t = table_changed_.find(table);
-  return t == table_changed_.end() || t->second <= since;
 }
 
 bool Connection::InTransaction() const {
@@ -223,7 +208,7 @@ Status Connection::Commit() {
   // the server answers as if it went well: none of its writes is kept, and
   // the commit answers why the first statement that failed did.
   if (conn_ && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-    ++row_changes_;  // its changes are undone
+    changes_.Changed();  // its changes are undone
     Status failed = std::exchange(tx_failure_, Status{});
     Rollback();
     if (failed.ok())
@@ -233,7 +218,7 @@ Status Connection::Commit() {
   order_made_in_run_ = false;
   auto st = Exec("COMMIT");
   // A commit refused undid the transaction's changes.
-  if (!st.ok()) ++row_changes_;
+  if (!st.ok()) changes_.Changed();
   if (!st.ok() && Alive() && InTransaction()) Exec("ROLLBACK");
   return st;
 }

@@ -231,8 +231,17 @@ TEST_F(FetchMemoTest, TheMemoKnowsWhetherATableHoldsAnAnswerReadWhole) {
 // answers, the budget, a change the memo was not told of and the last
 // release each count once.
 TEST(FetchMemoLosses, CountEveryForgettingAndNoReplacement) {
-  FetchMemo memo;
+  pg::ChangeLog log;
+  FetchMemo memo(log);
   memo.Hold();
+  // A file's own write to one table, as the connection tells it.
+  const auto own_write = [&](const std::string& table) {
+    memo.Sync();
+    const pg::ReadMark before = log.Mark();
+    log.Changed();
+    log.Wrote(table, before);
+    memo.Wrote(table);
+  };
   const auto answer = [](std::size_t bytes) {
     FetchMemo::Answer a;
     a.found = true;
@@ -242,18 +251,20 @@ TEST(FetchMemoLosses, CountEveryForgettingAndNoReplacement) {
   };
   memo.Keep("town", "a", answer(10));
   memo.Keep("town", "a", answer(20));
-  memo.Wrote("road", memo.Seen(), memo.Seen() + 1);
+  own_write("road");
   EXPECT_EQ(memo.Losses(), 0u);
   EXPECT_EQ(memo.Answers(), 1u);
-  memo.Wrote("town", memo.Seen(), memo.Seen() + 1);
+  own_write("town");
   EXPECT_EQ(memo.Losses(), 1u);
   memo.Keep("town", "b", answer(FetchMemo::kBudget / 2));
   EXPECT_EQ(memo.Losses(), 1u);
   memo.Keep("town", "c", answer(FetchMemo::kBudget / 2));
   EXPECT_EQ(memo.Losses(), 2u);
-  memo.Sync(memo.Seen() + 5);
+  log.Changed();
+  memo.Sync();
   EXPECT_EQ(memo.Losses(), 3u);
-  memo.Sync(memo.Seen() + 5);  // nothing left to lose
+  log.Changed();
+  memo.Sync();  // nothing left to lose
   EXPECT_EQ(memo.Losses(), 3u);
   memo.Keep("town", "d", answer(10));
   memo.Release();
@@ -263,7 +274,8 @@ TEST(FetchMemoLosses, CountEveryForgettingAndNoReplacement) {
 // Over its budget the memo lets its oldest answers go, but an answer found
 // since the last ones went outlives the unused ones kept with it.
 TEST(FetchMemoBudget, AnAnswerFoundLatelyOutlivesTheUnusedOnesOfItsAge) {
-  FetchMemo memo;
+  pg::ChangeLog log;
+  FetchMemo memo(log);
   memo.Hold();
   const auto keep = [&](const char* question) {
     FetchMemo::Answer a;
