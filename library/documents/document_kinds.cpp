@@ -519,6 +519,18 @@ constexpr std::string_view kInvoicePrintReads[] = {
     "HDR:Weight",
 };
 
+// What a window of invoices reads ahead: each invoice's lines, parties and
+// offices, and its lines' jobs with their specifications.
+constexpr WindowRead kInvoiceWindowReads[] = {
+    WalkAhead("ITEMS", "HeaderIDItemNoKey"),
+    FetchAhead("CLIENT", "ClientIDKey", "HDR:ClientID"),
+    FetchAhead("CONTACT", "ContactIDKey", "HDR:ContactID"),
+    FetchAhead("OFFICE", "OfficeIDKey", "HDR:OfficeID"),
+    FetchAhead("OFFICEALIAS", "OfficeIDKey", "HDR:DOfficeID"),
+    FetchAhead("ORDERS", "OrderIDKey", "ITM:OrderID"),
+    FetchAhead("SPECTEXT", "OrderIDKey", "ITM:OrderID"),
+};
+
 constexpr DocumentKindRow InvoiceRow() {
   DocumentKindRow r = Gated(HeaderRow("invoices", tagset::kInvoices, false, "OutputInvoices", "PDFInvoices"),
                             "DEF:InvoiceApproval", "HDR:CheckedFlag");
@@ -539,6 +551,7 @@ constexpr DocumentKindRow InvoiceRow() {
   r.print_reads = kInvoicePrintReads;
   // The steps after output need the invoice as stored and its row alone.
   r.document_alone_after_output = true;
+  r.window_reads = kInvoiceWindowReads;
   return r;
 }
 
@@ -685,6 +698,24 @@ constexpr std::string_view kPOrderPrintReads[] = {
     "HDR:User",         "HDR:Weight",
 };
 
+// What a window of purchase orders reads ahead: each order's lines (and
+// its first line by the order alone: whether it has any), its client,
+// supplier and contact, its lines' notes, materials, outwork and jobs with
+// their specifications, and the jobs' estimates.
+constexpr WindowRead kPOrderWindowReads[] = {
+    WalkAhead("ITEMS", "HeaderIDItemNoKey"),
+    FetchAhead("ITEMS", "HeaderIDKey"),
+    FetchAhead("CLIENT", "ClientIDKey", "HDR:ClientID"),
+    FetchAhead("SUPPLIER", "SupplierIDKey", "HDR:SupplierID"),
+    FetchAhead("CONTACT", "ContactIDKey", "HDR:ContactID"),
+    FetchAhead("NOTES", "ItemIDKey", "ITM:ItemID"),
+    FetchAhead("MATERIAL", "MaterialIDKey", "ITM:MaterialID"),
+    FetchAhead("OUTWORK", "OutworkIDKey", "ITM:OutworkID"),
+    FetchAhead("ORDERS", "OrderIDKey", "ITM:OrderID"),
+    FetchAhead("SPECTEXT", "OrderIDKey", "ITM:OrderID"),
+    FetchAhead("QUOTES", "QuoteIDKey", "ORD:QuoteID"),
+};
+
 constexpr DocumentKindRow POrderRow() {
   DocumentKindRow r =
       Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
@@ -695,6 +726,7 @@ constexpr DocumentKindRow POrderRow() {
   r.print_reads = kPOrderPrintReads;
   r.output_title = "Purchase order";
   r.pdf_subject = "Purchase order";
+  r.window_reads = kPOrderWindowReads;
   return r;
 }
 
@@ -720,6 +752,29 @@ constexpr std::string_view kWorkSheetPrintReads[] = {
     "ORD:OrderNo",        "ORD:OrderType",  "ORD:Owner",       "ORD:PackType",    "ORD:Printed",
     "ORD:ProjectID",      "ORD:ProofFile",  "ORD:Quantity",    "ORD:QuoteID",     "ORD:Rep",
     "ORD:Required",       "ORD:Status",     "ORD:StockCode",   "ORD:StockItemID", "ORD:Title",
+};
+
+// What a window of job tickets reads ahead: each job's layers, items and
+// delivery points, walked by the job and then fetched one by one by their
+// own ids, and its outwork items, walked by the job and their type; its
+// parties, specification and primary delivery point; its layers' notes and
+// sections; the materials and suppliers its items name.
+constexpr WindowRead kJobTicketWindowReads[] = {
+    WalkAhead("LAYERS", "OrderIDSeqKey", {}, "LayerIDKey"),
+    WalkAhead("ORDERITEMS", "OrderIDSequenceKey", {}, "ItemIDKey"),
+    WalkAhead("ORDERPOINTS", "OrderIDRequiredKey", {}, "OrderPointIDKey"),
+    {.way = WindowReadWay::Walk, .file = "ORDERITEMS", .key = "OrderIDTypeCodeKey", .then = "O"},
+    FetchAhead("CLIENT", "ClientIDKey", "ORD:ClientID"),
+    FetchAhead("CONTACT", "ContactIDKey", "ORD:ContactID"),
+    FetchAhead("QUOTES", "QuoteIDKey", "ORD:QuoteID"),
+    FetchAhead("OFFICE", "OfficeIDKey", "ORD:OfficeID"),
+    FetchAhead("OFFICEALIAS", "OfficeIDKey", "ORD:DOfficeID"),
+    FetchAhead("SPECTEXT", "OrderIDKey"),
+    {.way = WindowReadWay::Fetch, .file = "ORDERPOINTS", .key = "OrderIDPrimaryKey", .second = 1},
+    FetchAhead("NOTES", "LayerIDKey", "LYR:LayerID"),
+    FetchAhead("SECTIONS", "SectionIDKey", "LYR:SectionID"),
+    FetchAhead("MATERIAL", "MaterialIDKey", "ORDI:MaterialID"),
+    FetchAhead("SUPPLIER", "SupplierIDKey", "ORDI:SupplierID"),
 };
 
 // A kind whose Qualifies reads nothing of the job tests a tagged job by its
@@ -800,7 +855,8 @@ constexpr std::array kKindRows = {
                     .pdf_subject = "Job tickets",
                     .printed_only = true,
                     .qualify_reads = kJobIdAlone,
-                    .print_reads = kJobTicketPrintReads},
+                    .print_reads = kJobTicketPrintReads,
+                    .window_reads = kJobTicketWindowReads},
     // A job is stamped printed once its work sheet was output; the host's
     // selection stays tagged.
     DocumentKindRow{.kind = "work sheets",
@@ -1182,7 +1238,11 @@ std::string DocumentNamesFault(std::string_view procedure, const DocumentTwinRow
   names.Files("a file its twin row reads", twin.files);
   KindRowNames(names, kind);
   MailRowNames(names, mail);
-  return names.Fault();
+  WindowReadNames(names, kind.window_reads);
+  if (!names.Fault().empty()) return names.Fault();
+  const std::string rows = WindowReadsFault(kind.window_reads, kind.document_file);
+  return rows.empty() ? std::string()
+                      : "The document procedure " + std::string(procedure) + "'s kind row: " + rows + ".";
 }
 
 std::string DocumentNamesFault(std::string_view procedure) {
