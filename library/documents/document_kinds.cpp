@@ -855,7 +855,8 @@ constexpr WindowRead kQuotationWindowReads[] = {
 };
 
 // What a window of acknowledgements reads ahead: each job's parties, its
-// estimate's specification, its company and the client's layout set.
+// estimate's specification and its own (its tabs read it), its company and
+// the client's layout set.
 constexpr WindowRead kAcknowledgementWindowReads[] = {
     FetchAhead("CLIENT", "ClientIDKey", "ORD:ClientID"),
     FetchAhead("CONTACT", "ContactIDKey", "ORD:ContactID"),
@@ -863,6 +864,7 @@ constexpr WindowRead kAcknowledgementWindowReads[] = {
     FetchAhead("OFFICE", "OfficeIDKey", "ORD:OfficeID"),
     FetchAhead("OFFICEALIAS", "OfficeIDKey", "ORD:DOfficeID"),
     FetchAhead("SPECTEXT", "QuoteIDKey", "ORD:QuoteID"),
+    FetchAhead("SPECTEXT", "OrderIDKey"),
     FetchAhead("COMPANY", "CompanyNoKey", "ORD:CompanyNo"),
     FetchAhead("LAYOUTSET", "LayoutSetIDKey", "CLI:LayoutSetID"),
 };

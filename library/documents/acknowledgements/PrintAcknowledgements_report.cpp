@@ -200,7 +200,7 @@ class Acknowledgement final : public DocumentFrame {
   std::vector<CatalogueLocal> CatalogueLocals() override { return TabLocals(); }
 
  private:
-  JobTabTextsAhead tab_texts_;
+  TabTextsAhead tab_texts_;
 };
 
 }  // namespace print_acknowledgements

@@ -117,7 +117,7 @@ class ChangeOrder final : public DocumentFrame {
   std::vector<CatalogueLocal> CatalogueLocals() override { return TabLocals(); }
 
  private:
-  JobTabTextsAhead tab_texts_;
+  TabTextsAhead tab_texts_;
   // The job with its specification, its pictures as full paths; cleared
   // when it is none or gone, a gone job keeping the line's id.
   void FetchJob(std::int32_t job) {

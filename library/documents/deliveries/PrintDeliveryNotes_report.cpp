@@ -151,7 +151,7 @@ class DeliveryNote final : public DocumentFrame {
   std::vector<CatalogueLocal> CatalogueLocals() override { return TabLocals(); }
 
  private:
-  JobTabTextsAhead tab_texts_;
+  TabTextsAhead tab_texts_;
   void TabTexts() {
     RecordTabs tabs = TabColumnsRequest();
     tabs.caller = Spec().procedure;

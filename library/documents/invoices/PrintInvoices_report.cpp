@@ -245,7 +245,7 @@ class Invoice final : public DocumentFrame {
   }
 
  private:
-  JobTabTextsAhead tab_texts_;
+  TabTextsAhead tab_texts_;
   // The printed twin prints the lines whose ITM:PrintLine is 1 (the PDF
   // twin those whose flag is set at all), shows the client's fax and e-mail
   // for a contact who has none, and asks for every unpaid invoice's payment

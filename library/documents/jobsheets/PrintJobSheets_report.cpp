@@ -355,7 +355,7 @@ class JobSheet final : public JobPaperwork {
 
   JobTicketOptions options_;
   std::string point_pack_;
-  JobTabTextsAhead tab_texts_;
+  TabTextsAhead tab_texts_;
 };
 
 }  // namespace print_job_sheets

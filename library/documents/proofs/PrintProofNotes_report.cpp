@@ -141,7 +141,7 @@ class ProofNote final : public DocumentFrame {
   std::vector<CatalogueLocal> CatalogueLocals() override { return TabLocals(); }
 
  private:
-  JobTabTextsAhead tab_texts_;
+  TabTextsAhead tab_texts_;
   // The PDF twin mails the proof file itself with the note.
   const bool pdf_;
   std::string proof_file_;

@@ -235,7 +235,7 @@ class POrder final : public DocumentFrame {
   }
 
  private:
-  JobTabTextsAhead tab_texts_;
+  TabTextsAhead tab_texts_;
   // The printed twin's order is signed (LOC:Signature holds the sender's
   // signature), shows the supplier's fax number or e-mail address for a
   // contact without one, and has a sender not on file give way to the

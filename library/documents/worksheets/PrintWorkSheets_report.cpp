@@ -159,7 +159,7 @@ class WorkSheet final : public JobPaperwork {
   }
 
  private:
-  JobTabTextsAhead tab_texts_;
+  TabTextsAhead tab_texts_;
   void LoadPackaging(std::initializer_list<std::string_view> choices) {
     dict::Access::PACKAGING.Clear();
     for (std::string_view pack : choices) {

@@ -71,8 +71,10 @@ const Kind kKinds[] = {
      3000},
     // The kinds below measure, before their window reads were rows and
     // after: 7.3 and 1.4 a delivery note, 5.6 and none a proof note, 9.5
-    // and none a change order, 16 and 1.5 a proposal, 3.3 and 1.8 an
-    // acknowledgement, 5.7 and 1.8 a work sheet, 3.0 and 2.2 a quotation.
+    // and none a change order, 16 and 1.5 a proposal, 3.3 and 0.8 an
+    // acknowledgement, 5.7 and 1.8 a work sheet (its delivery points are
+    // walked by a date, which no window asks ahead), 3.0 and 1.6 a
+    // quotation.
     {"delivery notes",
      "22",
      "SELECT HeaderID FROM HEADER h WHERE Type = 'DN' AND EXISTS "
@@ -106,7 +108,7 @@ const Kind kKinds[] = {
      "SELECT OrderID FROM ORDERS ORDER BY OrderID",
      {"PrintAcknowledgements", "@request"},
      false,
-     2.5},
+     1.5},
     {"work sheets",
      "4",
      "SELECT OrderID FROM ORDERS ORDER BY OrderID",
@@ -118,7 +120,7 @@ const Kind kKinds[] = {
      "SELECT QuoteID FROM QUOTES ORDER BY QuoteID",
      {"PrintDetailedQuotes", "@request", "0", "", "0", "0", ""},
      false,
-     2.6},
+     2.2},
 };
 
 std::vector<std::string> Ids(const Store& file, const char* sql) {
