@@ -96,7 +96,7 @@ DocumentFrame::DocumentFrame(DocumentSpec spec, const OutputRequest& request, Do
       doc_(std::move(spec)),
       request_(request),
       pdfs_(doc_.pdf_subject) {
-  ahead_.SetWindowReads([this](const WindowDocuments& window) { ReadAhead(window); });
+  ahead_.SetWindowReads([this](const WindowDocuments& window) { ReadWindowAhead(window); });
   mail_.row = FindDocumentMailRow(doc_.mail_row);
   mail_.use_alternative = mail.use_alternative;
   mail_.supplier_request = mail.supplier_request;
@@ -171,10 +171,12 @@ std::int32_t DocumentFrame::CurrentId() const {
 
 classlib::FileManager* DocumentFrame::DocumentFile() const { return DocumentFileOf(doc_); }
 
-void DocumentFrame::ReadAhead(const WindowDocuments& window) {
-  if (!mail_.row || mail_.row->attachment_key.empty()) return;
-  auto& attachments = dict::Access::ATTACHMENTS;
-  WalksAhead(attachments, attachments.File().FindKey(mail_.row->attachment_key), window.ids());
+void DocumentFrame::ReadWindowAhead(const WindowDocuments& window) {
+  WindowReadRun run(window, doc_.kind_row.document_file);
+  if (mail_.row && !mail_.row->attachment_key.empty())
+    run.Run(WalkAhead("ATTACHMENTS", mail_.row->attachment_key));
+  for (const WindowRead& row : doc_.kind_row.window_reads) run.Run(row);
+  ReadAheadBeyondRows(run);
 }
 
 bool DocumentFrame::FetchDocument(std::int32_t id) {

@@ -256,11 +256,11 @@ class DocumentFrame : public ReportFrame {
   // request for quotation): the printed twin prints those, leaving the
   // caller's rows and the in-memory set as they are.
   virtual bool CallerTaggedOnDisk() { return false; }
-  // On a server, as a window of the run's documents is read ahead: what the
-  // run walks and looks up for each of them, asked for the window at once
-  // (WalksAhead, FetchesAhead). The frame asks for their attachment records;
-  // a kind adds its lines and the records its documents name.
-  virtual void ReadAhead(const WindowDocuments& window);
+  // On a server, as a window of the run's documents is read ahead, after
+  // its rows (DocumentKindRow::window_reads): what the kind reads ahead that
+  // no row can say (the tab texts of every tab of the window's jobs), by the
+  // values the rows read (WindowReadRun::Values). By default nothing.
+  virtual void ReadAheadBeyondRows(WindowReadRun&) {}
   // The fields the kind's code reads of the records it reads besides the
   // document (DocumentMemberReads): each of those files is read in the run
   // with these, its keys' and the fields of the designs loaded, not whole.
@@ -478,8 +478,11 @@ class DocumentFrame : public ReportFrame {
 
   void CoverDesign();
   std::shared_ptr<const data::ReadSet> print_read_;  // null: made again at the next read
-  // The run's documents, read ahead a window at a time on a server.
+  // The run's documents, read ahead a window at a time on a server, each
+  // window with the attachments walk its mail row implies, the kind's rows
+  // and what it reads beyond them.
   DocumentsAhead ahead_;
+  void ReadWindowAhead(const WindowDocuments& window);
   std::set<std::int32_t> read_designs_;
   std::vector<FieldRef> design_reads_;
   // The members read narrowed (MemberReads) with the designs' fields known

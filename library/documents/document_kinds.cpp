@@ -519,6 +519,18 @@ constexpr std::string_view kInvoicePrintReads[] = {
     "HDR:Weight",
 };
 
+// What a window of invoices reads ahead: each invoice's lines, parties and
+// offices, and its lines' jobs with their specifications.
+constexpr WindowRead kInvoiceWindowReads[] = {
+    WalkAhead("ITEMS", "HeaderIDItemNoKey"),
+    FetchAhead("CLIENT", "ClientIDKey", "HDR:ClientID"),
+    FetchAhead("CONTACT", "ContactIDKey", "HDR:ContactID"),
+    FetchAhead("OFFICE", "OfficeIDKey", "HDR:OfficeID"),
+    FetchAhead("OFFICEALIAS", "OfficeIDKey", "HDR:DOfficeID"),
+    FetchAhead("ORDERS", "OrderIDKey", "ITM:OrderID"),
+    FetchAhead("SPECTEXT", "OrderIDKey", "ITM:OrderID"),
+};
+
 constexpr DocumentKindRow InvoiceRow() {
   DocumentKindRow r = Gated(HeaderRow("invoices", tagset::kInvoices, false, "OutputInvoices", "PDFInvoices"),
                             "DEF:InvoiceApproval", "HDR:CheckedFlag");
@@ -539,6 +551,7 @@ constexpr DocumentKindRow InvoiceRow() {
   r.print_reads = kInvoicePrintReads;
   // The steps after output need the invoice as stored and its row alone.
   r.document_alone_after_output = true;
+  r.window_reads = kInvoiceWindowReads;
   return r;
 }
 
@@ -608,6 +621,66 @@ constexpr std::string_view kJobPrintReads[] = {
     "ORD:Status",     "ORD:StockCode",  "ORD:StockItemID", "ORD:Title",
 };
 
+// What a window of proposals reads ahead: each proposal's lines (each then
+// fetched by its own id), client, contact, company and the client's layout
+// set; its lines' jobs and estimates, the estimates' specifications,
+// opportunities and campaigns.
+constexpr WindowRead kProposalWindowReads[] = {
+    WalkAhead("ITEMS", "HeaderIDItemNoKey", {}, "ItemIDKey"),
+    FetchAhead("CLIENT", "ClientIDKey", "HDR:ClientID"),
+    FetchAhead("CONTACT", "ContactIDKey", "HDR:ContactID"),
+    FetchAhead("COMPANY", "CompanyNoKey", "HDR:CompanyNo"),
+    FetchAhead("LAYOUTSET", "LayoutSetIDKey", "CLI:LayoutSetID"),
+    FetchAhead("ORDERS", "OrderIDKey", "ITM:OrderID"),
+    FetchAhead("QUOTES", "QuoteIDKey", "ITM:QuoteID"),
+    FetchAhead("SPECTEXT", "QuoteIDKey", "ITM:QuoteID"),
+    FetchAhead("OPPORTUNITY", "OpportunityIDKey", "QTE:OpportunityID"),
+    FetchAhead("CAMPAIGN", "CampaignIDKey", "QTE:CampaignID"),
+};
+
+// What a window of delivery notes reads ahead: each note's lines (and its
+// first line by the note alone: whether it has any), client, delivery
+// contact and point, the client's layout set; its lines' jobs with their
+// specifications and their materials.
+constexpr WindowRead kDeliveryWindowReads[] = {
+    WalkAhead("ITEMS", "HeaderIDItemNoKey"),
+    FetchAhead("ITEMS", "HeaderIDKey"),
+    FetchAhead("CLIENT", "ClientIDKey", "HDR:ClientID"),
+    FetchAhead("CONTACT", "ContactIDKey", "HDR:DContactID"),
+    FetchAhead("ORDERPOINTS", "OrderPointIDKey", "HDR:OrderPointID"),
+    FetchAhead("LAYOUTSET", "LayoutSetIDKey", "CLI:LayoutSetID"),
+    FetchAhead("ORDERS", "OrderIDKey", "ITM:OrderID"),
+    FetchAhead("SPECTEXT", "OrderIDKey", "ITM:OrderID"),
+    FetchAhead("MATERIAL", "MaterialIDKey", "ITM:MaterialID"),
+};
+
+// What a window of proof notes reads ahead: each note's lines by the note
+// alone (its first names its job), client, contact and the client's layout
+// set, and the job with its specification.
+constexpr WindowRead kProofNoteWindowReads[] = {
+    WalkAhead("ITEMS", "HeaderIDKey"),
+    FetchAhead("CLIENT", "ClientIDKey", "HDR:ClientID"),
+    FetchAhead("CONTACT", "ContactIDKey", "HDR:ContactID"),
+    FetchAhead("LAYOUTSET", "LayoutSetIDKey", "CLI:LayoutSetID"),
+    FetchAhead("ORDERS", "OrderIDKey", "ITM:OrderID"),
+    FetchAhead("SPECTEXT", "OrderIDKey", "ITM:OrderID"),
+};
+
+// What a window of change orders reads ahead: each order's items (and its
+// first item by the order alone: whether it has any), client, contact and
+// the client's layout set; its items' jobs with their specifications and
+// their materials.
+constexpr WindowRead kChangeOrderWindowReads[] = {
+    WalkAhead("ITEMS", "HeaderIDItemNoKey"),
+    FetchAhead("ITEMS", "HeaderIDKey"),
+    FetchAhead("CLIENT", "ClientIDKey", "HDR:ClientID"),
+    FetchAhead("CONTACT", "ContactIDKey", "HDR:ContactID"),
+    FetchAhead("LAYOUTSET", "LayoutSetIDKey", "CLI:LayoutSetID"),
+    FetchAhead("ORDERS", "OrderIDKey", "ITM:OrderID"),
+    FetchAhead("SPECTEXT", "OrderIDKey", "ITM:OrderID"),
+    FetchAhead("MATERIAL", "MaterialIDKey", "ITM:MaterialID"),
+};
+
 // A proposal's header is stamped once its PDF is written; its estimates
 // by the kind's own step after it.
 constexpr DocumentKindRow ProposalRow() {
@@ -620,6 +693,7 @@ constexpr DocumentKindRow ProposalRow() {
   r.own_attachments = OwnAttachments::WithList;
   r.after_output_files = kProposalAfterOutput;
   r.print_reads = kHeaderPrintReads;
+  r.window_reads = kProposalWindowReads;
   return r;
 }
 
@@ -634,6 +708,7 @@ constexpr DocumentKindRow DeliveryRow() {
   r.output_title = "Delivery note";
   r.pdf_subject = "Delivery note";
   r.print_reads = kHeaderPrintReads;
+  r.window_reads = kDeliveryWindowReads;
   return r;
 }
 
@@ -652,6 +727,7 @@ constexpr DocumentKindRow ProofNoteRow() {
   r.pdf_mailed_on_request = true;
   r.extras_before_pdf = true;
   r.print_reads = kHeaderPrintReads;
+  r.window_reads = kProofNoteWindowReads;
   return r;
 }
 
@@ -664,6 +740,7 @@ constexpr DocumentKindRow ChangeOrderRow() {
   r.output_title = "Change order";
   r.pdf_subject = "Change order";
   r.print_reads = kHeaderPrintReads;
+  r.window_reads = kChangeOrderWindowReads;
   return r;
 }
 
@@ -685,6 +762,24 @@ constexpr std::string_view kPOrderPrintReads[] = {
     "HDR:User",         "HDR:Weight",
 };
 
+// What a window of purchase orders reads ahead: each order's lines (and
+// its first line by the order alone: whether it has any), its client,
+// supplier and contact, its lines' notes, materials, outwork and jobs with
+// their specifications, and the jobs' estimates.
+constexpr WindowRead kPOrderWindowReads[] = {
+    WalkAhead("ITEMS", "HeaderIDItemNoKey"),
+    FetchAhead("ITEMS", "HeaderIDKey"),
+    FetchAhead("CLIENT", "ClientIDKey", "HDR:ClientID"),
+    FetchAhead("SUPPLIER", "SupplierIDKey", "HDR:SupplierID"),
+    FetchAhead("CONTACT", "ContactIDKey", "HDR:ContactID"),
+    FetchAhead("NOTES", "ItemIDKey", "ITM:ItemID"),
+    FetchAhead("MATERIAL", "MaterialIDKey", "ITM:MaterialID"),
+    FetchAhead("OUTWORK", "OutworkIDKey", "ITM:OutworkID"),
+    FetchAhead("ORDERS", "OrderIDKey", "ITM:OrderID"),
+    FetchAhead("SPECTEXT", "OrderIDKey", "ITM:OrderID"),
+    FetchAhead("QUOTES", "QuoteIDKey", "ORD:QuoteID"),
+};
+
 constexpr DocumentKindRow POrderRow() {
   DocumentKindRow r =
       Gated(HeaderRow("purchase orders", tagset::kPurchaseOrders, true, "OutputPOrders", "PDFPOrders"),
@@ -695,6 +790,7 @@ constexpr DocumentKindRow POrderRow() {
   r.print_reads = kPOrderPrintReads;
   r.output_title = "Purchase order";
   r.pdf_subject = "Purchase order";
+  r.window_reads = kPOrderWindowReads;
   return r;
 }
 
@@ -720,6 +816,78 @@ constexpr std::string_view kWorkSheetPrintReads[] = {
     "ORD:OrderNo",        "ORD:OrderType",  "ORD:Owner",       "ORD:PackType",    "ORD:Printed",
     "ORD:ProjectID",      "ORD:ProofFile",  "ORD:Quantity",    "ORD:QuoteID",     "ORD:Rep",
     "ORD:Required",       "ORD:Status",     "ORD:StockCode",   "ORD:StockItemID", "ORD:Title",
+};
+
+// What a window of job tickets reads ahead: each job's layers, items and
+// delivery points, walked by the job and then fetched one by one by their
+// own ids, and its outwork items, walked by the job and their type; its
+// parties, specification and primary delivery point; its layers' notes and
+// sections; the materials and suppliers its items name.
+constexpr WindowRead kJobTicketWindowReads[] = {
+    WalkAhead("LAYERS", "OrderIDSeqKey", {}, "LayerIDKey"),
+    WalkAhead("ORDERITEMS", "OrderIDSequenceKey", {}, "ItemIDKey"),
+    WalkAhead("ORDERPOINTS", "OrderIDRequiredKey", {}, "OrderPointIDKey"),
+    {.way = WindowReadWay::Walk, .file = "ORDERITEMS", .key = "OrderIDTypeCodeKey", .then = "O"},
+    FetchAhead("CLIENT", "ClientIDKey", "ORD:ClientID"),
+    FetchAhead("CONTACT", "ContactIDKey", "ORD:ContactID"),
+    FetchAhead("QUOTES", "QuoteIDKey", "ORD:QuoteID"),
+    FetchAhead("OFFICE", "OfficeIDKey", "ORD:OfficeID"),
+    FetchAhead("OFFICEALIAS", "OfficeIDKey", "ORD:DOfficeID"),
+    FetchAhead("SPECTEXT", "OrderIDKey"),
+    {.way = WindowReadWay::Fetch, .file = "ORDERPOINTS", .key = "OrderIDPrimaryKey", .second = 1},
+    FetchAhead("NOTES", "LayerIDKey", "LYR:LayerID"),
+    FetchAhead("SECTIONS", "SectionIDKey", "LYR:SectionID"),
+    FetchAhead("MATERIAL", "MaterialIDKey", "ORDI:MaterialID"),
+    FetchAhead("SUPPLIER", "SupplierIDKey", "ORDI:SupplierID"),
+};
+
+// What a window of quotations reads ahead: each estimate's client, contact,
+// job type, opportunity, campaign and specification, and the client's
+// layout set.
+constexpr WindowRead kQuotationWindowReads[] = {
+    FetchAhead("CLIENT", "ClientIDKey", "QTE:ClientID"),
+    FetchAhead("CONTACT", "ContactIDKey", "QTE:ContactID"),
+    FetchAhead("JOBTYPE", "JobTypeIDKey", "QTE:JobTypeID"),
+    FetchAhead("OPPORTUNITY", "OpportunityIDKey", "QTE:OpportunityID"),
+    FetchAhead("CAMPAIGN", "CampaignIDKey", "QTE:CampaignID"),
+    FetchAhead("SPECTEXT", "QuoteIDKey"),
+    FetchAhead("LAYOUTSET", "LayoutSetIDKey", "CLI:LayoutSetID"),
+};
+
+// What a window of acknowledgements reads ahead: each job's parties, its
+// estimate's specification and its own (its tabs read it), its company and
+// the client's layout set.
+constexpr WindowRead kAcknowledgementWindowReads[] = {
+    FetchAhead("CLIENT", "ClientIDKey", "ORD:ClientID"),
+    FetchAhead("CONTACT", "ContactIDKey", "ORD:ContactID"),
+    FetchAhead("QUOTES", "QuoteIDKey", "ORD:QuoteID"),
+    FetchAhead("OFFICE", "OfficeIDKey", "ORD:OfficeID"),
+    FetchAhead("OFFICEALIAS", "OfficeIDKey", "ORD:DOfficeID"),
+    FetchAhead("SPECTEXT", "QuoteIDKey", "ORD:QuoteID"),
+    FetchAhead("SPECTEXT", "OrderIDKey"),
+    FetchAhead("COMPANY", "CompanyNoKey", "ORD:CompanyNo"),
+    FetchAhead("LAYOUTSET", "LayoutSetIDKey", "CLI:LayoutSetID"),
+};
+
+// What a window of work sheets reads ahead: each job's parties, project,
+// specification, company and primary delivery point; its items, walked by
+// the job and then fetched one by one by their own ids, and the labour,
+// materials, outwork and suppliers they name.
+constexpr WindowRead kWorkSheetWindowReads[] = {
+    FetchAhead("CLIENT", "ClientIDKey", "ORD:ClientID"),
+    FetchAhead("CONTACT", "ContactIDKey", "ORD:ContactID"),
+    FetchAhead("QUOTES", "QuoteIDKey", "ORD:QuoteID"),
+    FetchAhead("OFFICE", "OfficeIDKey", "ORD:OfficeID"),
+    FetchAhead("OFFICEALIAS", "OfficeIDKey", "ORD:DOfficeID"),
+    FetchAhead("PROJECTS", "ProjectIDKey", "ORD:ProjectID"),
+    FetchAhead("SPECTEXT", "OrderIDKey"),
+    FetchAhead("COMPANY", "CompanyNoKey", "ORD:CompanyNo"),
+    {.way = WindowReadWay::Fetch, .file = "ORDERPOINTS", .key = "OrderIDPrimaryKey", .second = 1},
+    WalkAhead("ORDERITEMS", "OrderIDSequenceKey", {}, "ItemIDKey"),
+    FetchAhead("LABOUR", "LabourIDKey", "ORDI:LabourID"),
+    FetchAhead("MATERIAL", "MaterialIDKey", "ORDI:MaterialID"),
+    FetchAhead("OUTWORK", "OutworkIDKey", "ORDI:OutworkID"),
+    FetchAhead("SUPPLIER", "SupplierIDKey", "ORDI:SupplierID"),
 };
 
 // A kind whose Qualifies reads nothing of the job tests a tagged job by its
@@ -757,7 +925,8 @@ constexpr std::array kKindRows = {
                     // The quotation batch's letter merge reads the estimate,
                     // its contact, currency and specification as the letter
                     // printed them.
-                    .printed_buffers = kQuotationBuffers},
+                    .printed_buffers = kQuotationBuffers,
+                    .window_reads = kQuotationWindowReads},
     ProposalRow(),
     DocumentKindRow{.kind = "acknowledgements",
                     .document_file = "ORDERS",
@@ -779,7 +948,8 @@ constexpr std::array kKindRows = {
                     .output_title = "Order acknowledgement",
                     .pdf_mailed_on_request = true,
                     .crm_links = true,
-                    .print_reads = kJobPrintReads},
+                    .print_reads = kJobPrintReads,
+                    .window_reads = kAcknowledgementWindowReads},
     ChangeOrderRow(),
     DeliveryRow(),
     InvoiceRow(),
@@ -800,7 +970,8 @@ constexpr std::array kKindRows = {
                     .pdf_subject = "Job tickets",
                     .printed_only = true,
                     .qualify_reads = kJobIdAlone,
-                    .print_reads = kJobTicketPrintReads},
+                    .print_reads = kJobTicketPrintReads,
+                    .window_reads = kJobTicketWindowReads},
     // A job is stamped printed once its work sheet was output; the host's
     // selection stays tagged.
     DocumentKindRow{.kind = "work sheets",
@@ -816,7 +987,8 @@ constexpr std::array kKindRows = {
                     .pdf_subject = "Worksheets",
                     .printed_only = true,
                     .qualify_reads = kJobIdAlone,
-                    .print_reads = kWorkSheetPrintReads},
+                    .print_reads = kWorkSheetPrintReads,
+                    .window_reads = kWorkSheetWindowReads},
 };
 
 // The previewer's options of a letter's printed twin.
@@ -1182,7 +1354,11 @@ std::string DocumentNamesFault(std::string_view procedure, const DocumentTwinRow
   names.Files("a file its twin row reads", twin.files);
   KindRowNames(names, kind);
   MailRowNames(names, mail);
-  return names.Fault();
+  WindowReadNames(names, kind.window_reads);
+  if (!names.Fault().empty()) return names.Fault();
+  const std::string rows = WindowReadsFault(kind.window_reads, kind.document_file);
+  return rows.empty() ? std::string()
+                      : "The document procedure " + std::string(procedure) + "'s kind row: " + rows + ".";
 }
 
 std::string DocumentNamesFault(std::string_view procedure) {

@@ -457,19 +457,21 @@ std::vector<std::int32_t> AllNumbers(classlib::FileManager& fm, int key, std::st
   return out;
 }
 
-void JobTabTextsAhead::Ask(std::span<const std::int32_t> jobs) {
+void TabTextsAhead::Ask(std::span<const std::int32_t> records) {
   namespace dict = tv::dictionary;
-  if (jobs.empty() || (!tabs_read_ && DocumentsAhead::AskingAhead())) return;
+  if (records.empty() || (!tabs_read_ && DocumentsAhead::AskingAhead())) return;
   if (!tabs_read_) {
     tabs_ = AllNumbers(dict::Access::TABS, dict::TAB_TabIDKey.index, "TAB:TabID");
     tabs_read_ = true;
   }
   std::vector<std::vector<std::int32_t>> keys;
-  keys.reserve(jobs.size() * tabs_.size());
-  for (const std::int32_t job : jobs)
-    if (job != 0)
-      for (const std::int32_t tab : tabs_) keys.push_back({job, tab});
-  FetchesAhead(dict::Access::TABTEXT, dict::TXT_OrderIDTabIDKey.index, keys);
+  keys.reserve(records.size() * tabs_.size());
+  for (const std::int32_t record : records)
+    if (record != 0)
+      for (const std::int32_t tab : tabs_) keys.push_back({record, tab});
+  FetchesAhead(dict::Access::TABTEXT,
+               of_ == Of::Estimates ? dict::TXT_QuoteIDTabIDKey.index : dict::TXT_OrderIDTabIDKey.index,
+               keys);
 }
 
 void FetchesAhead(classlib::FileManager& fm, int key, const std::vector<std::vector<std::int32_t>>& keys) {

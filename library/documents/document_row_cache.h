@@ -220,15 +220,18 @@ std::int32_t FetchedNumber(classlib::FileManager& fm, int key, std::string_view 
 // texts). Nothing is read where the memo is not held.
 std::vector<std::int32_t> AllNumbers(classlib::FileManager& fm, int key, std::string_view label);
 
-// The tab texts of a window's jobs, of every tab (the tabs read with the
-// run's first window), asked at once: each job's tab walk then finds its
-// texts answered, whichever tabs its type links. Nothing is asked where the
-// memo is not held.
-class JobTabTextsAhead {
+// The tab texts of a window's jobs (or estimates), of every tab (the tabs
+// read with the run's first window), asked at once: each record's tab walk
+// then finds its texts answered, whichever tabs its type links. Nothing is
+// asked where the memo is not held.
+class TabTextsAhead {
  public:
-  void Ask(std::span<const std::int32_t> jobs);
+  enum class Of { Jobs, Estimates };
+  explicit TabTextsAhead(Of of = Of::Jobs) : of_(of) {}
+  void Ask(std::span<const std::int32_t> records);
 
  private:
+  Of of_;
   std::vector<std::int32_t> tabs_;
   bool tabs_read_ = false;
 };

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "library/documents/window_reads.h"
 #include "library/framework/design_choice.h"
 
 namespace tv::lib {
@@ -107,6 +108,12 @@ struct DocumentKindRow {
   std::span<const std::string_view> print_reads{};
   std::span<const std::string_view> after_output_files{};
   std::span<const std::string_view> printed_buffers{};
+  // What a window of the kind's documents reads ahead on a server, in
+  // order, after the attachments walk its mail row implies: the members its
+  // documents walk and fetch one by one (their lines, the records they
+  // name), each asked for the window in one statement. Only what the kind's
+  // steps read of every document: a row no document reads costs the server.
+  std::span<const WindowRead> window_reads{};
 };
 
 // The texts the previewer writes into a PDF's information. Empty title: the

@@ -382,7 +382,10 @@ struct ExportArgument<OutputRequest> {
   static constexpr std::string_view kType = "STRING";
   static std::optional<OutputRequest> From(const std::string& text, std::string& why) {
     auto group = RequestFromBytes(text);
-    if (!group) why = "needs the output request's " + std::to_string(sizeof(OutputRequest)) + " bytes";
+    // Appended in turn: a temporary moved into a literal's sum is a copy
+    // the optimiser misreads as out of bounds.
+    if (!group)
+      (why = "needs the output request's ").append(std::to_string(sizeof(OutputRequest))).append(" bytes");
     return group;
   }
 };

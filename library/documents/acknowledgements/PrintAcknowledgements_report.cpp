@@ -100,6 +100,9 @@ class Acknowledgement final : public DocumentFrame {
       : DocumentFrame(AckDocument(twin), request) {}
 
  protected:
+  // Beyond the kind's rows: the tab texts of the window's jobs, of every tab.
+  void ReadAheadBeyondRows(WindowReadRun& run) override { tab_texts_.Ask(run.window().ids()); }
+
   std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
 
   void FetchRelated() override {
@@ -195,6 +198,9 @@ class Acknowledgement final : public DocumentFrame {
   }
 
   std::vector<CatalogueLocal> CatalogueLocals() override { return TabLocals(); }
+
+ private:
+  TabTextsAhead tab_texts_;
 };
 
 }  // namespace print_acknowledgements

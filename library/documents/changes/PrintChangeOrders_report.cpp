@@ -51,6 +51,9 @@ class ChangeOrder final : public DocumentFrame {
       : DocumentFrame(ChangeOrderDocument(twin), request) {}
 
  protected:
+  // Beyond the kind's rows: the tab texts of the window's items' jobs, of every tab.
+  void ReadAheadBeyondRows(WindowReadRun& run) override { tab_texts_.Ask(run.Values("ITM:OrderID")); }
+
   std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
 
   void FetchRelated() override {
@@ -114,6 +117,7 @@ class ChangeOrder final : public DocumentFrame {
   std::vector<CatalogueLocal> CatalogueLocals() override { return TabLocals(); }
 
  private:
+  TabTextsAhead tab_texts_;
   // The job with its specification, its pictures as full paths; cleared
   // when it is none or gone, a gone job keeping the line's id.
   void FetchJob(std::int32_t job) {

@@ -58,6 +58,9 @@ class DeliveryNote final : public DocumentFrame {
       : DocumentFrame(DeliveryDocument(twin), request), printed_(twin == DocumentTwin::Printed) {}
 
  protected:
+  // Beyond the kind's rows: the tab texts of the window's lines' jobs, of every tab.
+  void ReadAheadBeyondRows(WindowReadRun& run) override { tab_texts_.Ask(run.Values("ITM:OrderID")); }
+
   std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
 
   void FetchRelated() override {
@@ -148,6 +151,7 @@ class DeliveryNote final : public DocumentFrame {
   std::vector<CatalogueLocal> CatalogueLocals() override { return TabLocals(); }
 
  private:
+  TabTextsAhead tab_texts_;
   void TabTexts() {
     RecordTabs tabs = TabColumnsRequest();
     tabs.caller = Spec().procedure;

@@ -95,20 +95,8 @@ class Invoice final : public DocumentFrame {
         printed_(twin == DocumentTwin::Printed) {}
 
  protected:
-  void ReadAhead(const WindowDocuments& window) override {
-    DocumentFrame::ReadAhead(window);
-    WalksAhead(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, window.ids());
-    FetchesAhead(dict::Access::CLIENT, dict::CLI_ClientIDKey.index, window.Numbers("HDR:ClientID"));
-    FetchesAhead(dict::Access::CONTACT, dict::CON_ContactIDKey.index, window.Numbers("HDR:ContactID"));
-    FetchesAhead(dict::Access::OFFICE, dict::OFF_OfficeIDKey.index, window.Numbers("HDR:OfficeID"));
-    FetchesAhead(dict::Access::OFFICEALIAS, dict::OFFA_OfficeIDKey.index, window.Numbers("HDR:DOfficeID"));
-    // The lines' jobs, each with its specification.
-    const std::vector<std::int32_t> jobs =
-        WalkNumbers(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, window.ids(), "ITM:OrderID");
-    FetchesAhead(dict::Access::ORDERS, dict::ORD_OrderIDKey.index, jobs);
-    FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, jobs);
-    tab_texts_.Ask(jobs);
-  }
+  // The tab texts of the window's lines' jobs, of every tab.
+  void ReadAheadBeyondRows(WindowReadRun& run) override { tab_texts_.Ask(run.Values("ITM:OrderID")); }
 
   std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
 
@@ -257,7 +245,7 @@ class Invoice final : public DocumentFrame {
   }
 
  private:
-  JobTabTextsAhead tab_texts_;
+  TabTextsAhead tab_texts_;
   // The printed twin prints the lines whose ITM:PrintLine is 1 (the PDF
   // twin those whose flag is set at all), shows the client's fax and e-mail
   // for a contact who has none, and asks for every unpaid invoice's payment

@@ -110,41 +110,10 @@ class JobSheet final : public JobPaperwork {
   // The standing list is printed with each job's files only when asked;
   // the request's own switch has no say here.
   std::uint8_t AttachmentsAsked(std::uint8_t) override { return options_.print_list == 1 ? 1 : 0; }
-  void ReadAhead(const WindowDocuments& window) override {
-    JobPaperwork::ReadAhead(window);
-    const std::span<const std::int32_t> ids = window.ids();
-    // Each job's layers, items and delivery points, walked by the job and
-    // then fetched one by one by their own ids.
-    WalksAhead(dict::Access::LAYERS, dict::LYR_OrderIDSeqKey.index, ids, dict::LYR_LayerIDKey.index);
-    WalksAhead(dict::Access::ORDERITEMS, dict::ORDI_OrderIDSequenceKey.index, ids,
-               dict::ORDI_ItemIDKey.index);
-    WalksAhead(dict::Access::ORDERPOINTS, dict::ORDP_OrderIDRequiredKey.index, ids,
-               dict::ORDP_OrderPointIDKey.index);
-    // And its outwork items, walked by the job and their type.
-    const Value outwork[] = {Value(std::string("O"))};
-    WalksAhead(dict::Access::ORDERITEMS, dict::ORDI_OrderIDTypeCodeKey.index, ids, -1, outwork);
-    // The job's parties, specification and primary delivery point; its
-    // layers' notes and sections.
-    FetchesAhead(dict::Access::CLIENT, dict::CLI_ClientIDKey.index, window.Numbers("ORD:ClientID"));
-    FetchesAhead(dict::Access::CONTACT, dict::CON_ContactIDKey.index, window.Numbers("ORD:ContactID"));
-    FetchesAhead(dict::Access::QUOTES, dict::QTE_QuoteIDKey.index, window.Numbers("ORD:QuoteID"));
-    FetchesAhead(dict::Access::OFFICE, dict::OFF_OfficeIDKey.index, window.Numbers("ORD:OfficeID"));
-    FetchesAhead(dict::Access::OFFICEALIAS, dict::OFFA_OfficeIDKey.index, window.Numbers("ORD:DOfficeID"));
-    FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, ids);
-    std::vector<std::vector<std::int32_t>> primary;
-    for (const std::int32_t id : ids) primary.push_back({id, 1});
-    FetchesAhead(dict::Access::ORDERPOINTS, dict::ORDP_OrderIDPrimaryKey.index, primary);
-    const auto layers = [&](std::string_view label) {
-      return WalkNumbers(dict::Access::LAYERS, dict::LYR_OrderIDSeqKey.index, ids, label);
-    };
-    FetchesAhead(dict::Access::NOTES, dict::NTE_LayerIDKey.index, layers("LYR:LayerID"));
-    FetchesAhead(dict::Access::SECTIONS, dict::QTS_SectionIDKey.index, layers("LYR:SectionID"));
-    // The materials, outwork and their suppliers the item lines name.
-    const auto items_of = [&](std::string_view label) {
-      return WalkNumbers(dict::Access::ORDERITEMS, dict::ORDI_OrderIDSequenceKey.index, ids, label);
-    };
-    FetchesAhead(dict::Access::MATERIAL, dict::MTL_MaterialIDKey.index, items_of("ORDI:MaterialID"));
-    FetchesAhead(dict::Access::SUPPLIER, dict::SUP_SupplierIDKey.index, items_of("ORDI:SupplierID"));
+  // Beyond the kind's rows: the tab texts of the window's jobs, of every
+  // tab, and each layer's item of its material, by what the rows walked.
+  void ReadAheadBeyondRows(WindowReadRun& run) override {
+    const std::span<const std::int32_t> ids = run.window().ids();
     tab_texts_.Ask(ids);
     // Each layer's item of its material: the job's items by job, layer and
     // material, and the layers without a material by job and layer.
@@ -386,7 +355,7 @@ class JobSheet final : public JobPaperwork {
 
   JobTicketOptions options_;
   std::string point_pack_;
-  JobTabTextsAhead tab_texts_;
+  TabTextsAhead tab_texts_;
 };
 
 }  // namespace print_job_sheets

@@ -65,6 +65,9 @@ class ProofNote final : public DocumentFrame {
         pdf_(twin == DocumentTwin::Pdf) {}
 
  protected:
+  // Beyond the kind's rows: the tab texts of the window's lines' jobs, of every tab.
+  void ReadAheadBeyondRows(WindowReadRun& run) override { tab_texts_.Ask(run.Values("ITM:OrderID")); }
+
   std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
 
   void FetchRelated() override {
@@ -138,6 +141,7 @@ class ProofNote final : public DocumentFrame {
   std::vector<CatalogueLocal> CatalogueLocals() override { return TabLocals(); }
 
  private:
+  TabTextsAhead tab_texts_;
   // The PDF twin mails the proof file itself with the note.
   const bool pdf_;
   std::string proof_file_;

@@ -107,36 +107,8 @@ class POrder final : public DocumentFrame {
       : DocumentFrame(POrderDocument(twin), request), printed_(twin == DocumentTwin::Printed) {}
 
  protected:
-  void ReadAhead(const WindowDocuments& window) override {
-    DocumentFrame::ReadAhead(window);
-    WalksAhead(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, window.ids());
-    // Whether each order has lines at all: its first line by the order alone.
-    FetchesAhead(dict::Access::ITEMS, dict::ITM_HeaderIDKey.index, window.ids());
-    FetchesAhead(dict::Access::CLIENT, dict::CLI_ClientIDKey.index, window.Numbers("HDR:ClientID"));
-    FetchesAhead(dict::Access::SUPPLIER, dict::SUP_SupplierIDKey.index, window.Numbers("HDR:SupplierID"));
-    FetchesAhead(dict::Access::CONTACT, dict::CON_ContactIDKey.index, window.Numbers("HDR:ContactID"));
-    // The lines' notes, materials, outwork and jobs with their specifications.
-    const auto lines = [&](std::string_view label) {
-      return WalkNumbers(dict::Access::ITEMS, dict::ITM_HeaderIDItemNoKey.index, window.ids(), label);
-    };
-    FetchesAhead(dict::Access::NOTES, dict::NTE_ItemIDKey.index, lines("ITM:ItemID"));
-    FetchesAhead(dict::Access::MATERIAL, dict::MTL_MaterialIDKey.index, lines("ITM:MaterialID"));
-    FetchesAhead(dict::Access::OUTWORK, dict::OW_OutworkIDKey.index, lines("ITM:OutworkID"));
-    const std::vector<std::int32_t> jobs = lines("ITM:OrderID");
-    FetchesAhead(dict::Access::ORDERS, dict::ORD_OrderIDKey.index, jobs);
-    FetchesAhead(dict::Access::SPECTEXT, dict::SPTXT_OrderIDKey.index, jobs);
-    // And the jobs' estimates, by the numbers the jobs just read hold.
-    std::vector<std::int32_t> estimates;
-    for (const std::int32_t job : jobs)
-      if (const std::int32_t quote = FetchedNumber(dict::Access::ORDERS, dict::ORD_OrderIDKey.index,
-                                                   "ORD:OrderID", Value(std::int64_t{job}), "ORD:QuoteID");
-          quote != 0)
-        estimates.push_back(quote);
-    std::sort(estimates.begin(), estimates.end());
-    estimates.erase(std::unique(estimates.begin(), estimates.end()), estimates.end());
-    FetchesAhead(dict::Access::QUOTES, dict::QTE_QuoteIDKey.index, estimates);
-    tab_texts_.Ask(jobs);
-  }
+  // The tab texts of the window's lines' jobs, of every tab.
+  void ReadAheadBeyondRows(WindowReadRun& run) override { tab_texts_.Ask(run.Values("ITM:OrderID")); }
 
   // The lines' estimates by their key alone: the order's code reads none of
   // their fields, its designs print some.
@@ -263,7 +235,7 @@ class POrder final : public DocumentFrame {
   }
 
  private:
-  JobTabTextsAhead tab_texts_;
+  TabTextsAhead tab_texts_;
   // The printed twin's order is signed (LOC:Signature holds the sender's
   // signature), shows the supplier's fax number or e-mail address for a
   // contact without one, and has a sender not on file give way to the

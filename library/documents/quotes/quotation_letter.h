@@ -20,6 +20,8 @@ class QuotationLetter : public DocumentFrame {
 
  protected:
   void OpenFiles() override;
+  // Beyond the kind's rows: the tab texts of the window's estimates, of every tab.
+  void ReadAheadBeyondRows(WindowReadRun& run) override { tab_texts_.Ask(run.window().ids()); }
   bool GateExempt() override;
   void FetchRelated() override;
   void FillRow(DocumentRow& row) override;
@@ -47,6 +49,7 @@ class QuotationLetter : public DocumentFrame {
  private:
   std::int32_t* SpecialControl(std::string_view name);
   bool StockJob();
+  TabTextsAhead tab_texts_{TabTextsAhead::Of::Estimates};
 };
 
 }  // namespace tv::lib

@@ -101,6 +101,9 @@ class WorkSheet final : public JobPaperwork {
         options_(options) {}
 
  protected:
+  // Beyond the kind's rows: the tab texts of the window's jobs, of every tab.
+  void ReadAheadBeyondRows(WindowReadRun& run) override { tab_texts_.Ask(run.window().ids()); }
+
   std::span<const std::string_view> MemberReads() const override { return DocumentMemberReads(); }
 
   void FetchRelated() override { FetchJobRecords(); }
@@ -156,6 +159,7 @@ class WorkSheet final : public JobPaperwork {
   }
 
  private:
+  TabTextsAhead tab_texts_;
   void LoadPackaging(std::initializer_list<std::string_view> choices) {
     dict::Access::PACKAGING.Clear();
     for (std::string_view pack : choices) {

@@ -172,6 +172,28 @@ TEST(RowNames, ANameWrongInARowIsSaidInOneSentence) {
        "The document procedure PDFInvoices names \"HDR:Refrence\" as its mail row's number, which is no "
        "field "
        "of the dictionary."},
+      {"a key a window reads ahead by", invoices([](DocumentTwinRow&, DocumentKindRow& k, DocumentMailRow&) {
+         static constexpr WindowRead rows[] = {WalkAhead("ITEMS", "HeaderIDItemKey")};
+         k.window_reads = rows;
+       }),
+       "The document procedure PDFInvoices names \"HeaderIDItemKey\" as a key its kind reads ahead by, which "
+       "is no key of the file ITEMS."},
+      {"a window read's values no earlier row reads",
+       invoices([](DocumentTwinRow&, DocumentKindRow& k, DocumentMailRow&) {
+         static constexpr WindowRead rows[] = {FetchAhead("ORDERS", "OrderIDKey", "ITM:OrderID"),
+                                               WalkAhead("ITEMS", "HeaderIDItemNoKey")};
+         k.window_reads = rows;
+       }),
+       "The document procedure PDFInvoices's kind row: its window read 1 (ORDERS) takes its values from "
+       "ITM:OrderID, which no earlier row reads."},
+      {"a window read's second value its key has no place for",
+       invoices([](DocumentTwinRow&, DocumentKindRow& k, DocumentMailRow&) {
+         static constexpr WindowRead rows[] = {
+             {.way = WindowReadWay::Fetch, .file = "CLIENT", .key = "ClientIDKey", .second = 1}};
+         k.window_reads = rows;
+       }),
+       "The document procedure PDFInvoices's kind row: its window read 1 (CLIENT) fetches by a second value "
+       "its key has no place for."},
       {"a mail row's template", invoices([](DocumentTwinRow&, DocumentKindRow&, DocumentMailRow& m) {
          m.email_template = "InvoiceTemplat";
        }),

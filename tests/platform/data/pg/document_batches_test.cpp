@@ -69,6 +69,58 @@ const Kind kKinds[] = {
      true,
      0.7,
      3000},
+    // The kinds below measure, before their window reads were rows and
+    // after: 7.3 and 1.4 a delivery note, 5.6 and none a proof note, 9.5
+    // and none a change order, 16 and 1.5 a proposal, 3.3 and 0.8 an
+    // acknowledgement, 5.7 and 1.8 a work sheet (its delivery points are
+    // walked by a date, which no window asks ahead), 3.0 and 1.6 a
+    // quotation.
+    {"delivery notes",
+     "22",
+     "SELECT HeaderID FROM HEADER h WHERE Type = 'DN' AND EXISTS "
+     "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
+     {"PrintDeliveryNotes", "@request"},
+     false,
+     2.2},
+    {"proof notes",
+     "62",
+     "SELECT HeaderID FROM HEADER h WHERE Type = 'PF' AND EXISTS "
+     "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
+     {"PrintProofNotes", "@request", "0"},
+     false,
+     1.0},
+    {"change orders",
+     "49",
+     "SELECT HeaderID FROM HEADER h WHERE Type = 'CO' AND EXISTS "
+     "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
+     {"PrintChangeOrders", "@request"},
+     false,
+     1.5},
+    {"proposals",
+     "50",
+     "SELECT HeaderID FROM HEADER h WHERE Type = 'PR' AND EXISTS "
+     "(SELECT 1 FROM ITEMS i WHERE i.HeaderID = h.HeaderID) ORDER BY HeaderID",
+     {"PrintProposals", "@request", "0", "", "0", ""},
+     false,
+     3.0},
+    {"acknowledgements",
+     "4",
+     "SELECT OrderID FROM ORDERS ORDER BY OrderID",
+     {"PrintAcknowledgements", "@request"},
+     false,
+     1.5},
+    {"work sheets",
+     "4",
+     "SELECT OrderID FROM ORDERS ORDER BY OrderID",
+     {"PrintWorkSheets", "@request", "", "0", "0", "0", "0", "1"},
+     true,
+     2.5},
+    {"quotations",
+     "3",
+     "SELECT QuoteID FROM QUOTES ORDER BY QuoteID",
+     {"PrintDetailedQuotes", "@request", "0", "", "0", "0", ""},
+     false,
+     2.2},
 };
 
 std::vector<std::string> Ids(const Store& file, const char* sql) {
