@@ -160,7 +160,6 @@ Status File::Step(bool backward) {
     w.inclusive = false;
   }
   w.backward = backward;
-  const auto& comps = schema_->keys[w.key].components;
   if (!w.started) {
     w.rows.reset();
     Status prepared;
@@ -197,17 +196,7 @@ Status File::Step(bool backward) {
   }
   ++w.taken;
   // Remember where we are, as column values.
-  w.pos.clear();
-  for (const auto& c : comps) {
-    int col = 1;
-    if (w.read) {
-      for (auto i : w.read->fields)
-        if (i < c.field) col += static_cast<int>(schema_->fields[i].columns.size());
-    } else {
-      for (std::size_t i = 0; i < c.field; ++i) col += static_cast<int>(schema_->fields[i].columns.size());
-    }
-    w.pos.push_back(w.stmt->Keep(col));
-  }
+  w.pos = WalkPos(*w.stmt);
   w.pos_row = current_row_;
   w.has_pos = true;
   return Done({});
