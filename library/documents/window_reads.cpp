@@ -100,10 +100,8 @@ std::string WindowReadsFault(std::span<const WindowRead> rows, std::string_view 
     const std::string which = "its window read " + std::to_string(i + 1) + " (" + std::string(r.file) + ")";
     const int file = dict::FindFile(r.file);
     if (file < 0) continue;
-    const data::Schema& schema = *dict::SchemaOf(static_cast<std::size_t>(file));
-    const int key = schema.FindKey(r.key);
-    if (key < 0) continue;
-    const std::size_t parts = schema.keys[static_cast<std::size_t>(key)].components.size();
+    const int parts = dict::KeyParts(static_cast<std::size_t>(file), r.key);
+    if (parts < 0) continue;
     if (!r.from.empty() && FileOfLabel(r.from) != document && !SourceOf(rows.first(i), r.from))
       return which + " takes its values from " + std::string(r.from) + ", which no earlier row reads";
     if (!r.then.empty() && (r.way != WindowReadWay::Walk || parts < 2))

@@ -223,6 +223,16 @@ bool FileHasKey(std::size_t index, std::string_view name) {
   return WithoutPrefix(names.prefix, name) && names.keys.Holds(name);
 }
 
+int KeyParts(std::size_t index, std::string_view name) {
+  if (!FileHasKey(index, name)) return -1;
+  std::string_view prefix;
+  const data::SchemaSpec* spec = SpecOf(index, prefix);
+  (void)WithoutPrefix(prefix, name);
+  for (const auto& key : spec->keys)
+    if (SameText(spec->pool + key.name, name)) return key.count;
+  return -1;
+}
+
 namespace {
 
 // Every field's label, its file's prefix and its name ("ORD:Number"), of the

@@ -51,6 +51,8 @@ FieldRef FindFieldRef(std::string_view label);
 bool FileHasField(std::size_t index, std::string_view label);
 // whether SchemaOf(index)->FindKey(name) finds a key,
 bool FileHasKey(std::size_t index, std::string_view name);
+// how many parts that key has (-1: no such key),
+int KeyParts(std::size_t index, std::string_view name);
 // and whether FindFieldRef(label) names a field.
 bool IsFieldLabel(std::string_view label);
 

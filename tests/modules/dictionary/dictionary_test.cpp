@@ -123,9 +123,15 @@ TEST(Dictionary, NamesAreKnownWithoutASchemaAsTheSchemaKnowsThem) {
     }
     for (const auto& k : s.keys) {
       EXPECT_TRUE(ascii(k.name)) << s.file << " " << k.name;
-      for (std::string t :
-           {k.name, lower(k.name), s.prefix + ":" + k.name, "NOPE:" + k.name, k.name + "X", blurred(k.name)})
-        EXPECT_EQ(FileHasKey(i, t), s.FindKey(t) >= 0) << s.file << " " << t;
+      for (std::string t : {k.name, lower(k.name), s.prefix + ":" + k.name, "NOPE:" + k.name, k.name + "X",
+                            blurred(k.name)}) {
+        const int found = s.FindKey(t);
+        EXPECT_EQ(FileHasKey(i, t), found >= 0) << s.file << " " << t;
+        EXPECT_EQ(
+            KeyParts(i, t),
+            found < 0 ? -1 : static_cast<int>(s.keys[static_cast<std::size_t>(found)].components.size()))
+            << s.file << " " << t;
+      }
     }
   }
   EXPECT_FALSE(FileHasField(Files().size(), "Code"));
