@@ -10,11 +10,14 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "host/library_loader.h"
 #include "host/options.h"
 #include "host/server_database.h"
 #include "host/session.h"
+#include "modules/dictionary/dictionary.h"
+#include "platform/data/pg/client_library.h"
 #include "platform/os/os.h"
 #include "platform/wmf/fonts.h"
 
@@ -92,6 +95,16 @@ int Main(int argc, char** argv) {
     // is loaded before the server is reached; a database file is opened
     // beside the loading, and read only once the call is taken.
     const bool call_first = opts->command == "run" && session.OnServer();
+    // There the server's client library (its own twenty libraries) loads
+    // meanwhile, on a thread of its own, which logs in to nothing, and the
+    // schemas of the login's files are made, which the connection asks about.
+    std::jthread client;
+    if (call_first)
+      client = std::jthread([] {
+        std::string why;
+        (void)tv::data::pg::ClientLibrary().Load(why);
+        (void)tv::dictionary::ConfigurationSchemas();
+      });
     // A command that prints reads the font configuration beside its start-up:
     // its first text is measured once the data is open and the library loaded.
     if (!call_first) session.ConnectAhead(tv::wmf::FontCache::ReadAhead);
