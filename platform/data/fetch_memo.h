@@ -26,6 +26,7 @@
 
 #include "platform/data/driver.h"
 #include "platform/data/pg/read_mark.h"
+#include "platform/data/switched_off.h"
 
 namespace tv::data {
 
@@ -69,7 +70,7 @@ class FetchMemo {
   // forgets every answer.
   void Hold() { ++holders_; }
   void Release();
-  bool Enabled() const { return holders_ > 0; }
+  bool Enabled() const { return holders_ > 0 && !SwitchedOff(Device::kMemo); }
 
   // Brings the memo up to date with the log: the answers go where the mark
   // they were kept under no longer stands.

@@ -12,6 +12,7 @@
 #include "platform/data/memo_question.h"
 #include "platform/data/packed_image.h"
 #include "platform/data/sql_text.h"
+#include "platform/data/switched_off.h"
 
 namespace tv::data {
 
@@ -37,7 +38,9 @@ bool File::Prefetch(int key, std::span<const std::vector<Value>> keys,
   status = {};
   const std::shared_ptr<const ReadSet>& read = asked_read ? asked_read : run_read_;
   FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
-  if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
+  if (!memo || !memo->Enabled() || SwitchedOff(Device::kPrefetch) || key < 0 ||
+      key >= static_cast<int>(schema_->keys.size()))
+    return false;
   const auto& k = schema_->keys[static_cast<std::size_t>(key)];
   // The buffer as the caller left it: FetchMany loads each row into it.
   const HeldBuffer held(*this);
@@ -349,7 +352,9 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
   status = {};
   const std::shared_ptr<const ReadSet>& read = asked_read ? asked_read : run_read_;
   FetchMemo* memo = db_ ? db_->fetch_memo() : nullptr;
-  if (!memo || !memo->Enabled() || key < 0 || key >= static_cast<int>(schema_->keys.size())) return false;
+  if (!memo || !memo->Enabled() || SwitchedOff(Device::kPrefetch) || key < 0 ||
+      key >= static_cast<int>(schema_->keys.size()))
+    return false;
   const auto& comps = schema_->keys[static_cast<std::size_t>(key)].components;
   // The read a walk takes: one that lacks a field of the key is not used.
   std::shared_ptr<const ReadSet> walk_read = read;
@@ -367,7 +372,8 @@ bool File::PrefetchWalks(int key, std::span<const Value> leading,
   const std::vector<std::int64_t> ask = kept.Unanswered(from);
   if (ask.empty()) return true;
   std::vector<Value> ask_values;
-  for (const std::int64_t v : ask) ask_values.push_back(Value(v));
+  ask_values.reserve(ask.size());
+  for (const std::int64_t v : ask) ask_values.emplace_back(v);
   std::vector<Fetched> out;
   ManyAhead plan;
   const bool asked = then.empty()

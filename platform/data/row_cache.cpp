@@ -48,7 +48,7 @@ void RowCache::Attach(sqlite3* db) {
 }
 
 void RowCache::SetBudget(std::size_t bytes) {
-  budget_ = bytes;
+  budget_ = SwitchedOff(Device::kRowCache) ? 0 : bytes;
   while (bytes_ > budget_ && !lru_.empty()) Drop(std::prev(lru_.end()));
 }
 

@@ -34,6 +34,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/data/switched_off.h"
+
 struct sqlite3;
 
 namespace tv::data {
@@ -131,7 +133,7 @@ class RowCache {
   void Committing();
 
   sqlite3* db_ = nullptr;
-  std::size_t budget_ = kDefaultBudget;
+  std::size_t budget_ = SwitchedOff(Device::kRowCache) ? 0 : kDefaultBudget;
   std::size_t bytes_ = 0;
   std::size_t row_ids_ = 0;          // row ids kept by key values, in every table
   std::list<Entry> lru_;             // most recently used first

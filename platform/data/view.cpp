@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/data/database.h"
+#include "platform/data/switched_off.h"
 #include "platform/data/view_internal.h"
 #include "platform/expr/text.h"
 
@@ -274,7 +275,9 @@ pg::ReadMark View::MembersMark() const {
 
 void View::PrepareJoins() {
   File& pf = *members_[0]->file;
-  compiled_->primary_ahead = looks_ahead_ && pf.database()->IsServer();
+  // Switched off, the joins are read as the database file's are, one by one.
+  const bool ahead = pf.database()->IsServer() && !SwitchedOff(Device::kViewAhead);
+  compiled_->primary_ahead = looks_ahead_ && ahead;
   compiled_->looks_ahead = compiled_->primary_ahead;
   for (auto& m : members_) {
     m->found.clear();
@@ -288,11 +291,11 @@ void View::PrepareJoins() {
         m != members_[0] && pf.database()->IsServer() && !m->unique_fetch && !m->to_one && !m->skipped;
     // A join taking one record by a key of its primary row's fields, or of
     // the record such a join took.
-    m->fetch_ahead = m != members_[0] && pf.database()->IsServer() && (m->unique_fetch || m->to_one) &&
-                     m->link_else.empty() && !m->skipped &&
+    m->fetch_ahead = m != members_[0] && ahead && (m->unique_fetch || m->to_one) && m->link_else.empty() &&
+                     !m->skipped &&
                      (m->parent == kPrimary || members_[static_cast<std::size_t>(m->parent)]->fetch_ahead);
-    m->many_ahead = m->many_kept && m->parent == kPrimary && m->link_else.empty() && m->link.size() == 1 &&
-                    LinksByWholeNumber(pf, *m);
+    m->many_ahead = ahead && m->many_kept && m->parent == kPrimary && m->link_else.empty() &&
+                    m->link.size() == 1 && LinksByWholeNumber(pf, *m);
     compiled_->primary_ahead = compiled_->primary_ahead || m->fetch_ahead || m->many_ahead;
   }
 }

@@ -7,11 +7,12 @@
 
 #include "platform/data/pg/connection.h"
 #include "platform/data/pg/connection_internal.h"
+#include "platform/data/switched_off.h"
 
 namespace tv::data::pg {
 
 Connection* Connection::Side() {
-  if (is_side_ || !Alive()) return nullptr;
+  if (is_side_ || !Alive() || SwitchedOff(Device::kCopy)) return nullptr;
   // One sending a walk's rows is another thread's to read (and, lost,
   // to answer so) until the walk ends.
   if (side_ && side_->Copying()) return side_.get();

@@ -16,6 +16,7 @@
 #include "platform/data/collation.h"
 #include "platform/data/convert.h"
 #include "platform/data/pg/ddl.h"
+#include "platform/data/switched_off.h"
 
 namespace tv::data::pg {
 namespace {
@@ -203,6 +204,7 @@ Status Table::CheckAhead(Connection& conn, std::span<const Schema* const> schema
 }
 
 void Table::AskAhead(Connection& conn, std::span<const Schema* const> schemas) {
+  if (SwitchedOff(Device::kAskAhead)) return;
   std::string tables, indexes;
   Connection::CatalogueAsk asked;
   if (AskOf(conn, schemas, tables, indexes, asked))
@@ -216,6 +218,7 @@ void Table::PlanAhead(Connection& conn, std::span<const Schema* const> schemas) 
 }
 
 void Table::PlanAhead(Connection& conn, std::span<const std::string_view> tables) {
+  if (SwitchedOff(Device::kAskAhead)) return;
   std::string sql;
   // By table: two files of one table (an alias) are one plan.
   std::vector<std::string> taken;

@@ -30,10 +30,14 @@ using tv::testing::TempDir;
 
 const fs::path kFakeTime = "/usr/bin/faketime";
 
-// The host under the frozen clock, in a home of the test's own.
-tv::testing::HostResult Frozen(const fs::path& home, std::vector<std::string> args) {
+// The host under the frozen clock, in a home of the test's own; `off`, the
+// speed devices it goes without (TOLVAN_OFF).
+tv::testing::HostResult Frozen(const fs::path& home, std::vector<std::string> args,
+                               const std::string& off = "") {
   args.insert(args.begin(), {"-f", "2026-12-01 12:00:00 x0", (BuildBin() / "tolvan").string()});
-  return RunProgram(kFakeTime, args, {"HOME=" + home.string()});
+  std::vector<std::string> env{"HOME=" + home.string()};
+  if (!off.empty()) env.push_back("TOLVAN_OFF=" + off);
+  return RunProgram(kFakeTime, args, env);
 }
 
 // What the demo printed, but for the line that names the database.
@@ -69,10 +73,10 @@ std::map<std::string, std::vector<std::string>> Records(const std::shared_ptr<Da
   return out;
 }
 
-TEST(CopiedDatabase, TheDemoOnTheCopyWritesAndStoresWhatItDoesOnTheFile) {
-  TV_NEED_CLUSTER();
-  if (!fs::exists(kFakeTime)) GTEST_SKIP() << "faketime is not installed";
-  const std::string url = Cluster::FreshDatabase("copied_demo");
+// The demo on the file, then on a server database copied from the file
+// before it ran, the server's run going without the devices `off` names.
+void DemoOnTheCopy(const std::string& database, const std::string& off) {
+  const std::string url = Cluster::FreshDatabase(database);
   TempDir dir;
   const fs::path data = dir.path() / "data", made = dir.path() / "made", on_file = dir.path() / "on_file";
   const fs::path home = dir.path() / "home";
@@ -92,7 +96,7 @@ TEST(CopiedDatabase, TheDemoOnTheCopyWritesAndStoresWhatItDoesOnTheFile) {
   ASSERT_EQ(file_run.exit_code, 0) << file_run.err;
   fs::rename(data, on_file);
   fs::rename(made, data);
-  const auto server_run = Frozen(home, {"--data", data.string(), "--database", url, "demo"});
+  const auto server_run = Frozen(home, {"--data", data.string(), "--database", url, "demo"}, off);
   ASSERT_EQ(server_run.exit_code, 0) << server_run.err;
   EXPECT_EQ(server_run.err, file_run.err);
   EXPECT_EQ(Printed(server_run.out), Printed(file_run.out));
@@ -128,6 +132,20 @@ TEST(CopiedDatabase, TheDemoOnTheCopyWritesAndStoresWhatItDoesOnTheFile) {
   // The runs stamped, logged and tagged on both.
   for (const char* table : {"WEBTASK", "CRMLINKS", "TAGFILE_"})
     EXPECT_FALSE(in_file.at(table).empty()) << table;
+}
+
+TEST(CopiedDatabase, TheDemoOnTheCopyWritesAndStoresWhatItDoesOnTheFile) {
+  TV_NEED_CLUSTER();
+  if (!fs::exists(kFakeTime)) GTEST_SKIP() << "faketime is not installed";
+  DemoOnTheCopy("copied_demo", "");
+}
+
+// Each speed device only saves time: a run without any of them writes and
+// stores the same.
+TEST(CopiedDatabase, TheDemoWithoutTheSpeedDevicesWritesAndStoresTheSame) {
+  TV_NEED_CLUSTER();
+  if (!fs::exists(kFakeTime)) GTEST_SKIP() << "faketime is not installed";
+  DemoOnTheCopy("copied_demo_off", "row-cache,memo,prefetch,view-ahead,copy,ask-ahead");
 }
 
 }  // namespace
