@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/data/packed_image.h"
+#include "platform/data/switched_off.h"
 #include "platform/data/view.h"
 
 namespace tv::data {
@@ -39,6 +40,7 @@ bool RecordsAhead::Take(File& file, int key, std::int64_t value, const View* vie
                         std::span<const ScanSpec::Condition> where, std::vector<File::Fetched>& out,
                         Status& status) {
   status = {};
+  if (SwitchedOff(Device::kRecordsAhead)) return false;
   out.clear();
   if (unserved_) return false;
   file_ = &file;

@@ -9,12 +9,13 @@
 namespace tv::data {
 
 enum class Device {
-  kRowCache,   // "row-cache": the file's rows kept decoded (row_cache.h)
-  kMemo,       // "memo": the server's fetch memo (fetch_memo.h)
-  kPrefetch,   // "prefetch": a window's fetches and walks asked at once (prefetch.cpp)
-  kViewAhead,  // "view-ahead": a view's joins read in batches ahead (view_ahead.cpp)
-  kCopy,       // "copy": a large walk copied over a second session (pg/copy_out.cpp)
-  kAskAhead,   // "ask-ahead": the login's and the run's tables asked and planned ahead (pg/table.cpp)
+  kRowCache,      // "row-cache": the file's rows kept decoded (row_cache.h)
+  kMemo,          // "memo": the server's fetch memo (fetch_memo.h)
+  kPrefetch,      // "prefetch": a window's fetches and walks asked at once (prefetch.cpp)
+  kViewAhead,     // "view-ahead": a view's joins read in batches ahead (view_ahead.cpp)
+  kCopy,          // "copy": a large walk copied over a second session (pg/copy_out.cpp)
+  kAskAhead,      // "ask-ahead": the login's and the run's tables asked and planned ahead (pg/table.cpp)
+  kRecordsAhead,  // "records-ahead": a one-to-many key's records for a batch of rows (records_ahead.h)
 };
 
 // Whether TOLVAN_OFF names `device`. Read once; a name it does not know is
