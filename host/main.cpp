@@ -18,6 +18,7 @@
 #include "host/session.h"
 #include "modules/dictionary/dictionary.h"
 #include "platform/data/pg/client_library.h"
+#include "platform/data/switched_off.h"
 #include "platform/os/os.h"
 #include "platform/wmf/fonts.h"
 
@@ -99,7 +100,7 @@ int Main(int argc, char** argv) {
     // meanwhile, on a thread of its own, which logs in to nothing, and the
     // schemas of the login's files are made, which the connection asks about.
     std::jthread client;
-    if (call_first)
+    if (call_first && !tv::data::SwitchedOff(tv::data::Device::kMadeAhead))
       client = std::jthread([] {
         std::string why;
         (void)tv::data::pg::ClientLibrary().Load(why);

@@ -24,6 +24,7 @@
 #include "platform/data/pg/table.h"
 #include "platform/data/row_cache.h"
 #include "platform/data/schema.h"
+#include "platform/data/switched_off.h"
 
 namespace tv::data {
 namespace {
@@ -408,6 +409,8 @@ MadeAhead<Database, FileKey>& FileAhead() {
 }  // namespace
 
 void Database::OpenAhead(const std::filesystem::path& path, Mode mode, std::function<void()> then) {
+  // Switched off, the file is opened when it is needed, and `then` is not done.
+  if (SwitchedOff(Device::kMadeAhead)) return;
   FileAhead().Start({path, mode}, [path, mode, then = std::move(then)](Status& st) {
     struct Then {
       const std::function<void()>& call;

@@ -9,8 +9,8 @@ namespace tv::data {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kNames = {"row-cache", "memo",      "prefetch",     "view-ahead",
-                                                    "copy",      "ask-ahead", "records-ahead"};
+constexpr std::array<std::string_view, 8> kNames = {"row-cache", "memo",      "prefetch",      "view-ahead",
+                                                    "copy",      "ask-ahead", "records-ahead", "made-ahead"};
 
 unsigned ReadOff() {
   const char* env = std::getenv("TOLVAN_OFF");

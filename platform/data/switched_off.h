@@ -16,6 +16,8 @@ enum class Device {
   kCopy,          // "copy": a large walk copied over a second session (pg/copy_out.cpp)
   kAskAhead,      // "ask-ahead": the login's and the run's tables asked and planned ahead (pg/table.cpp)
   kRecordsAhead,  // "records-ahead": a one-to-many key's records for a batch of rows (records_ahead.h)
+  kMadeAhead,     // "made-ahead": the database opened, or the server logged into, beside the start
+                  // (made_ahead.h)
 };
 
 // Whether TOLVAN_OFF names `device`. Read once; a name it does not know is

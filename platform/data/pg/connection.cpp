@@ -19,6 +19,7 @@
 #include "platform/data/made_ahead.h"
 #include "platform/data/pg/client_library.h"
 #include "platform/data/pg/connection_internal.h"
+#include "platform/data/switched_off.h"
 
 namespace tv::data::pg {
 
@@ -102,6 +103,9 @@ MadeAhead<Connection, std::string>& ConnectionAhead() {
 
 void Connection::OpenAhead(std::string_view url, std::function<void(Connection&)> then,
                            std::function<void()> meanwhile) {
+  // Switched off, the login is made when it is needed, and nothing of
+  // `then` or `meanwhile` is done.
+  if (SwitchedOff(Device::kMadeAhead)) return;
   // The client library is loaded here, on the caller's thread: the
   // program's own loading of a library (which the loader does one at a
   // time) then goes on while the server answers, rather than waiting for

@@ -145,7 +145,8 @@ TEST(CopiedDatabase, TheDemoOnTheCopyWritesAndStoresWhatItDoesOnTheFile) {
 TEST(CopiedDatabase, TheDemoWithoutTheSpeedDevicesWritesAndStoresTheSame) {
   TV_NEED_CLUSTER();
   if (!fs::exists(kFakeTime)) GTEST_SKIP() << "faketime is not installed";
-  DemoOnTheCopy("copied_demo_off", "row-cache,memo,prefetch,view-ahead,copy,ask-ahead,records-ahead");
+  DemoOnTheCopy("copied_demo_off",
+                "row-cache,memo,prefetch,view-ahead,copy,ask-ahead,records-ahead,made-ahead");
 }
 
 }  // namespace
