@@ -24,7 +24,7 @@ invoices' runs wrote (every workstation's, counted in the documents folder) or t
 second, the runs that failed (exit code not 0, or still running after an hour) and, on the server, the server's
 own time (pg_stat_statements: execution and planning, every statement of the case's database) over the
 workstations; each a median of --runs (the documents folder, the one the database's settings name for every
-workstation, emptied before each). The mix also prints the
+workstation, emptied before each). Each case also prints the
 server's whole time and the three statements that cost it most. Each failure prints its workstation, user, run,
 exit code and first line on standard error.
 
@@ -250,6 +250,14 @@ def main():
             return (statistics.median(walls), walls, dones, pdfs, statistics.median(server_ms) if server_ms else None,
                     failed, last)
 
+        def costliest(name, server_ms, last):
+            if server_ms is None:
+                return
+            print(f'  {name}: the server\'s time {server_ms:.1f} ms, {server_ms / n:.1f} ms per workstation; '
+                  'the costliest statements (the last run):')
+            for total, execute, plan, calls, text in last[1][:3]:
+                print(f'    {total:9.1f} ms ({execute:.1f} executing, {plan:.1f} planning, {calls} calls) {text}')
+
         if 'invoices' in only:
             parts = deal(picked['invoices'], n)
             rows, notes = [], []
@@ -257,14 +265,15 @@ def main():
                 chains = [(ws, [('invoices', ws.base + ['--unattended', '--tag', '8=' + ','.join(part), 'run',
                                                         'PrintInvoices', '@request', '--request', STAMPED])]
                            if part else []) for ws, part in zip(d.ws, parts)]
-                wall, walls, _, pdfs, server_ms, failed, _ = measure(d, chains, True)
+                wall, walls, _, pdfs, server_ms, failed, last = measure(d, chains, True)
                 runs = sum(1 for _, c in chains if c) * a.runs
                 rate = statistics.median(p / w for p, w in zip(pdfs, walls))
                 rows.append((d.name, n, wall, rate, len(failed), runs, server_ms))
-                notes.append((d.name, pdfs, failed))
+                notes.append((d.name, pdfs, failed, server_ms, last))
             table(f'invoices: {len(picked["invoices"])} of the month, in {n} parts', 'PDFs/s', rows)
-            for name, pdfs, failed in notes:
+            for name, pdfs, failed, server_ms, last in notes:
                 print(f'  {name}: PDFs written per run {", ".join(map(str, pdfs))}')
+                costliest(name, server_ms, last)
                 failures(failed)
         if 'mix' in only:
             parts = deal(picked['job tickets'], n)
@@ -294,12 +303,7 @@ def main():
             table(f'mix: sales report, stock valuation, {len(picked["job tickets"])} job tickets of the month in '
                   f'{n} parts, order wizard', 'runs/s', rows)
             for name, server_ms, failed, last in notes:
-                if server_ms is not None:
-                    print(f'  {name}: the server\'s time {server_ms:.1f} ms, {server_ms / n:.1f} ms per workstation; '
-                          'the costliest statements (the last run):')
-                    for total, execute, plan, calls, text in last[1][:3]:
-                        print(f'    {total:9.1f} ms ({execute:.1f} executing, {plan:.1f} planning, {calls} calls) '
-                              f'{text}')
+                costliest(name, server_ms, last)
                 failures(failed)
         print(f'load average at the end: {" ".join(f"{x:.1f}" for x in os.getloadavg())}', flush=True)
     finally:
