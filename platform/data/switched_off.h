@@ -18,6 +18,8 @@ enum class Device {
   kRecordsAhead,  // "records-ahead": a one-to-many key's records for a batch of rows (records_ahead.h)
   kMadeAhead,     // "made-ahead": the database opened, or the server logged into, beside the start
                   // (made_ahead.h)
+  kPushdown,      // "pushdown": a view's filters decided in its scan's SQL (view_filter.cpp)
+  kTotals,        // "totals": a view's progress total estimated or carried by its walk (view_total.cpp)
 };
 
 // Whether TOLVAN_OFF names `device`. Read once; a name it does not know is

@@ -10,6 +10,7 @@
 #include "platform/core/numtext.h"
 #include "platform/data/convert.h"
 #include "platform/data/database.h"
+#include "platform/data/switched_off.h"
 #include "platform/data/view.h"
 #include "platform/data/view_internal.h"
 #include "platform/expr/compare.h"
@@ -415,7 +416,7 @@ void View::PushDown(Compiled& c, ScanSpec& spec, std::vector<FieldRef>& pushed_f
   // What SQL can decide exactly goes into the primary scan; the rest is
   // checked here, row by row, in the order the filters give.
   pushed_ = 0;
-  if (pushdown_) {
+  if (pushdown_ && !SwitchedOff(Device::kPushdown)) {
     std::vector<std::span<const std::byte>> buffers;
     for (const auto& m : members_) buffers.emplace_back(m->file->buffer());
     Pushdown push(pf, std::move(buffers));

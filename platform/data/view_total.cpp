@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/data/database.h"
+#include "platform/data/switched_off.h"
 #include "platform/data/view.h"
 #include "platform/data/view_internal.h"
 
@@ -18,7 +19,7 @@ std::int64_t View::ProgressTotal() {
 }
 
 std::int64_t View::EstimatedTotal() {
-  if (compiled_->sorted) return Selected();
+  if (compiled_->sorted || SwitchedOff(Device::kTotals)) return Selected();
   std::int64_t narrow = -1;
   if (const std::int64_t n = SampledTotal(&narrow); n >= 0) return n;
   // A narrower range: its rows counted as the walk reads them, rather than

@@ -146,7 +146,7 @@ TEST(CopiedDatabase, TheDemoWithoutTheSpeedDevicesWritesAndStoresTheSame) {
   TV_NEED_CLUSTER();
   if (!fs::exists(kFakeTime)) GTEST_SKIP() << "faketime is not installed";
   DemoOnTheCopy("copied_demo_off",
-                "row-cache,memo,prefetch,view-ahead,copy,ask-ahead,records-ahead,made-ahead");
+                "row-cache,memo,prefetch,view-ahead,copy,ask-ahead,records-ahead,made-ahead,pushdown,totals");
 }
 
 }  // namespace
