@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/data/pg/read_mark.h"
 #include "platform/data/status.h"
 
 namespace tv::data {
@@ -66,8 +67,13 @@ class Stmt {
   // together go to the server in one exchange. False where it does not (the
   // embedded database, a statement not yet prepared on the server, one that
   // writes or reads through a cursor): the first step runs it as usual. A
-  // bind or a reset before the first step drops what was run.
-  virtual bool RunAhead() { return false; }
+  // bind or a reset before the first step drops what was run. Its rows stand
+  // by the rule of pg/pending.h, with `read` the mark of what they cover:
+  // the first step runs the statement afresh where they no longer do.
+  virtual bool RunAhead(pg::ReadMark read) {
+    (void)read;
+    return false;
+  }
   // Run ahead, its rows not yet taken by a step: the run's number, unique
   // on the connection (0: none).
   virtual int RunsAhead() const { return 0; }
@@ -75,8 +81,8 @@ class Stmt {
   // answer for the statement of the same text next run with the same values
   // (this one again after a reset and the same binds, or another of its
   // text): a read made soon, asked together with others that would each
-  // wait on the server in turn. It stands by the rule of pg/read_mark.h, and
-  // no longer once a transaction begins. False where it does not (as RunAhead).
+  // wait on the server in turn. It stands by the rule of pg/pending.h, with
+  // a mark of every table. False where it does not (as RunAhead).
   virtual bool AskAhead() { return false; }
   virtual ColumnView Column(int col) const = 0;
   // Columns first, first + 1 ... of the current row, one into each of `out`.

@@ -133,15 +133,13 @@ bool File::RunOrSend(ManyAhead& plan, std::vector<Fetched>& out, Status& status)
     return true;
   };
   auto& sent = cache_->sent;
-  // Sent before for the same records: taken while its mark stands.
+  // Sent before for the same records: taken (run afresh where its answer
+  // no longer stands, pg/pending.h).
   if (const auto it = std::find_if(sent.begin(), sent.end(), same); it != sent.end()) {
     StmtCache::Sent taken = std::move(*it);
     sent.erase(it);
-    if (taken.mark.Stands()) {
-      TakeMany(taken.plan, out, status);
-      return true;
-    }
-    DropMany(taken.plan);
+    TakeMany(taken.plan, out, status);
+    return true;
   }
   if (PrefetchAhead::Active()) {
     // One statement holds one answer ahead: another sent with the same text
@@ -152,7 +150,7 @@ bool File::RunOrSend(ManyAhead& plan, std::vector<Fetched>& out, Status& status)
       sent.erase(sent.begin());
     }
     if (RunPlanAhead(plan)) {
-      sent.push_back({std::move(plan), Mark()});
+      sent.push_back({std::move(plan)});
       return false;
     }
   }
@@ -163,7 +161,7 @@ bool File::RunOrSend(ManyAhead& plan, std::vector<Fetched>& out, Status& status)
 bool File::RunPlanAhead(ManyAhead& ahead) {
   Status status;
   Stmt* st = BoundStatement(ahead, status);
-  if (!st || !st->RunAhead()) return false;
+  if (!st || !st->RunAhead(Mark())) return false;
   ahead.run = st->RunsAhead();
   return true;
 }

@@ -123,10 +123,11 @@ class File {
                  const std::shared_ptr<const ReadSet>& read, std::vector<Fetched>& out, Status& status);
   // FetchMany in two halves: its statement run on the server now
   // (Stmt::RunAhead), so that the server reads the records while the caller
-  // works on, and its answer taken when wanted (TakeMany, the same answer
-  // FetchMany gives then, unless the run wrote meanwhile: the caller keeps a
-  // read mark, pg/read_mark.h). False, with nothing asked, where it is not run ahead:
-  // FetchMany at the use then.
+  // works on, and its answer taken when wanted (TakeMany: the same answer
+  // FetchMany gives then, the statement run afresh where the answer no
+  // longer stands by pg/pending.h's rule, with a mark of the file's table).
+  // False, with nothing asked, where it is not run ahead: FetchMany at the
+  // use then.
   struct ManyAhead {
     std::string sql;          // empty: nothing to ask
     std::vector<Cell> binds;  // its values

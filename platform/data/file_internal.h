@@ -155,11 +155,10 @@ struct File::StmtCache {
   // The blank record, made on the first Clear: an outer join clears its
   // buffer for every row that has no match.
   std::vector<std::byte> blank;
-  // Prefetches' statements sent ahead (PrefetchAhead), each with a mark of
-  // the file's table as it went (it stands by read_mark.h's rule), oldest first.
+  // Prefetches' statements sent ahead (PrefetchAhead), oldest first: each
+  // answer stands by pg/pending.h's rule, with a mark of the file's table.
   struct Sent {
     ManyAhead plan;
-    pg::ReadMark mark;
   };
   std::vector<Sent> sent;
 

@@ -89,30 +89,30 @@ void Connection::KeepCatalogue(const Result& r, const CatalogueAsk& asked) {
 
 bool Connection::AskCatalogueAhead(const std::string& tables, const std::string& indexes,
                                    CatalogueAsk asked) {
-  if (catalogue_ahead_.ticket != 0 || asked.empty()) return false;
+  if (catalogue_ahead_.answer || asked.empty()) return false;
   std::string name = catalogues_kept_ ? kCataloguesName : "";
   const char* values[] = {tables.c_str(), indexes.c_str()};
   const int lengths[] = {static_cast<int>(tables.size()), static_cast<int>(indexes.size())};
   const int formats[] = {0, 0};
-  const int ticket = RunAhead(kCatalogues, name, 2, values, lengths, formats);
-  if (ticket == 0) return false;
-  catalogue_ahead_.ticket = ticket;
+  Pending answer = Send({kCatalogues, &name, 2, values, lengths, formats}, std::nullopt);
+  if (!answer) return false;
+  catalogue_ahead_.answer = std::move(answer);
   catalogue_ahead_.asked = std::move(asked);
   return true;
 }
 
 void Connection::TakeCatalogueAhead() {
-  if (catalogue_ahead_.ticket == 0) return;
-  const int ticket = std::exchange(catalogue_ahead_.ticket, 0);
+  if (!catalogue_ahead_.answer) return;
+  Pending answer = std::move(catalogue_ahead_.answer);
   const CatalogueAsk asked = std::move(catalogue_ahead_.asked);
   catalogue_ahead_.asked.clear();
   // A question that failed costs only time: each check asks again.
-  if (Result r; TakeRunAhead(ticket, r) && r.get() && PQresultStatus(r.get()) == PGRES_TUPLES_OK)
+  if (Result r; Take(answer, r) && r.get() && PQresultStatus(r.get()) == PGRES_TUPLES_OK)
     KeepCatalogue(r, asked);
 }
 
 void Connection::DropCatalogueAhead() {
-  DropRunAhead(std::exchange(catalogue_ahead_.ticket, 0));
+  catalogue_ahead_.answer = {};
   catalogue_ahead_.asked.clear();
 }
 
@@ -160,8 +160,8 @@ bool Connection::HasTable(std::string_view table, Status& status) {
 }
 
 void Connection::AskOrderFunctionsAhead() {
-  if (order_functions_ >= 0 || order_ask_ != 0) return;
-  order_ask_ = RunAhead(OrderFunctionsAsk(ListedDays()), order_ask_statement_, 0, nullptr, nullptr, nullptr);
+  if (order_functions_ >= 0 || order_ask_) return;
+  order_ask_ = Send({OrderFunctionsAsk(ListedDays()), &order_ask_statement_}, std::nullopt);
 }
 
 bool Connection::OrderFunctions() {
@@ -169,8 +169,8 @@ bool Connection::OrderFunctions() {
     Result r;
     // The answer asked ahead, else the question now (one asked ahead that
     // failed is asked again, and its failure answered then).
-    const bool asked = TakeRunAhead(std::exchange(order_ask_, 0), r) && r.get() &&
-                       PQresultStatus(r.get()) == PGRES_TUPLES_OK && r.Rows() == 1;
+    const bool asked =
+        Take(order_ask_, r) && r.get() && PQresultStatus(r.get()) == PGRES_TUPLES_OK && r.Rows() == 1;
     Release(std::exchange(order_ask_statement_, {}));
     if (!asked && (!Query(OrderFunctionsAsk(ListedDays()), {}, r).ok() || r.Rows() != 1)) return false;
     order_functions_ = r.Text(0, 0) == "6" ? 1 : 0;

@@ -247,6 +247,11 @@ std::unique_ptr<Connection> Connection::OpenNow(std::string_view url, Status& st
 }
 
 Connection::~Connection() {
+  // The answers it holds on their way go before what they are kept in.
+  asked_.clear();
+  catalogue_ahead_.answer = {};
+  order_ask_ = {};
+  ahead_ = {};
   if (const Received& c = Counted(); c.on)
     std::fprintf(stderr, "tolvan: server statistics: %lld exchanges, %lld rows, %lld bytes received\n",
                  static_cast<long long>(exchanges_), static_cast<long long>(c.rows.load()),

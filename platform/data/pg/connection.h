@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/data/pg/pending.h"
 #include "platform/data/pg/read_mark.h"
 #include "platform/data/status.h"
 
@@ -163,48 +164,56 @@ class Connection {
   bool PageDropped(const std::string& cursor);
   // A cursor's next `rows` rows.
   Status Fetch(const std::string& cursor, int rows, Result& out);
-  // Asks for a cursor's next `rows` rows now, for its next Fetch:
-  // the server reads and sends them while the run works through the rows it
-  // has. Any other command takes them in first and keeps them for the Fetch.
+  // Asks for a cursor's next `rows` rows now, for its next Fetch: sent in
+  // the pipeline (Send), the server reads and sends them while the run works
+  // through the rows it has. Any other command takes them in first and keeps
+  // them for the Fetch. Nothing is asked where the pipeline cannot be had.
   void FetchAhead(const std::string& cursor, int rows);
-  // Runs the statement prepared under `name` (its text `sql`) now, ahead of
-  // its use: the server reads and sends its rows while the run works on,
-  // and TakeRunAhead hands them over. Statements asked for before the next
-  // command go to the server together; any other command (a fetch among
-  // them) takes their answers in first and keeps them. Answers its ticket;
-  // 0 where it cannot (a statement that writes, the run's transaction open,
-  // values too large to send beside others, a client library without
-  // pipelines), and the statement is then run when wanted.
-  // A statement not yet prepared (`name` empty) is prepared in the same
-  // pipeline, under the name it is given here: if the server refuses it,
-  // the name is forgotten when the answers come in (HoldsStatement then says
-  // so), and the statement is prepared again when it is run.
-  int RunAhead(const std::string& sql, std::string& name, int n, const char* const* values,
-               const int* lengths, const int* formats);
+  // A statement sent ahead of its use (Send): its text; the statement it
+  // runs as, prepared under `name` (prepared in the same pipeline, under the
+  // name given here, where `name` is empty), or, with no `name`, sent as it
+  // is, unprepared (its values written in, so that the server plans it for
+  // them); and its `n` values, texts or bytes where `formats` says 1.
+  struct Ask {
+    const std::string& sql;
+    std::string* name = nullptr;
+    int n = 0;
+    const char* const* values = nullptr;
+    const int* lengths = nullptr;
+    const int* formats = nullptr;
+  };
+  // Sends the statement now, ahead of its use: the server reads and sends
+  // its rows while the run works on, and Take hands them over. Statements
+  // sent before the next command go to the server together; any other
+  // command (a fetch among them) takes their answers in first and keeps
+  // them. The answer stands by the rule of pending.h, with `read` (by
+  // default, a mark of every table; none for an answer of the catalogue's,
+  // which the schema's changes drop where it is kept). None is sent (the handle is empty)
+  // where a statement cannot go ahead: one that writes, the run's
+  // transaction open, values too large to send beside others, a client
+  // library without pipelines; the statement is then run when wanted.
+  // A statement prepared in the pipeline that the server refuses is
+  // forgotten as the answers come in (HoldsStatement then says so), and is
+  // prepared again when it is run.
+  Pending Send(const Ask& ask, std::optional<ReadMark> read);
+  Pending Send(const Ask& ask) { return Send(ask, changes_.Mark()); }
+  // The answer sent for `p`, which is then empty; false, with nothing
+  // taken, where none stands or it failed (the statement is then run again,
+  // and its failure answered then).
+  bool Take(Pending& p, Result& out);
   // Whether `name` is a statement the connection holds prepared (or sent to
   // be, its answer not yet in).
   bool HoldsStatement(const std::string& name);
-  // The answer of the statement run ahead under `ticket`; false, with
-  // nothing taken, where there is none to hand (dropped, or failed: run
-  // it again, and its failure is answered then).
-  bool TakeRunAhead(int ticket, Result& out);
-  // The answer under `ticket` is no one's.
-  void DropRunAhead(int ticket);
   // A read asked for ahead of the statement that will make it (a login's
-  // reads, each of which would wait on the server in turn): the statement
-  // prepared under `name` (its text `sql`; prepared in the pipeline where
-  // `name` is empty, as RunAhead does) run now with these values, its answer
-  // kept for whichever statement of that text next runs with the same
-  // values (TakeAsked). False where it cannot go ahead (RunAhead). An answer
-  // stands by the rule of read_mark.h, and is no one's once a transaction
-  // has begun since it was asked; a handful are kept at most.
-  bool AskRead(const std::string& sql, std::string& name, int n, const char* const* values,
-               const int* lengths, const int* formats);
+  // reads, each of which would wait on the server in turn): sent now (as
+  // Send sends it, prepared), its answer kept for whichever statement of
+  // that text next runs with the same values (TakeAsked). False where it
+  // cannot go ahead. A handful are kept at most.
+  bool AskRead(const Ask& ask);
   bool HoldsAsked() const { return !asked_.empty(); }
-  // The ticket of the answer asked for `sql` with these values (AskRead),
-  // for TakeRunAhead; 0 where none stands.
-  int TakeAsked(const std::string& sql, int n, const char* const* values, const int* lengths,
-                const int* formats);
+  // The answer asked for the statement with these values (AskRead), for
+  // Take; empty where none stands.
+  Pending TakeAsked(const Ask& ask);
   // Runs `sql`, or the statement prepared under `name` when given, with `n`
   // parameters: texts, or bytes where `formats` says 1.
   Status Run(const std::string& sql, const std::string* name, int n, const char* const* values,
@@ -346,15 +355,6 @@ class Connection {
   // already on its way, the run's transaction open, a client library
   // without pipelines): each table's check then asks as it would.
   bool AskCatalogueAhead(const std::string& tables, const std::string& indexes, CatalogueAsk asked);
-  // Sends `sql` (a read taking no values) without waiting, its answer no
-  // one's: what the server does for it (planning a table's first statement
-  // reads the table's indexes into its caches) it does while the run goes
-  // on. Nothing is sent where a statement cannot go ahead (RunAhead).
-  void SendUnanswered(const std::string& sql);
-  // Sends `sql` (a read taking no values: its values written in, so that the
-  // server plans it for them) as RunAhead sends a statement, unprepared: the
-  // ticket of its answer, for TakeRunAhead; 0 where it cannot go ahead.
-  int RunOnceAhead(const std::string& sql);
   // Whether an answer for the table's next check is held, or on its way.
   bool HoldsCheckedAhead(const std::string& table) const;
   // The answer held for the table's check (one on its way taken in first);
@@ -392,7 +392,7 @@ class Connection {
   // What the program says then, with the connection's address (redacted):
   // set before the first connection is made; none set, nothing is said.
   static void WhenSortingWithoutOrders(std::function<void(const std::string& where)> say);
-  // The question OrderFunctions asks, sent now without waiting (as RunAhead
+  // The question OrderFunctions asks, sent now without waiting (as Send
   // sends a statement), its answer taken in when first wanted: the server
   // answers while the run goes on. Nothing where it is known or asked.
   void AskOrderFunctionsAhead();
@@ -444,6 +444,15 @@ class Connection {
   // of statements run ahead, opening it (settling first, with `settle`;
   // else only where nothing is to be settled); its ticket, or 0.
   int SendAhead(std::size_t bytes, bool settle, const std::function<bool()>& send);
+  // Send's steps: the statement sent (its ticket, or 0), and a handle for
+  // a ticket, its answer standing by `read` (none: by its transaction alone).
+  int SendTicket(const Ask& ask);
+  Pending Handle(int ticket, std::optional<ReadMark> read);
+  // Whether the answer of `p` stands (pending.h); a ticket's answer is no
+  // one's (Pending::Drop).
+  bool Stands(const Pending& p) const;
+  friend class Pending;
+  void DropTicket(int ticket) noexcept;
   // A statement prepared in the pipeline that the server refused (or never
   // reached): its name goes from the connection's statements.
   void ForgetPrepared(const std::string& name);
@@ -472,7 +481,7 @@ class Connection {
   std::unordered_map<std::string, CheckedAhead> checked_ahead_;
   // The catalogue question sent ahead (AskCatalogueAhead), its answer not yet in.
   struct {
-    int ticket = 0;
+    Pending answer;
     CatalogueAsk asked;
   } catalogue_ahead_;
   void TakeCatalogueAhead();
@@ -508,8 +517,8 @@ class Connection {
   std::string snapshot_name_;
   // The order functions: -1 not known, 0 missing and not made, 1 there.
   int order_functions_ = -1;
-  // The order functions' question run ahead: its ticket (0: none) and its statement.
-  int order_ask_ = 0;
+  // The order functions' question sent ahead, and its statement.
+  Pending order_ask_;
   std::string order_ask_statement_;
   // false: the schema's day, time or text orders are of an earlier form (catalogue.cpp)
   bool order_forms_current_ = true;
@@ -538,21 +547,22 @@ class Connection {
   std::set<std::string> paged_cursors_, dropped_pages_;
   // Cursors whose transaction failed, with what their next Fetch answers.
   std::unordered_map<std::string, Status> failed_cursors_;
-  // The rows asked for ahead: for which cursor (empty once it is closed),
-  // whether the answer is still on its way, and whether the run's
-  // transaction was open when they were asked for.
+  // A cursor's next rows asked for ahead (FetchAhead): for which cursor,
+  // and their answer on its way in the pipeline.
   struct Ahead {
     std::string cursor;
-    bool on_the_way = false;
-    bool in_run_tx = false;
-    Result result;
-    int ticket = 0;  // sent in a pipeline of statements run ahead (SendAhead)
+    Pending sent;
   } ahead_;
-  // The statements run ahead (RunAhead), outside the run's transaction:
+  // The statements sent ahead (Send), outside the run's transaction:
   // sent in one pipeline not yet ended, their tickets in the order sent (0
   // for one dropped on its way), and their answers taken in.
   struct RunsAhead {
     bool open = false;
+    // Opened inside the run's transaction (a cursor's rows alone go then),
+    // and opened with cursors to close or statements to free still to be
+    // settled (a statement that wants them settled first waits for its end).
+    bool in_run_tx = false;
+    bool unsettled = false;
     // Ended (the synchronisation sent) and its first `read` answers taken
     // in: the rest follow as the server sends them (TakeAheadThrough).
     bool synced = false;
@@ -566,15 +576,11 @@ class Connection {
     std::unordered_map<int, std::string> prepares;
   } runs_ahead_;
   std::size_t runs_ahead_sent_ = 0;  // bytes of values the open pipeline sent
-  // The reads asked for ahead (AskRead): by their text and values, the
-  // ticket of their answer, its mark (of any table: it stands by the rule of
-  // read_mark.h), and the transactions begun then: a read asked outside a
-  // transaction answers none begun since.
+  // The reads asked for ahead (AskRead): by their text and values, their
+  // answer (of any table: it stands by the rule of pending.h).
   struct Asked {
     std::string question;
-    int ticket = 0;
-    ReadMark read;
-    std::uint64_t transactions = 0;
+    Pending answer;
   };
   std::vector<Asked> asked_;
   static constexpr std::size_t kMostAsked = 8;

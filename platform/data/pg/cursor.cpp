@@ -44,15 +44,7 @@ void Connection::CloseCursor(std::string name) {
   KeptCursorClosed(name);
   // Rows asked for ahead of it are no one's (a cursor declared again under
   // its name never takes them); on their way, they are dropped as they come.
-  if (ahead_.cursor == name && ahead_.ticket != 0) {
-    DropRunAhead(ahead_.ticket);
-    ahead_ = {};
-  } else if (ahead_.cursor == name) {
-    if (ahead_.on_the_way)
-      ahead_.cursor.clear();
-    else
-      ahead_ = {};
-  }
+  if (ahead_.cursor == name) ahead_ = {};
   paged_cursors_.erase(name);
   // A cursor its failed transaction took with it is no longer on the server;
   // nor is a paged one closed as its transaction ended.
@@ -68,8 +60,7 @@ Status Connection::DeclareCursor(const std::string& sql, int n, const char* cons
   // The connection's own transaction begins in the exchange that declares,
   // unless there is something to settle first (closes of cursors, among
   // them one whose declaration this takes, before it is declared again).
-  const bool settled =
-      !own_tx_ && released_.empty() && closing_.empty() && !ahead_.on_the_way && !runs_ahead_.open;
+  const bool settled = !own_tx_ && released_.empty() && closing_.empty() && !runs_ahead_.open;
   const bool pipeline = Pipelines() && (settled || keep || first);
   const bool begin = own && pipeline && settled;
   // A walk begun while another's cursor is held is declared beside it, in
@@ -273,19 +264,13 @@ Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
   if (dropped_pages_.count(cursor)) return Status::Of(Err::Driver, "the list's cursor was closed");
   if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
   // Rows asked for ahead are the cursor's next, however many this asks for.
-  if (ahead_.cursor == cursor && ahead_.ticket != 0) {
-    const int ticket = ahead_.ticket;
+  if (ahead_.cursor == cursor) {
+    Pending sent = std::move(ahead_.sent);
     ahead_ = {};
-    if (TakeRunAhead(ticket, out)) {
+    if (Take(sent, out)) {
       if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
       return FromResult(out.get());
     }
-  } else if (ahead_.cursor == cursor) {
-    TakeAhead();
-    out = std::move(ahead_.result);
-    ahead_ = {};
-    if (const auto f = failed_cursors_.find(cursor); f != failed_cursors_.end()) return f->second;
-    return FromResult(out.get());
   }
   // Another cursor's rows on their way are kept for it; a fetch runs in the
   // connection's own transaction, which it cannot fail.
@@ -299,27 +284,18 @@ Status Connection::Fetch(const std::string& cursor, int rows, Result& out) {
 }
 
 void Connection::FetchAhead(const std::string& cursor, int rows) {
-  if (streaming_ || ahead_.on_the_way || ahead_.result.get() || ahead_.ticket != 0 || !Alive()) return;
-  const bool in_run_tx = InTransaction();
+  if (streaming_ || ahead_.sent || !Alive()) return;
   const std::string fetch = fmt::format("FETCH {} FROM \"{}\"", rows, cursor);
-  // Outside the run's transaction, in a pipeline, so that statements run
-  // ahead (RunAhead) may follow it before its rows are taken.
-  if (!in_run_tx) {
-    if (const int ticket = SendAhead(0, false, [&] {
-          return PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
-        })) {
-      ahead_.cursor = cursor;
-      ahead_.ticket = ticket;
-      return;
-    }
-  }
-  if (runs_ahead_.open) return;
-  if (!PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
-    return;  // the Fetch asks again, and says why it could not
-  ++exchanges_;
+  // In the pipeline, so that statements sent ahead (Send) may follow it
+  // before its rows are taken. They are the cursor's next rows whatever the
+  // run writes meanwhile: they stand with no mark.
+  const auto send = [&] {
+    return PQsendQueryParams(conn_, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+  };
+  Pending sent = Handle(SendAhead(0, false, send), std::nullopt);
+  if (!sent) return;  // the Fetch asks again, and says why it could not
   ahead_.cursor = cursor;
-  ahead_.on_the_way = true;
-  ahead_.in_run_tx = in_run_tx;
+  ahead_.sent = std::move(sent);
 }
 
 }  // namespace tv::data::pg

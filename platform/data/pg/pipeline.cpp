@@ -1,5 +1,6 @@
-// The pipeline of statements run ahead: sent without waiting, each answer
-// taken when wanted (a ticket), and the reads asked ahead by their question.
+// The connection's one pipeline: statements and cursors' fetches sent without
+// waiting, each answer taken when wanted (pending.h), and the reads asked
+// ahead by their question.
 #include <fmt/format.h>
 #include <libpq-fe.h>
 
@@ -80,19 +81,12 @@ void Connection::TakeAhead() {
     if (!synced && failed.ok()) failed = ExchangeFailed();
     runs_ahead_.tickets.clear();
     runs_ahead_.synced = false;
+    runs_ahead_.in_run_tx = false;
+    runs_ahead_.unsettled = false;
     runs_ahead_.counted = true;
     runs_ahead_.read = 0;
     if (!failed.ok()) EndFailedOwn(failed);
   }
-  if (ahead_.on_the_way) {
-    ahead_.on_the_way = false;
-    ahead_.result = Result(PQgetResult(conn_));
-    while (pg_result* rest = PQgetResult(conn_)) PQclear(rest);
-    if (!ahead_.result.get() || PQresultStatus(ahead_.result.get()) != PGRES_TUPLES_OK)
-      EndFailedOwn(FromResult(ahead_.result.get()));
-  }
-  // Rows of a cursor closed meanwhile are of no use.
-  if (ahead_.cursor.empty()) ahead_.result = Result();
 }
 
 bool Connection::Pipelines() {
@@ -130,15 +124,21 @@ std::vector<Result> Connection::TakePipeline(int count) {
   return out;
 }
 
-int Connection::RunAhead(const std::string& sql, std::string& name, int n, const char* const* values,
-                         const int* lengths, const int* formats) {
+int Connection::SendTicket(const Ask& ask) {
   // Reads alone, outside the run's transaction, which a failure ahead
   // would end.
-  if (!OnlyReads(sql) || InTransaction() || streaming_) return 0;
+  if (!OnlyReads(ask.sql) || InTransaction() || streaming_) return 0;
+  const int n = ask.n;
   std::size_t bytes = 0;
-  for (int i = 0; i < n; ++i) bytes += values[i] ? static_cast<std::size_t>(lengths[i]) : 0;
+  for (int i = 0; i < n; ++i) bytes += ask.values[i] ? static_cast<std::size_t>(ask.lengths[i]) : 0;
+  if (!ask.name) {
+    return SendAhead(ask.sql.size(), true, [&] {
+      return PQsendQueryParams(conn_, ask.sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+    });
+  }
+  std::string& name = *ask.name;
   if (name.empty()) {
-    std::string key = fmt::format("{}\n{}", n, sql);
+    std::string key = fmt::format("{}\n{}", n, ask.sql);
     if (const auto p = prepared_.find(key); p != prepared_.end()) {
       // Prepared for another of its users: taken as Prepare takes it.
       if (p->second.users++ == 0) idle_.remove(p->second.name);
@@ -148,8 +148,8 @@ int Connection::RunAhead(const std::string& sql, std::string& name, int n, const
       // waits on the server no more than its later ones.
       // A name is never given twice, sent or not.
       const std::string made = fmt::format("tv{}", ++next_statement_);
-      const int prepare = SendAhead(bytes + sql.size(), true, [&] {
-        return PQsendPrepare(conn_, made.c_str(), sql.c_str(), n, nullptr) != 0;
+      const int prepare = SendAhead(bytes + ask.sql.size(), true, [&] {
+        return PQsendPrepare(conn_, made.c_str(), ask.sql.c_str(), n, nullptr) != 0;
       });
       if (prepare == 0) return 0;
       name = made;
@@ -159,8 +159,29 @@ int Connection::RunAhead(const std::string& sql, std::string& name, int n, const
     }
   }
   return SendAhead(bytes, true, [&] {
-    return PQsendQueryPrepared(conn_, name.c_str(), n, values, lengths, formats, 0) != 0;
+    return PQsendQueryPrepared(conn_, name.c_str(), n, ask.values, ask.lengths, ask.formats, 0) != 0;
   });
+}
+
+Pending Connection::Handle(int ticket, std::optional<ReadMark> read) {
+  Pending p;
+  if (ticket == 0) return p;
+  p.conn_ = this;
+  p.ticket_ = ticket;
+  p.read_ = std::move(read);
+  p.transaction_ = InTransaction() ? transactions_ : 0;
+  return p;
+}
+
+Pending Connection::Send(const Ask& ask, std::optional<ReadMark> read) {
+  return Handle(SendTicket(ask), std::move(read));
+}
+
+bool Connection::Stands(const Pending& p) const {
+  if (p.ticket_ == 0 || p.conn_ != this) return false;
+  // With no mark, whatever comes (pending.h).
+  if (!p.read_) return true;
+  return p.read_->Stands() && p.transaction_ == (InTransaction() ? transactions_ : 0);
 }
 
 namespace {
@@ -185,50 +206,41 @@ std::string AskedQuestion(const std::string& sql, int n, const char* const* valu
 }  // namespace
 
 void Connection::DropStaleAsked() {
-  // Answers read before a change of this connection's, or outside the
-  // transaction now open, answer nothing any more.
-  std::erase_if(asked_, [&](const Asked& a) {
-    if (a.read.Stands() && a.transactions == transactions_ && !InTransaction()) return false;
-    DropRunAhead(a.ticket);
-    return true;
-  });
+  std::erase_if(asked_, [&](const Asked& a) { return !Stands(a.answer); });
 }
 
-bool Connection::AskRead(const std::string& sql, std::string& name, int n, const char* const* values,
-                         const int* lengths, const int* formats) {
+bool Connection::AskRead(const Ask& ask) {
+  if (!ask.name) return false;
   DropStaleAsked();
-  std::string question = AskedQuestion(sql, n, values, lengths, formats);
+  std::string question = AskedQuestion(ask.sql, ask.n, ask.values, ask.lengths, ask.formats);
   for (const Asked& a : asked_)
     if (a.question == question) return true;
-  const int ticket = RunAhead(sql, name, n, values, lengths, formats);
-  if (ticket == 0) return false;
-  if (asked_.size() >= kMostAsked) {
-    DropRunAhead(asked_.front().ticket);
-    asked_.erase(asked_.begin());
-  }
-  asked_.push_back({std::move(question), ticket, changes_.Mark(), transactions_});
+  Pending answer = Send(ask);
+  if (!answer) return false;
+  if (asked_.size() >= kMostAsked) asked_.erase(asked_.begin());
+  asked_.push_back({std::move(question), std::move(answer)});
   return true;
 }
 
-int Connection::TakeAsked(const std::string& sql, int n, const char* const* values, const int* lengths,
-                          const int* formats) {
+Pending Connection::TakeAsked(const Ask& ask) {
   DropStaleAsked();
-  if (asked_.empty()) return 0;
-  const std::string question = AskedQuestion(sql, n, values, lengths, formats);
+  if (asked_.empty()) return {};
+  const std::string question = AskedQuestion(ask.sql, ask.n, ask.values, ask.lengths, ask.formats);
   for (auto a = asked_.begin(); a != asked_.end(); ++a)
     if (a->question == question) {
-      const int ticket = a->ticket;
+      Pending answer = std::move(a->answer);
       asked_.erase(a);
-      return ticket;
+      return answer;
     }
-  return 0;
+  return {};
 }
 
 int Connection::SendAhead(std::size_t bytes, bool settle, const std::function<bool()>& send) {
   if (streaming_ || !Pipelines() || !Alive()) return 0;
   // A pipeline ended, its answers coming, takes no more: it is taken in whole
-  // before the next begins.
-  if (runs_ahead_.synced) TakeAhead();
+  // before the next begins; so is one opened unsettled, before a statement
+  // that wants what is to settle settled first.
+  if (runs_ahead_.synced || (settle && runs_ahead_.unsettled)) TakeAhead();
   // What a pipeline sends stays within what the connection takes unread:
   // while it sends, it reads nothing, and a server held up by its own output
   // would never read the rest.
@@ -236,13 +248,13 @@ int Connection::SendAhead(std::size_t bytes, bool settle, const std::function<bo
     if (runs_ahead_sent_ + bytes > kPipelinedBytes) return 0;
   } else {
     if (bytes > kPipelinedBytes) return 0;
-    // Without `settle`, only where there is nothing to settle first.
-    if (settle)
-      Settle(false, true);
-    else if (ahead_.on_the_way || !released_.empty() || !closing_.empty())
-      return 0;
+    // Without `settle`, what is to settle is left for the next command.
+    if (settle) Settle(false, true);
+    const bool in_run_tx = InTransaction();
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR || !PQenterPipelineMode(conn_)) return 0;
     runs_ahead_.open = true;
+    runs_ahead_.in_run_tx = in_run_tx;
+    runs_ahead_.unsettled = !settle && (!released_.empty() || !closing_.empty());
     runs_ahead_sent_ = 0;
     ++exchanges_;
   }
@@ -264,8 +276,15 @@ int Connection::SendAhead(std::size_t bytes, bool settle, const std::function<bo
   return ticket;
 }
 
-bool Connection::TakeRunAhead(int ticket, Result& out) {
-  if (ticket == 0) return false;
+bool Connection::Take(Pending& p, Result& out) {
+  if (!p) return false;
+  const bool stands = Stands(p);
+  const int ticket = std::exchange(p.ticket_, 0);
+  p.conn_ = nullptr;
+  if (!stands) {
+    DropTicket(ticket);
+    return false;
+  }
   if (runs_ahead_.open) {
     const auto unread = runs_ahead_.tickets.begin() + static_cast<std::ptrdiff_t>(runs_ahead_.read);
     if (const auto at = std::find(unread, runs_ahead_.tickets.end(), ticket); at != runs_ahead_.tickets.end())
@@ -278,19 +297,28 @@ bool Connection::TakeRunAhead(int ticket, Result& out) {
   return true;
 }
 
-void Connection::DropRunAhead(int ticket) {
+void Connection::DropTicket(int ticket) noexcept {
   if (ticket == 0) return;
   runs_ahead_.answers.erase(ticket);
   std::replace(runs_ahead_.tickets.begin(), runs_ahead_.tickets.end(), ticket, 0);
 }
 
-void Connection::SendUnanswered(const std::string& sql) { DropRunAhead(RunOnceAhead(sql)); }
+Pending& Pending::operator=(Pending&& o) noexcept {
+  if (this != &o) {
+    Drop();
+    conn_ = std::exchange(o.conn_, nullptr);
+    ticket_ = std::exchange(o.ticket_, 0);
+    read_ = std::move(o.read_);
+    o.read_.reset();
+    transaction_ = std::exchange(o.transaction_, 0);
+  }
+  return *this;
+}
 
-int Connection::RunOnceAhead(const std::string& sql) {
-  if (!OnlyReads(sql) || InTransaction() || streaming_) return 0;
-  return SendAhead(sql.size(), true, [&] {
-    return PQsendQueryParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
-  });
+void Pending::Drop() noexcept {
+  if (conn_ && ticket_ != 0) conn_->DropTicket(ticket_);
+  conn_ = nullptr;
+  ticket_ = 0;
 }
 
 }  // namespace tv::data::pg

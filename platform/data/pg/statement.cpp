@@ -87,7 +87,7 @@ class ServerStmt final : public Stmt {
         formats_(params, 0) {}
   ~ServerStmt() override {
     EndCopy();
-    conn_.DropRunAhead(ahead_);
+    ahead_ = {};
     conn_.CloseCursor(std::move(cursor_));
     conn_.Release(std::move(name_));
   }
@@ -97,7 +97,7 @@ class ServerStmt final : public Stmt {
   void Bind(int i, const Cell& c) override {
     if (i < 1) return;
     // New values: what was run ahead with the old ones is no one's.
-    conn_.DropRunAhead(std::exchange(ahead_, 0));
+    ahead_ = {};
     Grow(i);
     auto& v = values_[i - 1];
     null_[i - 1] = 0;
@@ -119,20 +119,18 @@ class ServerStmt final : public Stmt {
     }
   }
   void BindInt(int i, std::int64_t v) override { Bind(i, Cell{ColumnKind::Int, v, 0, {}}); }
-  bool RunAhead() override {
+  bool RunAhead(ReadMark read) override {
     if (ran_ || ahead_ || !keep_ || batches_ || pages_ > 0) return false;
     const Bound bound(*this);
-    ahead_ = conn_.RunAhead(sql_, name_, static_cast<int>(values_.size()), bound.values.data(),
-                            bound.lengths.data(), formats_.data());
-    return ahead_ != 0;
+    ahead_ = conn_.Send(Ask(bound), std::move(read));
+    return static_cast<bool>(ahead_);
   }
-  int RunsAhead() const override { return ahead_; }
+  int RunsAhead() const override { return ahead_.Id(); }
   bool StreamsApart() const override { return side_ != nullptr; }
   bool AskAhead() override {
     if (ran_ || ahead_ || !keep_ || batches_ || pages_ > 0) return false;
     const Bound bound(*this);
-    return conn_.AskRead(sql_, name_, static_cast<int>(values_.size()), bound.values.data(),
-                         bound.lengths.data(), formats_.data());
+    return conn_.AskRead(Ask(bound));
   }
   void Pages(int first_rows) override { pages_ = std::max(first_rows, 0); }
   void Batches(bool many) override { batches_ = many; }
@@ -166,8 +164,7 @@ class ServerStmt final : public Stmt {
     if (side_ && counted_apart_) {
       // Counted on this session while the other sends the rows.
       Result r;
-      if (!conn_.TakeRunAhead(std::exchange(counted_apart_, 0), r) || r.Rows() != 1 || r.IsNull(0, 0))
-        return -1;
+      if (!conn_.Take(counted_apart_, r) || r.Rows() != 1 || r.IsNull(0, 0)) return -1;
       return WholeNumber(r.Text(0, 0));
     }
     if (side_) {
@@ -194,8 +191,8 @@ class ServerStmt final : public Stmt {
 
   void Reset() override {
     EndCopy();
-    conn_.DropRunAhead(std::exchange(ahead_, 0));
-    conn_.DropRunAhead(std::exchange(counted_apart_, 0));
+    ahead_ = {};
+    counted_apart_ = {};
     ran_ = false;
     result_ = Result();
     conn_.CloseCursor(std::move(cursor_));
@@ -231,6 +228,12 @@ class ServerStmt final : public Stmt {
       }
     }
   };
+  // The statement with its bound values, as the connection sends it ahead.
+  Connection::Ask Ask(const Bound& bound) {
+    return {
+        sql_,           &name_, static_cast<int>(values_.size()), bound.values.data(), bound.lengths.data(),
+        formats_.data()};
+  }
 
   // The statement run, or its cursor declared with its first batch, before
   // its first row.
@@ -238,12 +241,10 @@ class ServerStmt final : public Stmt {
     // Or asked for ahead with these values, by this statement or another.
     if (!ahead_ && keep_ && !batches_ && pages_ == 0 && conn_.HoldsAsked()) {
       const Bound bound(*this);
-      ahead_ = conn_.TakeAsked(sql_, static_cast<int>(values_.size()), bound.values.data(),
-                               bound.lengths.data(), formats_.data());
+      ahead_ = conn_.TakeAsked(Ask(bound));
     }
     // Its rows run ahead; one that failed there runs again, and answers then.
-    if (ahead_ && conn_.TakeRunAhead(std::exchange(ahead_, 0), result_) &&
-        PQresultStatus(result_.get()) == PGRES_TUPLES_OK) {
+    if (ahead_ && conn_.Take(ahead_, result_) && PQresultStatus(result_.get()) == PGRES_TUPLES_OK) {
       ran_ = true;
       changes_ = 0;
       Took();
@@ -304,9 +305,9 @@ class ServerStmt final : public Stmt {
     // as the copy is.
     // The rows of the run's snapshot, where it holds one.
     const std::string snapshot = conn_.ExportSnapshot();
-    int counted = 0;
+    Pending counted;
     if (std::string count; !uncounted_.empty() && written(count_sql_, conn_, count))
-      counted = conn_.RunOnceAhead(count);
+      counted = conn_.Send({count});
     const std::string& sql = counted ? uncounted_ : sql_;
     std::string copy = "COPY (";
     std::vector<unsigned> types;
@@ -315,11 +316,8 @@ class ServerStmt final : public Stmt {
       copy += ") TO STDOUT";
       started = side->StartCopyOut(sql, n, copy, types, names_, snapshot).ok();
     }
-    if (!started) {
-      conn_.DropRunAhead(counted);
-      return false;
-    }
-    counted_apart_ = counted;
+    if (!started) return false;
+    counted_apart_ = std::move(counted);
     side_ = side;
     result_ = Result();
     kinds_.clear();
@@ -599,9 +597,9 @@ class ServerStmt final : public Stmt {
   // The statement without its rows' number and the count of its rows
   // (CountApart), and the ticket of that count while the rows come.
   std::string uncounted_, count_sql_;
-  int counted_apart_ = 0;
+  Pending counted_apart_;
   std::string name_;    // once prepared on the server
-  int ahead_ = 0;       // the ticket of its run ahead (RunAhead), not yet taken
+  Pending ahead_;       // its rows sent ahead (RunAhead, AskAhead), not yet taken
   std::string cursor_;  // while the rows come through a cursor
   bool drained_ = false;
   int wanted_ = 0;

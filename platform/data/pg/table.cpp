@@ -230,7 +230,8 @@ void Table::PlanAhead(Connection& conn, std::span<const std::string_view> tables
     sql += fmt::format("{}SELECT 1 FROM {} WHERE rowid = 0", sql.empty() ? "" : " UNION ALL ", name);
     taken.push_back(std::move(name));
   }
-  if (!sql.empty()) conn.SendUnanswered(sql);
+  // Its answer is no one's.
+  if (!sql.empty()) (void)conn.Send({sql});
 }
 
 Status Table::Check() {

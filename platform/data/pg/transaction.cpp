@@ -190,8 +190,7 @@ bool Connection::InTransaction() const {
   // The connection's own transaction is none of the run's; nor does a fetch
   // on its way change whether the run's is open.
   if (own_tx_) return false;
-  if (ahead_.on_the_way) return ahead_.in_run_tx;
-  if (runs_ahead_.open) return false;
+  if (runs_ahead_.open) return runs_ahead_.in_run_tx;
   auto s = PQtransactionStatus(conn_);
   return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }

@@ -115,17 +115,19 @@ class PgTest : public ::testing::Test {
     url = url_;
     url.replace(url.find("tolvan@"), 7, "clerk@");
   }
-  // Runs `sql` ahead with one value; its ticket.
-  int Ahead(const std::string& sql, std::string& name, const char* value) {
+  // Sends `sql` ahead with one value, its answer standing while the run
+  // writes nothing to `covers` (the table "ra" where not given).
+  Pending Ahead(const std::string& sql, std::string& name, const char* value,
+                std::vector<std::string> covers = {"ra"}) {
     const char* values[] = {value};
     const int lengths[] = {static_cast<int>(std::strlen(value))};
     const int formats[] = {0};
-    return conn_->RunAhead(sql, name, 1, values, lengths, formats);
+    return conn_->Send({sql, &name, 1, values, lengths, formats}, conn_->Changes().Mark(std::move(covers)));
   }
-  // A ticket's first value; "none" for no answer, "failed" for a failure.
-  std::string Answer(int ticket) {
+  // An answer's first value; "none" for no answer, "failed" for a failure.
+  std::string Answer(Pending& p) {
     Result r;
-    if (!conn_->TakeRunAhead(ticket, r)) return "none";
+    if (!conn_->Take(p, r)) return "none";
     if (r.Columns() == 0) return "failed";
     return std::string(r.Text(0, 0));
   }
@@ -271,11 +273,11 @@ TEST_F(PgTest, TheOrderFunctionsAskedAheadGoWithWhatIsRunAheadBesideThem) {
     const char* values[] = {"41"};
     const int lengths[] = {2};
     const int formats[] = {0};
-    const int ticket = conn->RunAhead("SELECT $1::int + 1", name, 1, values, lengths, formats);
+    Pending ticket = conn->Send({"SELECT $1::int + 1", &name, 1, values, lengths, formats});
     if (c.ahead) conn->AskOrderFunctionsAhead();
     EXPECT_TRUE(conn->OrderFunctions()) << c.what;
     Result r;
-    const bool read = ticket == 0 ? conn->Query("SELECT 41 + 1", {}, r).ok() : conn->TakeRunAhead(ticket, r);
+    const bool read = !ticket ? conn->Query("SELECT 41 + 1", {}, r).ok() : conn->Take(ticket, r);
     ASSERT_TRUE(read) << c.what;
     EXPECT_EQ(r.Text(0, 0), "42") << c.what;
     EXPECT_EQ(conn->Exchanges() - before, c.exchanges) << c.what;
@@ -1374,8 +1376,8 @@ TEST_F(PgTest, AnAnswerEarlyInAPipelineIsTakenWithoutWaitingForTheRest) {
   Result r;
   ASSERT_TRUE(other->Query("SELECT pg_advisory_lock(4711)", {}, r).ok());
   std::string first_name, held_name;
-  const int first = Ahead("SELECT $1::int + 1", first_name, "1");
-  const int held = Ahead("SELECT 'held' FROM pg_advisory_xact_lock_shared($1::bigint)", held_name, "4711");
+  Pending first = Ahead("SELECT $1::int + 1", first_name, "1");
+  Pending held = Ahead("SELECT 'held' FROM pg_advisory_xact_lock_shared($1::bigint)", held_name, "4711");
   ASSERT_TRUE(first && held);
   // The lock is let go when the first answer is taken, or after three
   // seconds (the wait for a lock ends at five): had the first answer waited
@@ -1403,9 +1405,9 @@ TEST_F(PgTest, AnAnswerEarlyInAPipelineIsTakenWithoutWaitingForTheRest) {
   EXPECT_EQ(r.Text(0, 0), "8");
   // Taken first, the later answer leaves the earlier for its own taking.
   std::string names[3];
-  const int three = Ahead("SELECT $1::int * 3", names[0], "3");
-  const int four = Ahead("SELECT $1::int * 4", names[1], "4");
-  const int five = Ahead("SELECT $1::int * 5", names[2], "5");
+  Pending three = Ahead("SELECT $1::int * 3", names[0], "3");
+  Pending four = Ahead("SELECT $1::int * 4", names[1], "4");
+  Pending five = Ahead("SELECT $1::int * 5", names[2], "5");
   ASSERT_TRUE(three && four && five);
   EXPECT_EQ(Answer(four), "16");
   EXPECT_EQ(Answer(three), "9");
@@ -1414,23 +1416,43 @@ TEST_F(PgTest, AnAnswerEarlyInAPipelineIsTakenWithoutWaitingForTheRest) {
   EXPECT_EQ(Answer(five), "25");
 }
 
-TEST_F(PgTest, StatementsRunAheadAnswerTheirOwnValuesOnceWhateverComesBetween) {
+// What a statement sent ahead answers stands by one rule: while the run
+// writes nothing its mark covers, outside a transaction begun since. A
+// cursor's next rows stand whatever comes: the cursor has moved past them.
+TEST_F(PgTest, StatementsSentAheadAnswerTheirOwnValuesOnceWhileTheirMarkStands) {
   ASSERT_TRUE(conn_->Exec("CREATE TABLE ra (i INT)").ok());
+  ASSERT_TRUE(conn_->Exec("CREATE TABLE rb (i INT)").ok());
   const std::string twice = "SELECT $1::int * 2";
   const std::string divide = "SELECT 100 / $1::int";
   std::string twice_name, divide_name;
   ASSERT_TRUE(conn_->Prepare(twice, 1, twice_name).ok());
   ASSERT_TRUE(conn_->Prepare(divide, 1, divide_name).ok());
-  const std::function<void()> betweens[] = {
-      [] {},
-      [&] {
-        Result r;
-        ASSERT_TRUE(conn_->Query("SELECT 41 + 1", {}, r).ok());
-        EXPECT_EQ(r.Text(0, 0), "42");
-      },
-      [&] { ASSERT_TRUE(conn_->Exec("INSERT INTO ra VALUES (1)").ok()); },
+  struct Between {
+    const char* what;
+    std::function<void()> run;
+    bool stands;
+  };
+  const Between betweens[] = {
+      {"nothing", [] {}, true},
+      {"a read",
+       [&] {
+         Result r;
+         ASSERT_TRUE(conn_->Query("SELECT 41 + 1", {}, r).ok());
+         EXPECT_EQ(r.Text(0, 0), "42");
+       },
+       true},
+      {"a write to another table",
+       [&] {
+         const ReadMark before = conn_->Changes().Mark();
+         ASSERT_TRUE(conn_->Exec("INSERT INTO rb VALUES (1)").ok());
+         conn_->WroteTable("rb", before);
+       },
+       true},
+      {"a write to the table", [&] { ASSERT_TRUE(conn_->Exec("INSERT INTO ra VALUES (1)").ok()); }, false},
+      {"a transaction begun", [&] { ASSERT_TRUE(conn_->Begin().ok()); }, false},
   };
   for (const auto& between : betweens) {
+    SCOPED_TRACE(between.what);
     std::string cursor;
     ASSERT_TRUE(
         conn_->DeclareCursor("SELECT i FROM generate_series(1, 3000) i", 0, nullptr, nullptr, nullptr, cursor)
@@ -1439,27 +1461,30 @@ TEST_F(PgTest, StatementsRunAheadAnswerTheirOwnValuesOnceWhateverComesBetween) {
     ASSERT_TRUE(conn_->Fetch(cursor, 1000, rows).ok());
     const std::int64_t before = conn_->Exchanges();
     conn_->FetchAhead(cursor, 1000);
-    const int three = Ahead(twice, twice_name, "3");
-    const int five = Ahead(twice, twice_name, "5");
-    const int dropped = Ahead(twice, twice_name, "7");
+    Pending three = Ahead(twice, twice_name, "3");
+    Pending five = Ahead(twice, twice_name, "5");
+    Pending dropped = Ahead(twice, twice_name, "7");
     ASSERT_TRUE(three && five && dropped);
     EXPECT_EQ(conn_->Exchanges(), before + 1);
-    conn_->DropRunAhead(dropped);
-    between();
-    EXPECT_EQ(Answer(five), "10");
-    EXPECT_EQ(Answer(three), "6");
+    dropped = {};
+    between.run();
+    EXPECT_EQ(Answer(five), between.stands ? "10" : "none");
+    EXPECT_EQ(Answer(three), between.stands ? "6" : "none");
     EXPECT_EQ(Answer(three), "none");
     EXPECT_EQ(Answer(dropped), "none");
     ASSERT_TRUE(conn_->Fetch(cursor, 1000, rows).ok());
     ASSERT_EQ(rows.Rows(), 1000);
     EXPECT_EQ(rows.Text(0, 0), "1001");
     conn_->CloseCursor(cursor);
+    if (conn_->InTransaction()) {
+      ASSERT_TRUE(conn_->Commit().ok());
+    }
     Result r;
     ASSERT_TRUE(conn_->Query("SELECT count(*) FROM pg_cursors WHERE name <> ''", {}, r).ok());
     EXPECT_EQ(r.Text(0, 0), "0");
   }
-  const int zero = Ahead(divide, divide_name, "0");
-  const int four = Ahead(divide, divide_name, "4");
+  Pending zero = Ahead(divide, divide_name, "0");
+  Pending four = Ahead(divide, divide_name, "4");
   ASSERT_TRUE(zero && four);
   EXPECT_EQ(Answer(zero), "failed");
   EXPECT_EQ(Answer(four), "failed");  // the pipeline stopped at the failure
@@ -1467,9 +1492,9 @@ TEST_F(PgTest, StatementsRunAheadAnswerTheirOwnValuesOnceWhateverComesBetween) {
   ASSERT_TRUE(conn_->Query("SELECT 8", {}, q).ok());
   EXPECT_EQ(q.Text(0, 0), "8");
   std::string insert_name = twice_name;
-  EXPECT_EQ(Ahead("INSERT INTO ra VALUES ($1::int)", insert_name, "1"), 0);
+  EXPECT_FALSE(Ahead("INSERT INTO ra VALUES ($1::int)", insert_name, "1"));
   ASSERT_TRUE(conn_->Begin().ok());
-  EXPECT_EQ(Ahead(twice, twice_name, "1"), 0);
+  EXPECT_FALSE(Ahead(twice, twice_name, "1"));
   ASSERT_TRUE(conn_->Rollback().ok());
   Result r;
   ASSERT_TRUE(conn_->Query("SELECT count(*) FROM ra", {}, r).ok());
@@ -1486,8 +1511,8 @@ TEST_F(PgTest, AStatementNotYetPreparedIsPreparedInThePipelineItRunsAheadIn) {
   const std::string refused = "SELECT nosuch FROM fresh WHERE i = $1::int";
   std::string plus_name, minus_name, refused_name, after_name;
   const std::int64_t before = conn_->Exchanges();
-  const int three = Ahead(plus, plus_name, "2");
-  const int one = Ahead(minus, minus_name, "2");
+  Pending three = Ahead(plus, plus_name, "2");
+  Pending one = Ahead(minus, minus_name, "2");
   ASSERT_TRUE(three && one);
   EXPECT_FALSE(plus_name.empty());
   EXPECT_NE(plus_name, minus_name);
@@ -1496,12 +1521,12 @@ TEST_F(PgTest, AStatementNotYetPreparedIsPreparedInThePipelineItRunsAheadIn) {
   EXPECT_EQ(conn_->Exchanges(), before + 1);
   EXPECT_TRUE(conn_->HoldsStatement(plus_name));
   const std::string first = plus_name;
-  const int eleven = Ahead(plus, plus_name, "10");
+  Pending eleven = Ahead(plus, plus_name, "10");
   EXPECT_EQ(plus_name, first);
   EXPECT_EQ(Answer(eleven), "11");
 
-  const int bad = Ahead(refused, refused_name, "1");
-  const int after = Ahead(plus, after_name, "4");  // prepared already: taken as it is
+  Pending bad = Ahead(refused, refused_name, "1");
+  Pending after = Ahead(plus, after_name, "4");  // prepared already: taken as it is
   ASSERT_TRUE(bad && after);
   EXPECT_EQ(after_name, plus_name);
   EXPECT_EQ(Answer(bad), "failed");
