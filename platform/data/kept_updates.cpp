@@ -11,12 +11,14 @@
 #include "platform/data/file_internal.h"
 #include "platform/data/pg/ddl.h"
 #include "platform/data/pg/statement.h"
+#include "platform/data/switched_off.h"
 
 namespace tv::data {
 
 Status File::UpdateLater(std::span<const int> fields) {
   const pg::Connection* server = db_ ? db_->server() : nullptr;
-  if (fields.empty() || !server || !server->InTransaction()) return Update(fields);
+  if (fields.empty() || !server || !server->InTransaction() || SwitchedOff(Device::kKeptUpdates))
+    return Update(fields);
   std::vector<int> changed;
   if (auto st = ChangedFields(fields, changed); !st.ok()) return Done(st);
   if (changed.empty()) return WriteFields(fields);

@@ -146,7 +146,8 @@ TEST(CopiedDatabase, TheDemoWithoutTheSpeedDevicesWritesAndStoresTheSame) {
   TV_NEED_CLUSTER();
   if (!fs::exists(kFakeTime)) GTEST_SKIP() << "faketime is not installed";
   DemoOnTheCopy("copied_demo_off",
-                "row-cache,memo,prefetch,view-ahead,copy,ask-ahead,records-ahead,made-ahead,pushdown,totals");
+                "row-cache,memo,prefetch,view-ahead,copy,ask-ahead,records-ahead,made-ahead,pushdown,totals,"
+                "kept-updates");
 }
 
 }  // namespace
