@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -111,17 +110,9 @@ class Connection {
   Status Prepare(std::string_view sql, int params, std::string& name);
   Status RunPrepared(const std::string& name, std::span<const Param> params, Result& out);
   // A statement prepared under `name` is no longer wanted by one of its
-  // users: once none wants it, it is kept idle for the next user of its
-  // text (a file opened again, a walk repeated per row or per document), so
-  // the server parses and plans it once a connection; past the most kept
-  // idle, the longest idle one is freed before the connection's next command
-  // (so a long run that opens and closes files does not grow the server's
-  // memory), and a statement that may change the schema frees them all.
+  // users: once none wants it, it is freed before the connection's next
+  // command.
   void Release(std::string name);
-  static constexpr std::size_t kIdleStatements = 64;
-  // The statements kept idle are freed (before the next command).
-  void FreeIdleStatements();
-  std::size_t IdleStatements() const { return idle_.size(); }
   // A cursor no longer read: it is closed before the connection's next
   // command, as released statements are freed.
   void CloseCursor(std::string name);
@@ -139,20 +130,9 @@ class Connection {
   // an index in the order asked and test every row of the table against a
   // range another index serves, where reading the range and sorting it costs
   // a fraction of that).
-  // With `keep`, the declaration is prepared once a connection (in the same
-  // exchange as its first use) and kept with the cursor name it declares:
-  // a walk repeated per row or per document then costs the server its
-  // execution, not parsing its text again. A declaration whose cursor is
-  // still open (a walk of the same statement nested in another) has a second
-  // one prepared beside it. Past the most kept, the longest unused is freed;
-  // a statement that may change the schema frees those not in use, and the
-  // others once their cursors close.
   Status DeclareCursor(const std::string& sql, int n, const char* const* values, const int* lengths,
                        const int* formats, std::string& name, int first_rows = 0, Result* first = nullptr,
-                       bool keep = true, bool every_row = false);
-  static constexpr std::size_t kKeptCursors = 64;
-  // Declarations kept prepared (with their cursors open or not).
-  std::size_t KeptCursors() const { return kept_cursors_.size(); }
+                       bool every_row = false);
   // The cursor feeds a list a page at a time (its next rows may never be
   // read): declared in the connection's own transaction, it is closed as
   // that transaction ends rather than held, since holding it would have the
@@ -594,41 +574,18 @@ class Connection {
   };
   std::unordered_map<std::string, Prepared> prepared_;
   std::unordered_map<std::string, std::string> text_of_;
-  // Statements no user holds, kept prepared: most recently released first.
-  std::list<std::string> idle_;
-  void FreeStatement(const std::string& name);
-  // The declarations of cursors prepared once: by text (and parameter
-  // count) the prepared statement, the cursor it declares, whether that is
-  // open, and whether the schema may have changed since (freed as it
-  // closes). Most recently used first.
-  struct KeptCursor {
-    std::string key;
-    std::string statement;
-    std::string cursor;
-    bool open = false;
-    bool stale = false;
-  };
-  std::list<KeptCursor> kept_cursors_;
-  // A cursor closed (or gone with its transaction): its declaration may
-  // serve again, or is freed when stale.
-  void KeptCursorClosed(const std::string& cursor);
-  // Frees the declarations past the most kept whose cursors are closed.
-  void TrimKeptCursors();
-  // DeclareCursor's steps. The declaration a cursor takes: a new one, or
-  // the one kept for its text (prepared now where `fresh`), with its texts.
+  // DeclareCursor's steps. The declaration a cursor takes: its name's, and
+  // the texts that declare it and fetch its first rows.
   struct Declaration {
-    bool keep = false;
-    bool fresh = false;
-    std::list<KeptCursor>::iterator kept;
     std::string declare, fetch;
   };
-  Declaration KeepDeclaration(const std::string& sql, int n, bool keep, int first_rows, std::string& name);
+  Declaration NewDeclaration(const std::string& sql, int first_rows, std::string& name);
   // The commands that declare a cursor, in the order they go, written once
-  // for both ways of sending them: the own transaction's BEGIN, the kept
-  // declaration's preparation, the planner's setting for every row around
-  // the declaration, the declaration, its first rows.
+  // for both ways of sending them: the own transaction's BEGIN, the
+  // planner's setting for every row around the declaration, the
+  // declaration, its first rows.
   struct CursorStep {
-    enum Kind { kBegin, kPrepare, kSetting, kDeclare, kFetchFirst } kind;
+    enum Kind { kBegin, kSetting, kDeclare, kFetchFirst } kind;
     std::string text;
   };
   std::vector<CursorStep> DeclareSteps(const Declaration& d, bool begin, bool every_row, bool first) const;
@@ -642,14 +599,12 @@ class Connection {
   // The steps sent in one pipeline and their answers taken at once, or
   // sent one by one the plain way (without a pipeline: its BEGIN is
   // Settle's, its settings are not sent), each answering for its cursor.
-  Status DeclarePipelined(const Declaration& d, const std::vector<CursorStep>& steps, const CursorValues& v,
-                          std::string& name, Result* first);
-  Status DeclarePlain(const Declaration& d, const std::vector<CursorStep>& steps, const CursorValues& v,
-                      std::string& name, int first_rows, Result* first);
-  // A cursor declared (the own transaction's, its declaration open), and a
-  // declaration that failed (forgotten where prepared in vain).
-  void CursorDeclared(const Declaration& d, const std::string& name);
-  void ForgetDeclaration(const Declaration& d, bool prepared);
+  Status DeclarePipelined(const std::vector<CursorStep>& steps, const CursorValues& v, std::string& name,
+                          Result* first);
+  Status DeclarePlain(const std::vector<CursorStep>& steps, const CursorValues& v, std::string& name,
+                      int first_rows, Result* first);
+  // A cursor declared: the own transaction's where one is open.
+  void CursorDeclared(const std::string& name);
 };
 
 }  // namespace tv::data::pg

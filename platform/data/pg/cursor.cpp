@@ -1,10 +1,9 @@
-// Cursors: a walk's rows read a batch at a time, declared (with the kept
-// declaration of its text), fetched, fetched ahead and closed.
+// Cursors: a walk's rows read a batch at a time, declared, fetched, fetched
+// ahead and closed.
 #include <fmt/format.h>
 #include <libpq-fe.h>
 
 #include <algorithm>
-#include <list>
 #include <utility>
 #include <vector>
 
@@ -13,35 +12,8 @@
 
 namespace tv::data::pg {
 
-void Connection::KeptCursorClosed(const std::string& cursor) {
-  for (auto k = kept_cursors_.begin(); k != kept_cursors_.end(); ++k) {
-    if (k->cursor != cursor) continue;
-    k->open = false;
-    if (k->stale) {
-      released_.push_back(std::move(k->statement));
-      kept_cursors_.erase(k);
-    }
-    return;
-  }
-}
-
-void Connection::TrimKeptCursors() {
-  std::size_t closed = 0;
-  for (const auto& k : kept_cursors_) closed += k.open ? 0 : 1;
-  for (auto k = kept_cursors_.end(); closed > kKeptCursors && k != kept_cursors_.begin();) {
-    --k;
-    if (k->open) continue;
-    released_.push_back(std::move(k->statement));
-    k = kept_cursors_.erase(k);
-    --closed;
-  }
-}
-
 void Connection::CloseCursor(std::string name) {
   if (name.empty()) return;
-  // Its CLOSE goes before the next command, so its declaration may serve the
-  // next walk of its text (whose DECLARE comes after).
-  KeptCursorClosed(name);
   // Rows asked for ahead of it are no one's (a cursor declared again under
   // its name never takes them); on their way, they are dropped as they come.
   if (ahead_.cursor == name) ahead_ = {};
@@ -54,52 +26,31 @@ void Connection::CloseCursor(std::string name) {
 
 Status Connection::DeclareCursor(const std::string& sql, int n, const char* const* values, const int* lengths,
                                  const int* formats, std::string& name, int first_rows, Result* first,
-                                 bool keep, bool every_row) {
+                                 bool every_row) {
   if (streaming_) return Status::Of(Err::Driver, "the connection is busy with a walk");
   const bool own = !InTransaction();
   // The connection's own transaction begins in the exchange that declares,
-  // unless there is something to settle first (closes of cursors, among
-  // them one whose declaration this takes, before it is declared again).
+  // unless there is something to settle first (closes of cursors, statements
+  // to free).
   const bool settled = !own_tx_ && released_.empty() && closing_.empty() && !runs_ahead_.open;
-  const bool pipeline = Pipelines() && (settled || keep || first);
+  const bool pipeline = Pipelines();
   const bool begin = own && pipeline && settled;
   // A walk begun while another's cursor is held is declared beside it, in
   // the own transaction, when nothing is to be freed first.
   if (!begin) Settle(own, own && OnlyReads(sql));
-  const Declaration d = KeepDeclaration(sql, n, keep, first_rows, name);
+  const Declaration d = NewDeclaration(sql, first_rows, name);
   const std::vector<CursorStep> steps = DeclareSteps(d, begin, every_row, first != nullptr);
   const CursorValues v{n, values, lengths, formats};
   ++exchanges_;
-  if (pipeline && PQenterPipelineMode(conn_)) return DeclarePipelined(d, steps, v, name, first);
+  if (pipeline && PQenterPipelineMode(conn_)) return DeclarePipelined(steps, v, name, first);
   if (begin) Settle(own);  // no pipeline after all: the plain way
-  return DeclarePlain(d, steps, v, name, first_rows, first);
+  return DeclarePlain(steps, v, name, first_rows, first);
 }
 
-Connection::Declaration Connection::KeepDeclaration(const std::string& sql, int n, bool keep, int first_rows,
-                                                    std::string& name) {
-  // The declaration kept for the text whose cursor is closed, or a new one.
+Connection::Declaration Connection::NewDeclaration(const std::string& sql, int first_rows,
+                                                   std::string& name) {
+  name = fmt::format("tvc{}", ++next_cursor_);
   Declaration d;
-  d.keep = keep;
-  d.kept = kept_cursors_.end();
-  if (keep) {
-    const std::string key = fmt::format("{}\n{}", n, sql);
-    for (auto k = kept_cursors_.begin(); k != kept_cursors_.end(); ++k)
-      if (!k->open && !k->stale && k->key == key) {
-        d.kept = k;
-        break;
-      }
-    if (d.kept == kept_cursors_.end()) {
-      kept_cursors_.push_front(KeptCursor{key, fmt::format("tv{}", ++next_statement_),
-                                          fmt::format("tvc{}", ++next_cursor_), false, false});
-      d.kept = kept_cursors_.begin();
-      d.fresh = true;
-    } else {
-      kept_cursors_.splice(kept_cursors_.begin(), kept_cursors_, d.kept);
-    }
-    name = d.kept->cursor;
-  } else {
-    name = fmt::format("tvc{}", ++next_cursor_);
-  }
   d.declare = fmt::format("DECLARE \"{}\" NO SCROLL CURSOR WITH HOLD FOR {}", name, sql);
   d.fetch = fmt::format("FETCH {} FROM \"{}\"", first_rows, name);
   return d;
@@ -111,7 +62,6 @@ std::vector<Connection::CursorStep> Connection::DeclareSteps(const Declaration& 
   if (begin)
     steps.push_back({CursorStep::kBegin,
                      snapshot_held_ > 0 ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN"});
-  if (d.fresh) steps.push_back({CursorStep::kPrepare, d.declare});
   // A declaration's statement is planned as it is declared, with the
   // settings then: for all its rows, and the setting back for the next.
   if (every_row) steps.push_back({CursorStep::kSetting, "SET LOCAL cursor_tuple_fraction TO 1"});
@@ -121,28 +71,15 @@ std::vector<Connection::CursorStep> Connection::DeclareSteps(const Declaration& 
   return steps;
 }
 
-void Connection::CursorDeclared(const Declaration& d, const std::string& name) {
+void Connection::CursorDeclared(const std::string& name) {
   if (own_tx_) own_cursors_.push_back(name);
-  if (d.keep) d.kept->open = true;
-  TrimKeptCursors();
 }
 
-void Connection::ForgetDeclaration(const Declaration& d, bool prepared) {
-  // A declaration prepared now that the server refused is no declaration;
-  // one that failed to run stays prepared for the next walk.
-  if (!d.keep) return;
-  if (d.fresh && !prepared)
-    kept_cursors_.erase(d.kept);
-  else
-    d.kept->open = false;
-  TrimKeptCursors();
-}
-
-Status Connection::DeclarePipelined(const Declaration& d, const std::vector<CursorStep>& steps,
-                                    const CursorValues& v, std::string& name, Result* first) {
+Status Connection::DeclarePipelined(const std::vector<CursorStep>& steps, const CursorValues& v,
+                                    std::string& name, Result* first) {
   int count = 0;
   bool sent = true;
-  int began = -1, prepared = -1, declared = -1, fetched = -1;
+  int began = -1, declared = -1, fetched = -1;
   const auto send_text = [&](const std::string& command) {
     sent = sent && PQsendQueryParams(conn_, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
   };
@@ -152,19 +89,13 @@ Status Connection::DeclarePipelined(const Declaration& d, const std::vector<Curs
         began = count;
         send_text(s.text);
         break;
-      case CursorStep::kPrepare:
-        prepared = count;
-        sent = sent && PQsendPrepare(conn_, d.kept->statement.c_str(), s.text.c_str(), v.n, nullptr);
-        break;
       case CursorStep::kSetting:
         send_text(s.text);
         break;
       case CursorStep::kDeclare:
         declared = count;
-        sent = sent && (d.keep ? PQsendQueryPrepared(conn_, d.kept->statement.c_str(), v.n, v.values,
-                                                     v.lengths, v.formats, 0)
-                               : PQsendQueryParams(conn_, s.text.c_str(), v.n, nullptr, v.values, v.lengths,
-                                                   v.formats, 0));
+        sent =
+            sent && PQsendQueryParams(conn_, s.text.c_str(), v.n, nullptr, v.values, v.lengths, v.formats, 0);
         break;
       case CursorStep::kFetchFirst:
         fetched = count;
@@ -181,16 +112,14 @@ Status Connection::DeclarePipelined(const Declaration& d, const std::vector<Curs
     own_snapshot_ = own_tx_ && snapshot_held_ > 0;
     snapshot_name_.clear();
   }
-  const bool was_prepared = prepared >= 0 && ok(prepared);
-  Status st = prepared >= 0 && !was_prepared ? FromResult(r[prepared].get()) : Status{};
-  if (st.ok()) st = FromResult(r[declared].get());
+  Status st = FromResult(r[declared].get());
   if (st.ok() && first) {
     *first = std::move(r[fetched]);
     st = FromResult(first->get());
   }
   if (st.ok() && (!sent || !synced)) st = ExchangeFailed();
   if (st.ok()) {
-    CursorDeclared(d, name);
+    CursorDeclared(name);
     return {};
   }
   // The declared cursor goes with the failed transaction; one held outside
@@ -203,13 +132,12 @@ Status Connection::DeclarePipelined(const Declaration& d, const std::vector<Curs
   } else if (declared_ok) {
     closing_.push_back(name);
   }
-  ForgetDeclaration(d, was_prepared || !d.fresh);
   name.clear();
   return st;
 }
 
-Status Connection::DeclarePlain(const Declaration& d, const std::vector<CursorStep>& steps,
-                                const CursorValues& v, std::string& name, int first_rows, Result* first) {
+Status Connection::DeclarePlain(const std::vector<CursorStep>& steps, const CursorValues& v,
+                                std::string& name, int first_rows, Result* first) {
   Status st;
   for (const CursorStep& s : steps) {
     if (s.kind == CursorStep::kBegin || s.kind == CursorStep::kSetting) {
@@ -217,24 +145,11 @@ Status Connection::DeclarePlain(const Declaration& d, const std::vector<CursorSt
       // plans the declaration as the settings stand.
       continue;
     }
-    if (s.kind == CursorStep::kPrepare) {
-      Result p(PQprepare(conn_, d.kept->statement.c_str(), s.text.c_str(), v.n, nullptr));
-      st = FromResult(p.get());
-      if (!st.ok()) {
-        ForgetDeclaration(d, false);
-        break;
-      }
-      ++exchanges_;
-    } else if (s.kind == CursorStep::kDeclare) {
-      Result r(d.keep
-                   ? PQexecPrepared(conn_, d.kept->statement.c_str(), v.n, v.values, v.lengths, v.formats, 0)
-                   : PQexecParams(conn_, s.text.c_str(), v.n, nullptr, v.values, v.lengths, v.formats, 0));
+    if (s.kind == CursorStep::kDeclare) {
+      Result r(PQexecParams(conn_, s.text.c_str(), v.n, nullptr, v.values, v.lengths, v.formats, 0));
       st = FromResult(r.get());
-      if (!st.ok()) {
-        ForgetDeclaration(d, true);
-        break;
-      }
-      CursorDeclared(d, name);
+      if (!st.ok()) break;
+      CursorDeclared(name);
     } else {
       st = Fetch(name, first_rows, *first);
       if (!st.ok()) {

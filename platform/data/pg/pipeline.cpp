@@ -141,7 +141,7 @@ int Connection::SendTicket(const Ask& ask) {
     std::string key = fmt::format("{}\n{}", n, ask.sql);
     if (const auto p = prepared_.find(key); p != prepared_.end()) {
       // Prepared for another of its users: taken as Prepare takes it.
-      if (p->second.users++ == 0) idle_.remove(p->second.name);
+      ++p->second.users;
       name = p->second.name;
     } else {
       // Prepared in the pipeline, then run: the statement's first use

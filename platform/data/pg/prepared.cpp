@@ -20,43 +20,10 @@ void Connection::Release(std::string name) {
   if (const auto t = text_of_.find(name); t != text_of_.end()) {
     const auto p = prepared_.find(t->second);
     if (p != prepared_.end() && --p->second.users > 0) return;
-    if (p != prepared_.end()) {
-      // Kept for the next user of its text: a file opened again, a walk
-      // repeated per row or document, runs it without preparing it anew.
-      idle_.push_front(name);
-      while (idle_.size() > kIdleStatements) {
-        FreeStatement(idle_.back());
-        idle_.pop_back();
-      }
-      return;
-    }
+    if (p != prepared_.end()) prepared_.erase(p);
     text_of_.erase(t);
   }
   released_.push_back(std::move(name));
-}
-
-void Connection::FreeStatement(const std::string& name) {
-  if (const auto t = text_of_.find(name); t != text_of_.end()) {
-    prepared_.erase(t->second);
-    text_of_.erase(t);
-  }
-  released_.push_back(name);
-}
-
-void Connection::FreeIdleStatements() {
-  for (const auto& name : idle_) FreeStatement(name);
-  idle_.clear();
-  // The kept declarations the same way; one whose cursor is open goes as
-  // it closes.
-  for (auto k = kept_cursors_.begin(); k != kept_cursors_.end();) {
-    if (k->open) {
-      k->stale = true;
-      ++k;
-    } else {
-      released_.push_back(std::move(k->statement));
-      k = kept_cursors_.erase(k);
-    }
-  }
 }
 
 bool Connection::HoldsStatement(const std::string& name) {
@@ -75,7 +42,6 @@ void Connection::ForgetPrepared(const std::string& name) {
     prepared_.erase(t->second);
     text_of_.erase(t);
   }
-  idle_.remove(name);
   std::erase(released_, name);
 }
 
@@ -94,8 +60,6 @@ Status Connection::Exec(std::string_view sql) {
     checked_ahead_.clear();
     DropCatalogueAhead();
   }
-  // A statement kept idle may read a table this changes: prepared afresh.
-  if (!keeps_rows && !starts("ROLLBACK")) FreeIdleStatements();
   Settle();
   std::string s(sql);
   ++exchanges_;
@@ -136,7 +100,7 @@ Status Connection::Prepare(std::string_view sql, int params, std::string& name) 
   Settle(false, OnlyReads(sql));
   std::string key = fmt::format("{}\n{}", params, sql);
   if (const auto p = prepared_.find(key); p != prepared_.end()) {
-    if (p->second.users++ == 0) idle_.remove(p->second.name);
+    ++p->second.users;
     name = p->second.name;
     return {};
   }

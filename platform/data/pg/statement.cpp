@@ -457,7 +457,7 @@ class ServerStmt final : public Stmt {
     largest_ = 0;
     wanted_ = paged_ > 0 ? paged_ : kFirstBatch;
     status = conn_.DeclareCursor(sql_, static_cast<int>(values_.size()), values.data(), lengths.data(),
-                                 formats_.data(), name, wanted_, &result_, keep_, every_ && paged_ == 0);
+                                 formats_.data(), name, wanted_, &result_, every_ && paged_ == 0);
     if (!status.ok()) {
       result_ = Result();
       return false;
@@ -482,7 +482,7 @@ class ServerStmt final : public Stmt {
     std::string name;
     const int wanted = static_cast<int>(read) + wanted_;
     status = conn_.DeclareCursor(sql_, static_cast<int>(values_.size()), values.data(), lengths.data(),
-                                 formats_.data(), name, wanted, &result_, keep_);
+                                 formats_.data(), name, wanted, &result_);
     if (!status.ok()) {
       Reset();
       return false;

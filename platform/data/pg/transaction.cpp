@@ -76,7 +76,6 @@ void Connection::Settle(bool begin_own, bool reads) {
       }
       sql += fmt::format("CLOSE \"{}\";", *c);
       kinds.push_back(kOther);
-      KeptCursorClosed(*c);
       dropped_pages_.insert(*c);
       c = own_cursors_.erase(c);
     }

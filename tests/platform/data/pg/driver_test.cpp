@@ -1296,7 +1296,6 @@ TEST_F(PgTest, AStatementPreparedAndRunAtOnceReportsEachFailureAsItsOwn) {
   conn_->Release(name);
   conn_->Release(again);
   conn_->Release(in_tx);
-  conn_->FreeIdleStatements();
   ASSERT_TRUE(conn_
                   ->Query("SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'tv_%' "
                           "AND name NOT IN ('tv_catalogue', 'tv_catalogues')",

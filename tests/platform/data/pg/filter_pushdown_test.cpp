@@ -451,30 +451,37 @@ TEST(FilterPushdown, AWholeNumberFixedByEqualityIsStatedOnce) {
       v.SetFilter("JOB:State = 1 AND JOB:Date >= 80005 AND JOB:Date <= 80049");
       ASSERT_TRUE(v.Open()) << v.LastError();
       std::vector<std::int64_t> got;
-      while (v.Next()) got.push_back(d.file->Field("Id").Get().ToLong());
+      // The walk's statement as the server holds it while the walk is open:
+      // its cursor's, or the statement prepared for it.
+      pg::Result r;
+      while (v.Next()) {
+        got.push_back(d.file->Field("Id").Get().ToLong());
+        if (server && got.size() == 1) {
+          ASSERT_TRUE(d.db->server()
+                          ->Query("SELECT statement FROM pg_cursors WHERE statement LIKE '%FROM \"job\"%' "
+                                  "UNION ALL SELECT statement FROM pg_prepared_statements "
+                                  "WHERE statement LIKE '%FROM \"job\"%'",
+                                  {}, r)
+                          .ok());
+        }
+      }
       EXPECT_FALSE(v.Failed()) << v.LastError();
       EXPECT_EQ(got, expected);
-    }
-    if (server) {
-      pg::Result r;
-      ASSERT_TRUE(
-          d.db->server()
-              ->Query("SELECT statement FROM pg_prepared_statements WHERE statement LIKE '%FROM \"job\"%'",
-                      {}, r)
-              .ok());
-      int walks = 0;
-      for (int i = 0; i < r.Rows(); ++i) {
-        const std::string sql(r.Text(i, 0));
-        const auto where = sql.find(" WHERE ");
-        if (where == std::string::npos || sql.find("\"date\"", where) == std::string::npos) continue;
-        ++walks;
-        std::size_t states = 0;
-        for (auto at = sql.find("\"state\"", where); at != std::string::npos;
-             at = sql.find("\"state\"", at + 1))
-          ++states;
-        EXPECT_EQ(states, 1u) << sql;
+      if (server) {
+        int walks = 0;
+        for (int i = 0; i < r.Rows(); ++i) {
+          const std::string sql(r.Text(i, 0));
+          const auto where = sql.find(" WHERE ");
+          if (where == std::string::npos || sql.find("\"date\"", where) == std::string::npos) continue;
+          ++walks;
+          std::size_t states = 0;
+          for (auto at = sql.find("\"state\"", where); at != std::string::npos;
+               at = sql.find("\"state\"", at + 1))
+            ++states;
+          EXPECT_EQ(states, 1u) << sql;
+        }
+        EXPECT_GT(walks, 0);
       }
-      EXPECT_GT(walks, 0);
     }
     d.file.reset();
   }

@@ -1,7 +1,6 @@
-// Walks prepared once a connection: a cursor's declaration kept and run
-// again (walks repeated, nested, after a change of the schema, on a
-// connection opened again after one was lost), and the prepared statements
-// planned once and their plan reused.
+// Walks through cursors run again, nested, after a change of the schema and
+// on a connection opened again after one was lost; and a statement kept by
+// its user planned once and its plan reused.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -60,9 +59,13 @@ class PgPreparedWalks : public ::testing::Test {
     EXPECT_TRUE(st.ok()) << st.message;
     return st.ok() && r.Rows() > 0 ? std::string(r.Text(0, 0)) : std::string();
   }
-  // The declarations the server holds prepared for the connection.
-  std::string Declarations(Connection& conn) {
-    return Ask(conn, "SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE 'DECLARE %'");
+  // The cursors and the statements the server holds for the connection,
+  // once a command has freed what was let go.
+  std::string Held(Connection& conn) {
+    return Ask(conn,
+               "SELECT (SELECT count(*) FROM pg_cursors WHERE name <> '') || ' ' || "
+               "(SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'tv_%' "
+               "AND name NOT IN ('tv_catalogue', 'tv_catalogues'))");
   }
 
   static constexpr const char* kWalk = "SELECT i FROM w WHERE i > ?1 ORDER BY i";
@@ -76,21 +79,19 @@ void ExpectRun(const std::vector<std::int64_t>& rows, std::int64_t after, const 
     ASSERT_EQ(rows[k], after + 1 + static_cast<std::int64_t>(k)) << what << " row " << k;
 }
 
-// The same walk run again and again (each with its own values) declares its
-// cursor through one statement prepared once, and reads what it read before.
-TEST_F(PgPreparedWalks, AWalkRunAgainDeclaresItsCursorThroughOneKeptStatement) {
+// The same walk run again and again (each with its own values) reads what
+// it read before, and leaves no cursor or statement behind.
+TEST_F(PgPreparedWalks, AWalkRunAgainReadsItsRowsAndLeavesNothingHeld) {
   for (std::int64_t after : {0, 100, 2999, 1500, 0}) {
     Status st;
     ExpectRun(Walk(kWalk, after, st), after, "a walk run again");
     ASSERT_TRUE(st.ok()) << st.message;
   }
-  EXPECT_EQ(conn_->KeptCursors(), 1u);
-  EXPECT_EQ(Declarations(*conn_), "1");
-  EXPECT_EQ(Ask(*conn_, "SELECT count(*) FROM pg_cursors WHERE name <> ''"), "0");
+  EXPECT_EQ(Held(*conn_), "0 0");
 }
 
 // A walk of the same statement inside another (a per-row walk of the file
-// being walked) gets a declaration of its own: neither walk loses its rows.
+// being walked) gets a cursor of its own: neither walk loses its rows.
 TEST_F(PgPreparedWalks, AWalkNestedInAWalkOfTheSameStatementKeepsBothWalksRows) {
   Status st, inner_st;
   std::vector<std::vector<std::int64_t>> inner;
@@ -102,32 +103,26 @@ TEST_F(PgPreparedWalks, AWalkNestedInAWalkOfTheSameStatementKeepsBothWalksRows) 
   ExpectRun(outer, 0, "the outer walk");
   ASSERT_EQ(inner.size(), 3u);
   for (const auto& rows : inner) ExpectRun(rows, 2000, "an inner walk");
-  EXPECT_EQ(conn_->KeptCursors(), 2u);
-  // Both closed, the next walk takes one of them.
   ExpectRun(Walk(kWalk, 10, st), 10, "a walk after both");
-  EXPECT_EQ(conn_->KeptCursors(), 2u);
-  EXPECT_EQ(Declarations(*conn_), "2");
+  EXPECT_EQ(Held(*conn_), "0 0");
 }
 
-// A change of the schema frees the kept declarations (one whose cursor is
-// open as its walk ends), and a walk after it reads the table as it is now.
-TEST_F(PgPreparedWalks, AChangeOfTheSchemaFreesTheDeclarationsAndTheNextWalkSeesIt) {
+// A walk open across a change of the schema reads its rows to the end, and a
+// walk after it reads the table as it is now.
+TEST_F(PgPreparedWalks, AWalkAfterAChangeOfTheSchemaSeesIt) {
   const std::string all = "SELECT * FROM w WHERE i > ?1 ORDER BY i";
   Status st;
   ASSERT_EQ(Walk(all, 0, st).size(), 3000u);
-  ASSERT_EQ(conn_->KeptCursors(), 1u);
   // The change made while a walk of another statement is open.
   bool changed = false;
   const auto rows = Walk(kWalk, 0, st, [&](int row) {
     if (row != 10) return;
     changed = conn_->Exec("ALTER TABLE w ADD COLUMN j BIGINT NOT NULL DEFAULT 7").ok();
-    EXPECT_EQ(conn_->KeptCursors(), 1u);  // the open walk's, until it closes
   });
   ASSERT_TRUE(changed);
   ASSERT_TRUE(st.ok()) << st.message;
   ExpectRun(rows, 0, "the walk open across the change");
-  EXPECT_EQ(conn_->KeptCursors(), 0u);
-  EXPECT_EQ(Declarations(*conn_), "0");
+  EXPECT_EQ(Held(*conn_), "0 0");
   auto stmt = PrepareStatement(*conn_, all, st, true, true);
   stmt->BindInt(1, 2990);
   ASSERT_TRUE(stmt->Step(st)) << st.message;
@@ -137,8 +132,8 @@ TEST_F(PgPreparedWalks, AChangeOfTheSchemaFreesTheDeclarationsAndTheNextWalkSees
 }
 
 // A connection lost ends its walk with one line that says so; the
-// connection opened in its place prepares its walks afresh.
-TEST_F(PgPreparedWalks, AWalkOnAConnectionOpenedAgainAfterOneWasLostPreparesAfresh) {
+// connection opened in its place walks as the first did.
+TEST_F(PgPreparedWalks, AWalkOnAConnectionOpenedAgainAfterOneWasLostReadsItsRows) {
   Status st;
   ExpectRun(Walk(kWalk, 0, st), 0, "before the loss");
   ASSERT_TRUE(st.ok()) << st.message;
@@ -156,8 +151,7 @@ TEST_F(PgPreparedWalks, AWalkOnAConnectionOpenedAgainAfterOneWasLostPreparesAfre
     ExpectRun(Walk(*again, kWalk, after, st), after, "after the loss");
     ASSERT_TRUE(st.ok()) << st.message;
   }
-  EXPECT_EQ(again->KeptCursors(), 1u);
-  EXPECT_EQ(Declarations(*again), "1");
+  EXPECT_EQ(Held(*again), "0 0");
 }
 
 // A kept statement run again for each row (a key walk's batch, its limit a

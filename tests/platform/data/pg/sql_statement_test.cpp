@@ -224,10 +224,9 @@ INSTANTIATE_TEST_SUITE_P(BothDrivers, SqlStatementTest, ::testing::Values(false,
 namespace tv::data::pg {
 namespace {
 
-// The statements a file prepares on the server are kept idle when it
-// closes, for the next file that runs them: a run that opens and closes
-// files again and again prepares them once and keeps the server's statement
-// count flat; freed, none is left.
+// The statements a file prepares on the server are freed as it closes: a
+// run that opens and closes files again and again keeps the server's
+// statement count flat.
 TEST(PgStatements, AClosedFileLeavesNoPreparedStatementOnTheServer) {
   TV_NEED_CLUSTER();
   Status st;
@@ -243,7 +242,7 @@ TEST(PgStatements, AClosedFileLeavesNoPreparedStatementOnTheServer) {
   auto schema = dictionary::SchemaOf(static_cast<std::size_t>(dictionary::FindFile("ENTRIES")));
   std::vector<std::byte> buf(schema->size);
   const int before = prepared();
-  int while_open = 0, after_first = -1;
+  int while_open = 0;
   for (int round = 0; round < 20; ++round) {
     File f(schema, buf);
     ASSERT_TRUE(f.Open(db).ok());
@@ -263,17 +262,12 @@ TEST(PgStatements, AClosedFileLeavesNoPreparedStatementOnTheServer) {
     while_open = prepared();
     EXPECT_GT(while_open, before);
     f.Close();
-    const int after = prepared();
-    if (round == 0) after_first = after;
-    EXPECT_EQ(after, after_first) << "round " << round;
-    EXPECT_LE(after, before + static_cast<int>(Connection::kIdleStatements)) << "round " << round;
+    EXPECT_EQ(prepared(), before) << "round " << round;
   }
-  db->server()->FreeIdleStatements();
-  EXPECT_EQ(prepared(), before);
 }
 
 // Two files open on one connection run the same statements: the server
-// prepares each once, and keeps it idle when the last of them closes.
+// prepares each once, and frees it when the last of them closes.
 TEST(PgStatements, OneConnectionPreparesAStatementOnce) {
   TV_NEED_CLUSTER();
   Status st;
@@ -305,8 +299,6 @@ TEST(PgStatements, OneConnectionPreparesAStatementOnce) {
   // The other file still runs it.
   ASSERT_TRUE(f2.Fetch(schema->PrimaryKeyIndex()).ok()) << f2.LastStatus().message;
   f2.Close();
-  EXPECT_EQ(prepared(), one_file);
-  db->server()->FreeIdleStatements();
   EXPECT_EQ(prepared(), before);
 }
 
