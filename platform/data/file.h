@@ -563,8 +563,8 @@ class File {
   Status WriteFields(std::span<const int> fields);
   std::unique_ptr<Walk> walk_;
   Status last_;
-  // What a whole record's load reads and writes, the same for every file of
-  // the schema (made once a schema): the select list "rowid, col, col, ...",
+  // What a whole record's load reads and writes, made as the file is: the
+  // select list "rowid, col, col, ...",
   // the stored elements of every field (the columns after rowid), and the
   // buffer's bytes the load writes (offset, length), all a row from the row
   // cache copies.

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <unordered_map>
 
 #include "platform/core/unread.h"
 #include "platform/data/convert.h"
@@ -61,25 +60,6 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> Runs(const std::vector<char
 }  // namespace
 
 std::shared_ptr<const File::WholeRecord> File::WholeRecordOf(const std::shared_ptr<const Schema>& schema) {
-  // A document run opens a file of its own for each number it fetches by
-  // key: the list of a wide file's columns, made anew for each, took a
-  // fourteenth of the run. A schema is known here by its address while it
-  // lives (the entry's weak reference shares its owner): a schema made later
-  // at the address of one gone is made its own.
-  struct Made {
-    std::weak_ptr<const Schema> schema;
-    std::shared_ptr<const WholeRecord> whole;
-  };
-  static std::mutex mutex;
-  static std::unordered_map<const Schema*, Made> made;
-  const auto same_owner = [&](const std::weak_ptr<const Schema>& w) {
-    return !w.expired() && !w.owner_before(schema) && !schema.owner_before(w);
-  };
-  {
-    std::lock_guard lock(mutex);
-    if (auto it = made.find(schema.get()); it != made.end() && same_owner(it->second.schema))
-      return it->second.whole;
-  }
   auto whole = std::make_shared<WholeRecord>();
   whole->select = "rowid";
   for (const auto& f : schema->fields)
@@ -93,9 +73,6 @@ std::shared_ptr<const File::WholeRecord> File::WholeRecordOf(const std::shared_p
       std::fill(stored.begin() + std::min<std::size_t>(f.offset, schema->size),
                 stored.begin() + std::min<std::size_t>(std::size_t{f.offset} + f.size, schema->size), 1);
   whole->ranges = Runs(stored);
-  std::lock_guard lock(mutex);
-  std::erase_if(made, [](const auto& entry) { return entry.second.schema.expired(); });
-  made[schema.get()] = Made{schema, whole};
   return whole;
 }
 
