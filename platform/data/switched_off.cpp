@@ -9,9 +9,9 @@ namespace tv::data {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kNames = {"row-cache", "memo",      "prefetch",      "view-ahead",
+constexpr std::array<std::string_view, 12> kNames = {"row-cache", "memo",      "prefetch",      "view-ahead",
                                                      "copy",      "ask-ahead", "records-ahead", "made-ahead",
-                                                     "pushdown",  "totals",    "kept-updates"};
+                                                     "pushdown",  "totals",    "kept-updates",  "walk-plans"};
 
 unsigned ReadOff() {
   const char* env = std::getenv("TOLVAN_OFF");

@@ -21,6 +21,8 @@ enum class Device {
   kPushdown,      // "pushdown": a view's filters decided in its scan's SQL (view_filter.cpp)
   kTotals,        // "totals": a view's progress total estimated or carried by its walk (view_total.cpp)
   kKeptUpdates,   // "kept-updates": a transaction's updates kept to go in together (kept_updates.cpp)
+  kWalkPlans,     // "walk-plans": a server's walk planned for every row it reads (pg/cursor.cpp,
+                  // view_filter.cpp)
 };
 
 // Whether TOLVAN_OFF names `device`. Read once; a name it does not know is

@@ -211,7 +211,7 @@ class Pushdown {
     // by the two together (without the second, a slower one), so it is told
     // both.
     auto leaf = LeafOf(conjunct);
-    if (!server_ || !leaf || leaf->op != ScanSpec::Condition::Op::Eq ||
+    if (!server_ || !leaf || leaf->op != ScanSpec::Condition::Op::Eq || SwitchedOff(Device::kWalkPlans) ||
         file_.schema().fields[static_cast<std::size_t>(leaf->field)].storage != Storage::Integer)
       return false;
     for (const auto& b : spec.bounds)

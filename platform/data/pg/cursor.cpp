@@ -9,6 +9,7 @@
 
 #include "platform/data/pg/connection.h"
 #include "platform/data/pg/connection_internal.h"
+#include "platform/data/switched_off.h"
 
 namespace tv::data::pg {
 
@@ -64,6 +65,7 @@ std::vector<Connection::CursorStep> Connection::DeclareSteps(const Declaration& 
                      snapshot_held_ > 0 ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN"});
   // A declaration's statement is planned as it is declared, with the
   // settings then: for all its rows, and the setting back for the next.
+  if (SwitchedOff(Device::kWalkPlans)) every_row = false;
   if (every_row) steps.push_back({CursorStep::kSetting, "SET LOCAL cursor_tuple_fraction TO 1"});
   steps.push_back({CursorStep::kDeclare, d.declare});
   if (every_row) steps.push_back({CursorStep::kSetting, "SET LOCAL cursor_tuple_fraction TO DEFAULT"});
