@@ -11,6 +11,7 @@
 #include "platform/data/pg/ddl.h"
 #include "platform/data/pg/statement.h"
 #include "platform/data/sql_text.h"
+#include "platform/data/switched_off.h"
 
 namespace tv::data {
 
@@ -218,7 +219,8 @@ Status File::InsertMany(std::size_t count, const std::function<void(std::size_t)
   pg::Connection* server = db_->server();
   // The file's inserts cost no round trip; a numbering this path does not
   // take in one go goes row by row too.
-  if (!server || (numbered_keys > 0 && (numbered_keys != 1 || !numbered))) {
+  if (!server || (numbered_keys > 0 && (numbered_keys != 1 || !numbered)) ||
+      SwitchedOff(Device::kManyInserts)) {
     for (std::size_t i = 0; i < count; ++i) {
       Clear();
       fill(i);

@@ -9,9 +9,12 @@ namespace tv::data {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kNames = {"row-cache", "memo",      "prefetch",      "view-ahead",
-                                                     "copy",      "ask-ahead", "records-ahead", "made-ahead",
-                                                     "pushdown",  "totals",    "kept-updates",  "walk-plans"};
+constexpr std::array<std::string_view, 13> kNames = {
+    "row-cache",  "memo",     "prefetch", "view-ahead",   "copy",         "ask-ahead", "records-ahead",
+    "made-ahead", "pushdown", "totals",   "kept-updates", "many-inserts", "walk-plans"};
+
+// Each device's name, in the order of the enumeration (the last one last).
+static_assert(kNames.size() == static_cast<std::size_t>(Device::kWalkPlans) + 1);
 
 unsigned ReadOff() {
   const char* env = std::getenv("TOLVAN_OFF");

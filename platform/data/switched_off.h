@@ -21,6 +21,7 @@ enum class Device {
   kPushdown,      // "pushdown": a view's filters decided in its scan's SQL (view_filter.cpp)
   kTotals,        // "totals": a view's progress total estimated or carried by its walk (view_total.cpp)
   kKeptUpdates,   // "kept-updates": a transaction's updates kept to go in together (kept_updates.cpp)
+  kManyInserts,   // "many-inserts": many rows inserted by one statement on a server (File::InsertMany)
   kWalkPlans,     // "walk-plans": a server's walk planned for every row it reads (pg/cursor.cpp,
                   // view_filter.cpp)
 };

@@ -147,7 +147,7 @@ TEST(CopiedDatabase, TheDemoWithoutTheSpeedDevicesWritesAndStoresTheSame) {
   if (!fs::exists(kFakeTime)) GTEST_SKIP() << "faketime is not installed";
   DemoOnTheCopy("copied_demo_off",
                 "row-cache,memo,prefetch,view-ahead,copy,ask-ahead,records-ahead,made-ahead,pushdown,totals,"
-                "kept-updates,walk-plans");
+                "kept-updates,many-inserts,walk-plans");
 }
 
 }  // namespace
