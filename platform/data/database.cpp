@@ -249,6 +249,7 @@ class SqliteStmt final : public Stmt {
       return false;
     }
     if (clears_) clears_->Clear();
+    if (!sqlite3_stmt_busy(st_)) db_.StatementStarts(sqlite3_stmt_readonly(st_) != 0);
     int rc = sqlite3_step(st_);
     // A write refused at once while another program writes: the walks this
     // connection left part way are parked, and the write waits its turn.
@@ -270,6 +271,7 @@ class SqliteStmt final : public Stmt {
     status = {};
     if (!peeked_) {
       if (clears_) clears_->Clear();
+      if (!sqlite3_stmt_busy(st_)) db_.StatementStarts(sqlite3_stmt_readonly(st_) != 0);
       peeked_rc_ = sqlite3_step(st_);
       peeked_ = true;
     }
@@ -357,6 +359,7 @@ std::unique_ptr<Database> Database::OpenSetting(std::string_view setting, Mode m
 
 Database::~Database() {
   if (db_) {
+    EndRunRead();
     if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     // A statement still unfinalized keeps the connection alive past this
     // object: nothing may call back into the cache it owns.
@@ -595,6 +598,7 @@ Status Database::FromSqlite(int rc, std::string_view what) const {
 
 Status Database::Exec(std::string_view sql) {
   if (server_) return server_->Exec(sql);
+  EndRunRead();
   // What the text changes is not known here: before and after, in case it
   // fails halfway or leaves a transaction that is later rolled back.
   if (rows_) rows_->Clear();
@@ -611,7 +615,29 @@ Status Database::ExecTx(const char* sql) {
 
 bool Database::InTransaction() const {
   if (server_) return server_->InTransaction();
-  return db_ && sqlite3_get_autocommit(db_) == 0;
+  return db_ && sqlite3_get_autocommit(db_) == 0 && !run_read_;
+}
+
+void Database::StatementStarts(bool reads) {
+  if (server_ || !db_) return;
+  if (!reads) {
+    EndRunRead();
+    return;
+  }
+  // Deferred: the read transaction begins with the statement's first step.
+  if (runs_held_ > 0 && !run_read_ && sqlite3_get_autocommit(db_) &&
+      sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+    run_read_ = true;
+}
+
+void Database::EndRunRead() {
+  if (!run_read_) return;
+  run_read_ = false;
+  // It wrote nothing: its end cannot fail but for a lost file, whose error
+  // the next statement says.
+  if (db_ && !sqlite3_get_autocommit(db_) &&
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && !sqlite3_get_autocommit(db_))
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 Status Database::Begin(std::chrono::milliseconds timeout) {
@@ -624,6 +650,7 @@ Status Database::Begin(std::chrono::milliseconds timeout) {
     return st;
   }
   if (InTransaction()) return Status::Of(Err::TxActive, "a transaction is already open");
+  EndRunRead();
   auto saved = busy_;
   SetBusyTimeout(timeout);
   auto st = ExecTx("BEGIN IMMEDIATE");
@@ -761,7 +788,14 @@ void Database::AskOrdersAhead() {
 }
 
 void Database::HoldRun(bool on) {
-  if (!server_) return;
+  if (!server_) {
+    if (on) {
+      ++runs_held_;
+    } else if (runs_held_ > 0 && --runs_held_ == 0) {
+      EndRunRead();
+    }
+    return;
+  }
   server_->HoldChecks(on);
   server_->HoldSnapshot(on);
 }

@@ -116,6 +116,10 @@ class Database {
   // Parks every registered walk; whether the connection is then outside any
   // read (nothing else holds a statement part way).
   bool ParkReads();
+  // A statement of the file's about to take its first step (`reads`: one
+  // that only reads): within a run the first read begins the run's read
+  // transaction, and a write ends it first (HoldRun).
+  void StatementStarts(bool reads);
 
   // Transactions. Begin takes the write lock at once (so a report that
   // batches its writes learns at the start, not halfway, that it cannot
@@ -160,8 +164,9 @@ class Database {
   // table's check answers every later check of it until the run ends,
   // rather than the next alone, and the run's reads share one snapshot
   // until it writes (pg::Connection::HoldSnapshot): a document and all it
-  // names are read as they stood together. On the database file nothing: a
-  // run's reads see what its file held when each began.
+  // names are read as they stood together. On the database file likewise:
+  // the run's reads go in one read transaction, begun by the first of them
+  // and ended by the run's first write (or Begin, or Exec) or the hold's end.
   void HoldRun(bool on);
   bool HasTable(std::string_view table);
   bool HasIndex(std::string_view name);
@@ -180,6 +185,12 @@ class Database {
   Status Exists(std::string_view type, std::string_view name, bool& found) const;
   // Transaction statements, which leave the row cache to its hooks.
   Status ExecTx(const char* sql);
+  // The database file's run holds (HoldRun), and whether the open
+  // transaction is the run's read transaction, which the run's own
+  // transactions never see (InTransaction); it ends before anything writes.
+  int runs_held_ = 0;
+  bool run_read_ = false;
+  void EndRunRead();
   // The tables the server's open transaction holds the write locks of
   // (LockTables), and a mark of any table taken as it began: it stands
   // while the transaction has changed no row.
