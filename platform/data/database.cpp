@@ -248,8 +248,7 @@ class SqliteStmt final : public Stmt {
       status = peeked_rc_ == SQLITE_DONE ? Status{} : db_.FromSqlite(peeked_rc_);
       return false;
     }
-    if (clears_) clears_->Clear();
-    if (!sqlite3_stmt_busy(st_)) db_.StatementStarts(sqlite3_stmt_readonly(st_) != 0);
+    BeforeStep();
     int rc = sqlite3_step(st_);
     // A write refused at once while another program writes: the walks this
     // connection left part way are parked, and the write waits its turn.
@@ -270,8 +269,7 @@ class SqliteStmt final : public Stmt {
   std::int64_t CarriedTotal(Status& status) override {
     status = {};
     if (!peeked_) {
-      if (clears_) clears_->Clear();
-      if (!sqlite3_stmt_busy(st_)) db_.StatementStarts(sqlite3_stmt_readonly(st_) != 0);
+      BeforeStep();
       peeked_rc_ = sqlite3_step(st_);
       peeked_ = true;
     }
@@ -297,6 +295,12 @@ class SqliteStmt final : public Stmt {
   }
 
  private:
+  // Before a step: the row cache forgets what the statement may change, and
+  // the statement's first step tells the database a read or a write starts.
+  void BeforeStep() {
+    if (clears_) clears_->Clear();
+    if (!sqlite3_stmt_busy(st_)) db_.StatementStarts(sqlite3_stmt_readonly(st_) != 0);
+  }
   Database& db_;
   sqlite3_stmt* st_;
   RowCache* clears_;

@@ -431,6 +431,8 @@ class Connection {
   // Whether the answer of `p` stands (pending.h); a ticket's answer is no
   // one's (Pending::Drop).
   bool Stands(const Pending& p) const;
+  // The run's transaction open now, by its number (0: none).
+  std::uint64_t RunTransaction() const { return InTransaction() ? transactions_ : 0; }
   friend class Pending;
   void DropTicket(int ticket) noexcept;
   // A statement prepared in the pipeline that the server refused (or never

@@ -169,7 +169,7 @@ Pending Connection::Handle(int ticket, std::optional<ReadMark> read) {
   p.conn_ = this;
   p.ticket_ = ticket;
   p.read_ = std::move(read);
-  p.transaction_ = InTransaction() ? transactions_ : 0;
+  p.transaction_ = RunTransaction();
   return p;
 }
 
@@ -181,7 +181,7 @@ bool Connection::Stands(const Pending& p) const {
   if (p.ticket_ == 0 || p.conn_ != this) return false;
   // With no mark, whatever comes (pending.h).
   if (!p.read_) return true;
-  return p.read_->Stands() && p.transaction_ == (InTransaction() ? transactions_ : 0);
+  return p.read_->Stands() && p.transaction_ == RunTransaction();
 }
 
 namespace {
