@@ -8,7 +8,9 @@ shop's do: over the year data (year_data.py) of a factor, for a month (year_proc
 
 Each workstation is a data folder of its own (a copy of the one the demo made, its documents, templates, images,
 attachments and INI files, without the database) naming the one database with --database, and a user of its own:
-the demo's ADM, JSR, EST and OPR, then ADM again for each one past the fourth. All of them run at once, pinned to
+the year's users who may run in company 1, in the order of their numbers (ADM, JSR, EST, OPR, KLR, SLS, DSN, KTN
+for eight); a user's tagged records are the user's, so that two workstations of one user would print each
+other's. All of them run at once, pinned to
 --cpus (taskset); the private cluster (year_process.py's, bench/host/cluster.py) runs on --server-cpus. Without
 --file or --server both drivers run.
 
@@ -29,8 +31,10 @@ server's whole time and the three statements that cost it most. Each failure pri
 exit code and first line on standard error.
 
 --keep DIR keeps the database file (as year_process.py keeps it: DIR/year<factor>) and the cluster (DIR/pg, its
-database's data folder DIR/server-year<factor>) and takes them again on the next run. The runs stamp what they
-print, so a kept database holds the stamps of the runs before.
+database's data folder DIR/server-year<factor>) and takes them again on the next run, the server's database
+vacuumed first (the cluster runs only while it measures, so the rows the runs before deleted, their tags, would
+otherwise lie in every walk of the tag file). The runs stamp what they print, so a kept database holds the stamps
+of the runs before.
 """
 import argparse, os, shutil, sqlite3, statistics, subprocess, sys, tempfile, threading, time
 
@@ -41,7 +45,6 @@ from cluster import Server  # noqa: E402
 from year_process import CASES, MONTH, documents  # noqa: E402
 from year_setup import file_year, server_year  # noqa: E402
 
-USERS = ['ADM', 'JSR', 'EST', 'OPR']  # the demo's users of company 1; ADM again past the fourth
 STAMPED = 'OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1'
 TIMEOUT = 3600  # a run still going then is stopped and counted as failed
 STATS = "shared_preload_libraries = 'pg_stat_statements'\npg_stat_statements.track_planning = on\n"
@@ -58,11 +61,23 @@ class Workstation:
         self.base = [tolvan, '--data', folder, '--database', database, '--user', user]
 
 
-def workstations(tolvan, source, where, count, database):
-    """`count` workstations under `where`, each a copy of the data folder `source` but its database and documents,
-    its INI files naming its own folder."""
+def users_of(db, count):
+    """`count` users who may run in company 1, from the year's database file: one a workstation, as a shop's
+    users each have their own (a user's tagged records are the user's, so two workstations of one user would
+    print each other's)."""
+    rows = sqlite3.connect(db).execute(
+        'SELECT "User" FROM "SSEC::USER" WHERE "CompanyNo" IN (0, 1) ORDER BY "No"').fetchall()
+    users = [r[0].strip() for r in rows if r[0].strip()]
+    if len(users) < count:
+        sys.exit(f'workstations: the year has {len(users)} users of company 1, not {count}')
+    return users[:count]
+
+
+def workstations(tolvan, source, where, users, database):
+    """A workstation for each of `users` under `where`, each a copy of the data folder `source` but its
+    database and documents, its INI files naming its own folder."""
     out = []
-    for k in range(count):
+    for k, user in enumerate(users):
         folder = os.path.join(where, f'ws{k + 1}')
         shutil.copytree(source, folder, ignore=shutil.ignore_patterns('tolvan.db*', 'documents', 'loaded'))
         for name in os.listdir(folder):
@@ -72,7 +87,7 @@ def workstations(tolvan, source, where, count, database):
                     text = f.read()
                 with open(path, 'w', encoding='latin-1') as f:
                     f.write(text.replace(source, folder))
-        ws = Workstation(tolvan, folder, USERS[k] if k < len(USERS) else USERS[0], database)
+        ws = Workstation(tolvan, folder, user, database)
         os.makedirs(ws.out)
         out.append(ws)
     return out
@@ -158,6 +173,10 @@ def setup_server(tolvan, server, work, factor, cpus):
         server.sql(name, 'CREATE EXTENSION IF NOT EXISTS pg_stat_statements')
         server.sql(name, 'CHECKPOINT')
         open(loaded, 'w').close()
+    else:
+        # Taken again: the rows the runs before inserted and deleted (their tags) are cleared away, as a
+        # shop's server does as it runs; the cluster here runs only while it measures.
+        server.sql(name, 'VACUUM ANALYZE')
     return name, folder
 
 
@@ -214,8 +233,9 @@ def main():
             name, folder = setup_server(tolvan, server, work, a.factor, a.server_cpus)
             docs = server.rows(name, 'SELECT documentsfolder FROM tolvan')[0][0].rstrip()
             drivers.append(Driver('server', server.url(name), folder, docs, server, name))
+        users = users_of(db, a.workstations)
         for d in drivers:
-            d.ws = workstations(tolvan, d.folder, os.path.join(scratch, d.name), a.workstations, d.database)
+            d.ws = workstations(tolvan, d.folder, os.path.join(scratch, d.name), users, d.database)
         logs = os.path.join(scratch, 'logs')
         os.makedirs(logs)
         scripts = {}
@@ -226,7 +246,7 @@ def main():
         picked = {name: ids for name, _, _, ids, _ in documents(db, MONTH)}
         os.sync()
         n = a.workstations
-        users = ', '.join(ws.user for ws in drivers[0].ws)
+        users = ', '.join(users)
         print(f'factor {a.factor:g}, {n} workstations ({users}) on cores {a.cpus}, the server on {a.server_cpus}, '
               f'median of {a.runs}; load average at the start: {" ".join(f"{x:.1f}" for x in os.getloadavg())}',
               flush=True)
