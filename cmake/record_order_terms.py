@@ -1,14 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the tables of the server's indexes beyond the keys: the fields the reports sort by, for its order
-indexes, and the keys whose index also holds the fields a walk by batch reads (a key's "server_covers" in the
-dictionary's schema), for its covering indexes.
+"""Writes the tables of the server's indexes beyond the keys: the fields the reports sort by (of which a date no
+key begins with has an index of its stored days, for the periods), and the keys whose index also holds the fields
+a walk by batch reads (a key's "server_covers" in the dictionary's schema), for its covering indexes.
 
 An order is written in the library's code as a text of terms, each a field's
 label or UPPER() of one, signed: "+UPPER(HDR:Code),+HDR:ReferenceNo"; the
 query wizard's sort tables (wizards/data/*_SORTS.tsv) give theirs unsigned in
-their KEYSORT column. A sorted walk streams from an index only on its first
-term, so the first term of each order is what the table holds: the label and
-whether it is upper-cased, once each, in label order.
+their KEYSORT column. The first term of each order is what the table holds:
+the label and whether it is upper-cased, once each, in label order.
 
   record_order_terms.py OUT.cpp SOURCE...
 """

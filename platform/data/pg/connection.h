@@ -364,7 +364,8 @@ class Connection {
   bool OrderFunctions();
   // Whether the login owns every table of the schema (or has its owner's
   // rights), as the question OrderFunctions asks found: only such a login
-  // makes the order functions and the tables' order indexes.
+  // makes the order functions and the library's own indexes of the tables
+  // (LibraryIndexesDdl).
   bool OwnsTables() const { return owns_tables_; }
   // That the database lacks order functions or indexes this login may not
   // make: said once a run, by what WhenSortingWithoutOrders set.

@@ -314,13 +314,13 @@ std::string DayOrder(std::string_view expr) { return fmt::format("tv_record_day(
 
 std::string TimeOrder(std::string_view expr) { return fmt::format("tv_record_time({}) COLLATE \"C\"", expr); }
 
-std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s) {
-  return OrderIndexesDdl(s, ReportOrderTerms(), ReportCoveredKeys());
+std::vector<std::pair<std::string, std::string>> LibraryIndexesDdl(const Schema& s) {
+  return LibraryIndexesDdl(s, ReportOrderTerms(), ReportCoveredKeys());
 }
 
-std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s,
-                                                                 std::span<const OrderTerm> terms,
-                                                                 std::span<const CoveredKey> covers) {
+std::vector<std::pair<std::string, std::string>> LibraryIndexesDdl(const Schema& s,
+                                                                   std::span<const OrderTerm> terms,
+                                                                   std::span<const CoveredKey> covers) {
   std::vector<std::pair<std::string, std::string>> out;
   const std::string& file = s.alias_of.empty() ? s.file : s.alias_of;
   const auto named = [&](std::string name) {
@@ -335,33 +335,19 @@ std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s
     if (fi < 0) continue;
     const FieldDef& f = s.fields[static_cast<std::size_t>(fi)];
     if (f.columns.size() != 1 || f.dim > 1) continue;
-    const std::string col = Ident(f.columns[0]);
-    std::string term;
-    // Upper-cased text, a day and a time keep the names the first of these
-    // indexes had; a text in its own case is told apart.
-    const char* kind = "order";
-    if (f.storage == Storage::Text) {
-      term = TextOrder(col, x.upper);
-      if (!x.upper) kind = "ordertext";
-    } else if (f.storage == Storage::DateText) {
-      term = DayOrder(col);
-    } else if (f.storage == Storage::TimeText) {
-      term = TimeOrder(col);
-    } else {
-      continue;
-    }
-    const auto add = [&](const char* what, const std::string& terms) {
-      std::string name = named(fmt::format("{}_{}_{}", s.table, what, f.name));
-      if (std::any_of(out.begin(), out.end(), [&](const auto& o) { return o.first == name; })) return;
-      out.emplace_back(
-          name, fmt::format("CREATE INDEX IF NOT EXISTS {} ON {} ({})", Ident(name), Ident(s.table), terms));
-    };
-    add(kind, fmt::format("({}), rowid", term));
     // A period is tested on the stored day itself (a plain ISO date, ''
-    // first), which the day's order index cannot serve: where no key's
-    // index begins with the column, one of its own does, so that a month
-    // of a long table is read without the table scanned.
-    if (f.storage == Storage::DateText && !s.KeyLeadsWith(fi)) add("range", col);
+    // first): where no key's index begins with the column, one of its own
+    // serves, so that a month of a long table is read without the table
+    // scanned. The sorts themselves have no index: a walk of every row is
+    // sorted by the server, which no measured walk read from an index of
+    // the record order, and each such index cost every write of its table
+    // (a stamp updates its row's every index) and every new session's first
+    // plan of it.
+    if (f.storage != Storage::DateText || s.KeyLeadsWith(fi)) continue;
+    const std::string name = named(fmt::format("{}_range_{}", s.table, f.name));
+    if (std::any_of(out.begin(), out.end(), [&](const auto& o) { return o.first == name; })) continue;
+    out.emplace_back(name, fmt::format("CREATE INDEX IF NOT EXISTS {} ON {} ({})", Ident(name),
+                                       Ident(s.table), Ident(f.columns[0])));
   }
   for (const auto& c : covers) {
     if (file != c.file) continue;

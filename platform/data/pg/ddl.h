@@ -109,20 +109,18 @@ struct CoveredKey {
 };
 std::span<const CoveredKey> ReportCoveredKeys();
 
-// Expression indexes on the record orders of the fields the reports sort
-// by (ReportOrderTerms): a text in the record order (upper-cased or not),
-// a date or a time by its day or time, each with the row id after it as
-// every walk orders; a field of numbers sorts by its column and needs none.
-// A date no key's index begins with has an index of the column as stored
-// besides, for the periods a condition tests on it (sql_text.cpp's ConditionSql
-// compares the stored days). (name, statement) of those of `s` or of the
-// file it is an alias of (one for each expression), each made with IF NOT
-// EXISTS. Then the covering index of each of its keys ReportCoveredKeys
-// names: the key's terms and the row id, holding the fields besides.
-std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s);
+// The indexes the library makes beside the keys': a date the reports sort
+// by (ReportOrderTerms) that no key's index begins with has an index of the
+// column as stored, for the periods a condition tests on it (sql_text.cpp's
+// ConditionSql compares the stored days); then the covering index of each
+// key ReportCoveredKeys names: the key's terms and the row id, holding the
+// fields besides. (name, statement) of those of `s` or of the file it is an
+// alias of, each made with IF NOT EXISTS. The sorts have no index of their
+// own: the server sorts a walk's rows.
+std::vector<std::pair<std::string, std::string>> LibraryIndexesDdl(const Schema& s);
 // The same of `terms` and `covers`.
-std::vector<std::pair<std::string, std::string>> OrderIndexesDdl(const Schema& s,
-                                                                 std::span<const OrderTerm> terms,
-                                                                 std::span<const CoveredKey> covers = {});
+std::vector<std::pair<std::string, std::string>> LibraryIndexesDdl(const Schema& s,
+                                                                   std::span<const OrderTerm> terms,
+                                                                   std::span<const CoveredKey> covers = {});
 
 }  // namespace tv::data::pg

@@ -115,16 +115,17 @@ Status Table::Create() {
     if (auto st = conn_.Exec(IndexDdl(*schema_, static_cast<int>(k))); !st.ok())
       return Status::Of(st.code, fmt::format("{}: {}", schema_->file, st.message));
   // The record orders' functions go with the schema's first table, and the
-  // indexes on them with each table.
+  // library's own indexes with each table (made by the owner alone, as the
+  // functions are).
   if (conn_.OrderFunctions())
-    for (const auto& [name, sql] : OrderIndexesDdl(*schema_))
+    for (const auto& [name, sql] : LibraryIndexesDdl(*schema_))
       if (auto st = conn_.Exec(sql); !st.ok())
         return Status::Of(st.code, fmt::format("{}: {}", schema_->file, st.message));
   return {};
 }
 
-void Table::MakeOrderIndexes(const std::set<std::string>& has_index) {
-  const auto wanted = OrderIndexesDdl(*schema_);
+void Table::MakeLibraryIndexes(const std::set<std::string>& has_index) {
+  const auto wanted = LibraryIndexesDdl(*schema_);
   bool lacking = false;
   for (const auto& w : wanted) lacking = lacking || !has_index.count(w.first);
   // A database made before them gets them once, by the first run as the
@@ -164,10 +165,10 @@ std::vector<std::string> IndexesOf(const Schema& s) {
   return out;
 }
 
-// The keys' indexes and the order indexes: what the catalogue is asked for.
+// The keys' indexes and the library's own: what the catalogue is asked for.
 std::vector<std::string> AskedIndexes(const Schema& s) {
   std::vector<std::string> out = IndexesOf(s);
-  for (auto& [name, sql] : OrderIndexesDdl(s)) out.push_back(std::move(name));
+  for (auto& [name, sql] : LibraryIndexesDdl(s)) out.push_back(std::move(name));
   return out;
 }
 }  // namespace
@@ -243,7 +244,7 @@ Status Table::Check() {
       // Copied: making an index drops the answers held.
       const std::set<std::string> has_index = ahead->indexes;
       if (!conn_.ChecksHeld()) conn_.DropCheckedAhead(name_);
-      MakeOrderIndexes(has_index);
+      MakeLibraryIndexes(has_index);
       return {};
     }
     conn_.DropCheckedAhead(name_);
@@ -260,13 +261,13 @@ Status Table::Check() {
   st = Lacking(cols, has_index);
   if (!st.ok()) return st;
   // While checks are held, kept for the table's next check (another file
-  // of it, or the same opened again); an order index made next drops it.
+  // of it, or the same opened again); an index of the library's made next drops it.
   if (conn_.ChecksHeld()) {
     std::unordered_map<std::string, Connection::CheckedAhead> kept;
     kept.emplace(name_, Connection::CheckedAhead{std::move(cols), has_index});
     conn_.KeepCheckedAhead(std::move(kept));
   }
-  MakeOrderIndexes(has_index);
+  MakeLibraryIndexes(has_index);
   return {};
 }
 

@@ -79,9 +79,9 @@ class Table {
   // What `columns` and `indexes` (the existing ones of the keys' indexes)
   // lack of the table (nothing: ok).
   Status Lacking(const std::set<std::string>& columns, const std::set<std::string>& indexes) const;
-  // Makes the order indexes (ddl.h) the table lacks, of those `has_index`
+  // Makes the library's own indexes (ddl.h) the table lacks, of those `has_index`
   // does not name.
-  void MakeOrderIndexes(const std::set<std::string>& has_index);
+  void MakeLibraryIndexes(const std::set<std::string>& has_index);
   Connection& conn_;
   std::shared_ptr<const Schema> schema_;
   std::string name_;

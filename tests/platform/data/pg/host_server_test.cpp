@@ -360,12 +360,13 @@ TEST(PgHost, AServerNamedInLibpqsKeywordFormOrAServiceIsTheOneReportsRead) {
   ::close(listening);
 }
 
-// A database restored without its order functions (and so without the
-// indexes over them): a workstation's login that may create in the schema
-// but owns no table makes none of them, as its own or at all, and sends the
-// server nothing it would refuse; it says once a run that the server sorts
-// without them, and prints what the owner prints. The owner's run makes
-// them; an order index the database lacks later is the same.
+// A database restored without its order functions and the library's own
+// indexes (the materials' covering one): a workstation's login that may
+// create in the schema but owns no table makes none of them, as its own or
+// at all, and sends the server nothing it would refuse; it says once a run
+// that the server sorts without them, and prints what the owner prints.
+// The owner's run makes them; such an index the database lacks later is
+// the same.
 TEST(PgHost, OnlyTheTablesOwnerMakesTheOrderFunctionsAndIndexes) {
   TV_NEED_CLUSTER();
   const std::string url = Cluster::FreshDatabase("host_orders_owner");
@@ -378,7 +379,8 @@ TEST(PgHost, OnlyTheTablesOwnerMakesTheOrderFunctionsAndIndexes) {
   for (const char* sql : {"GRANT SELECT ON ALL TABLES IN SCHEMA public TO orders_ws",
                           "GRANT CREATE ON SCHEMA public TO orders_ws",
                           "DROP FUNCTION tv_record_text, tv_record_upper, tv_record_day, tv_record_time, "
-                          "tv_record_day_of, tv_record_time_of CASCADE"})
+                          "tv_record_day_of, tv_record_time_of CASCADE",
+                          "DROP INDEX material_cover_materialidkey"})
     ASSERT_TRUE(conn->Exec(sql).ok()) << sql;
   const auto count = [&](const std::string& sql) {
     Result r;
@@ -386,9 +388,9 @@ TEST(PgHost, OnlyTheTablesOwnerMakesTheOrderFunctionsAndIndexes) {
     return r.Rows() ? std::string(r.Text(0, 0)) : std::string("?");
   };
   const std::string functions = "SELECT count(*) FROM pg_proc WHERE proname LIKE 'tv\\_record\\_%'";
-  // The users' table: every run reads it as it logs in.
+  // The materials' covering index, which the owner makes with the table.
   const std::string user_orders =
-      "SELECT count(*) FROM pg_indexes WHERE tablename = 'ssec::user' AND indexdef LIKE '%tv_record_%'";
+      "SELECT count(*) FROM pg_indexes WHERE tablename = 'material' AND indexname LIKE '%\\_cover\\_%'";
   const std::filesystem::path log = tv::testing::PgCluster::Root() / "server.log";
   const auto refusals = [&] {
     int n = 0;
@@ -403,7 +405,7 @@ TEST(PgHost, OnlyTheTablesOwnerMakesTheOrderFunctionsAndIndexes) {
   const auto labour = [&](const std::string& login, const std::string& name) {
     const auto out = home.path() / name;
     auto r = RunHost({"--data", home.path().string(), "--database", login, "--unattended", "run",
-                      "PrintLabour", "--to", "text", "--out", out.string()},
+                      "PrintMaterials", "", "", "", "0", "--to", "text", "--out", out.string()},
                      password);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return std::pair{r.err, Slurp(out)};
@@ -436,10 +438,10 @@ TEST(PgHost, OnlyTheTablesOwnerMakesTheOrderFunctionsAndIndexes) {
     EXPECT_EQ(out, printed);
   }
 
-  // An order index missing while the functions stand.
+  // An index of the library's own missing while the functions stand.
   Result index;
-  ASSERT_TRUE(conn->Query("SELECT indexname FROM pg_indexes WHERE tablename = 'ssec::user' AND indexdef LIKE "
-                          "'%tv_record_%' LIMIT 1",
+  ASSERT_TRUE(conn->Query("SELECT indexname FROM pg_indexes WHERE tablename = 'material' AND indexname LIKE "
+                          "'%\\_cover\\_%' LIMIT 1",
                           {}, index)
                   .ok());
   ASSERT_EQ(index.Rows(), 1);

@@ -496,15 +496,16 @@ TEST(RecordOrder, ADatabaseMadeBeforeTheFunctionsGetsThemAndSortsAsTheFile) {
   EXPECT_EQ(some[0], static_cast<std::int64_t>(some.size()) - 1);
   EXPECT_EQ(walk(old, period), some);
   EXPECT_TRUE(old->server()->OrderFunctions());
-  for (const auto& [name, sql] : OrderIndexesDdl(*schema("ORDERS")))
+  for (const auto& [name, sql] : LibraryIndexesDdl(*schema("ORDERS")))
     EXPECT_TRUE(old->server()->HasIndex(name, st)) << name;
 }
 
-// The order indexes follow the reports' orders: the first term of an order
+// The reports' orders are read from the library: the first term of an order
 // a listing writes (an alias's field as its base's), upper-cased, in its own
-// case, a date, has an index of its expression on a new database, and the
-// server walks the table in that order from it.
-TEST(RecordOrder, AReportsFirstSortTermHasAnIndexTheServerWalksItsOrderFrom) {
+// case, a date. A new database has no index over the record orders: the
+// server sorts a walk's rows, and such an index would cost every write of
+// its table.
+TEST(RecordOrder, AReportsFirstSortTermIsReadAndSortedWithNoIndexOfItsOwn) {
   TV_NEED_CLUSTER();
   const std::string url = Cluster::FreshDatabase("t_record_order_indexes");
   Status st;
@@ -517,14 +518,13 @@ TEST(RecordOrder, AReportsFirstSortTermHasAnIndexTheServerWalksItsOrderFrom) {
     const char* file;   // as the report opens it
     const char* field;  // the first term of one of its orders
     bool upper;
-    const char* index;
   };
   const Case cases[] = {
-      {"HEADER", "Code", true, "header_order_code"},           // the sales report's "+UPPER(HDR:Code),..."
-      {"ITEMS", "Reference", true, "items_order_reference"},   // "+UPPER(ITM:Reference),+ITM:Date,..."
-      {"CLIENT", "Name", false, "client_ordertext_name"},      // "+CLI:Name,+HDR:ReferenceNo"
-      {"ORDERS", "Required", false, "orders_order_required"},  // "+ORD:Required,..." (a date)
-      {"SUPPLIER", "Name", true, "supplier_order_name"},       // "+UPPER(SUP:Name)"
+      {"HEADER", "Code", true},       // the sales report's "+UPPER(HDR:Code),..."
+      {"ITEMS", "Reference", true},   // "+UPPER(ITM:Reference),+ITM:Date,..."
+      {"CLIENT", "Name", false},      // "+CLI:Name,+HDR:ReferenceNo"
+      {"ORDERS", "Required", false},  // "+ORD:Required,..." (a date)
+      {"SUPPLIER", "Name", true},     // "+UPPER(SUP:Name)"
   };
   for (const auto& c : cases) {
     bool read = false;
@@ -536,53 +536,47 @@ TEST(RecordOrder, AReportsFirstSortTermHasAnIndexTheServerWalksItsOrderFrom) {
     std::vector<std::byte> buffer(s->size);
     File file(s, buffer);
     ASSERT_TRUE(file.Open(db).ok()) << c.file;
-    EXPECT_TRUE(db->server()->HasIndex(c.index, st)) << c.index;
-    const FieldDef& f = s->fields[static_cast<std::size_t>(s->FindField(c.field))];
-    const std::string col = Ident(f.columns[0]);
-    const std::string order = f.storage == Storage::DateText ? DayOrder(col) : TextOrder(col, c.upper);
-    Result plan;
-    // As on a long table: the empty table's whole would be read and sorted
-    // sooner, from the table or any index of it.
-    ASSERT_TRUE(db->server()->Exec("SET enable_seqscan TO off").ok());
-    ASSERT_TRUE(db->server()->Exec("SET enable_bitmapscan TO off").ok());
-    ASSERT_TRUE(db->server()
-                    ->Query(fmt::format("EXPLAIN SELECT rowid FROM {} ORDER BY {}, rowid LIMIT 5",
-                                        Ident(s->table), order),
-                            {}, plan)
-                    .ok());
-    std::string text;
-    for (int i = 0; i < plan.Rows(); ++i) text += std::string(plan.Text(i, 0)) + "\n";
-    EXPECT_NE(text.find(fmt::format("Index Scan using {}", c.index)), std::string::npos) << text;
-    EXPECT_EQ(text.find("Sort"), std::string::npos) << text;
   }
+  Result orders;
+  ASSERT_TRUE(
+      db->server()
+          ->Query("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexdef LIKE "
+                  "'%tv\\_record%'",
+                  {}, orders)
+          .ok());
+  EXPECT_EQ(std::string(orders.Text(0, 0)), "0");
   // An alias's table has its base's indexes, under the same names.
   const int alias = dictionary::FindFile("HEADERALIAS");
   if (alias >= 0) {
     const auto a = dictionary::SchemaOf(static_cast<std::size_t>(alias));
-    EXPECT_EQ(OrderIndexesDdl(*a), OrderIndexesDdl(*schema("HEADER")));
+    EXPECT_EQ(LibraryIndexesDdl(*a), LibraryIndexesDdl(*schema("HEADER")));
   }
 }
 
-// A period tested on a stored date (a condition compares the column as
-// stored, ISO days and '' first) has an index of the column beside the
-// day's order index wherever no key's index begins with it: the stock
-// activity of a month is read through it, not by scanning every movement.
-// A date a key's index begins with has none: that index serves.
+// A period tested on a stored date the reports order by (a condition
+// compares the column as stored, ISO days and '' first) has an index of the
+// column wherever no key's index begins with it: the stock activity of a
+// month is read through it, not by scanning every movement. A date a key's
+// index begins with has none: that index serves.
 TEST(RecordOrder, ADateTheReportsOrderByIsRangedByAnIndexOfItsStoredDays) {
   bool stock_date = false;
   for (std::size_t i = 0; i < dictionary::Files().size(); ++i) {
     const auto& s = *dictionary::SchemaOf(i);
-    const auto ddl = OrderIndexesDdl(s);
+    const auto ddl = LibraryIndexesDdl(s);
     for (const auto& f : s.fields) {
       if (f.storage != Storage::DateText || f.columns.size() != 1) continue;
       const int fi = s.FindField(f.name);
       const bool led = s.KeyLeadsWith(fi);
-      const std::string day = Name(fmt::format("{}_order_{}", s.table, f.name));
+      const std::string file = s.alias_of.empty() ? s.file : s.alias_of;
+      const auto terms = ReportOrderTerms();
+      const bool ordered = std::any_of(terms.begin(), terms.end(), [&](const OrderTerm& t) {
+        return file == t.file && s.FindField(t.field) == fi;
+      });
       const std::string range = Name(fmt::format("{}_range_{}", s.table, f.name));
       const auto has = [&](const std::string& name) {
         return std::any_of(ddl.begin(), ddl.end(), [&](const auto& d) { return d.first == name; });
       };
-      if (!has(day)) {
+      if (!ordered) {
         EXPECT_FALSE(has(range)) << range << ": no report orders by it";
         continue;
       }
