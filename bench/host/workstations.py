@@ -109,11 +109,18 @@ def at_once(chains, cpus, logs):
             log = os.path.join(logs, f'ws{k + 1}-{name.replace(" ", "-")}.err')
             with open(log, 'w+b') as err:
                 proc = subprocess.Popen(['taskset', '-c', cpus] + cmd, stdout=subprocess.DEVNULL, stderr=err)
-                try:
-                    code = proc.wait(timeout=TIMEOUT)
-                except subprocess.TimeoutExpired:
+                # A wait with a timeout polls, its pauses growing to 50 ms, so that the end of a run would be
+                # seen up to 50 ms late: the wait blocks, and a timer stops a run still going at the limit.
+                late = threading.Event()
+
+                def stop():
+                    late.set()
                     proc.kill()
-                    proc.wait()
+                timer = threading.Timer(TIMEOUT, stop)
+                timer.start()
+                code = proc.wait()
+                timer.cancel()
+                if late.is_set():
                     code = 'timeout'
                 err.seek(0)
                 lines = err.read().decode(errors='replace').strip().splitlines()
