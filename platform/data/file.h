@@ -508,6 +508,7 @@ class File {
     std::uint64_t transaction = 0;
     std::string set;
     std::vector<std::string> columns;
+    std::vector<std::string> types;  // each column's (pg::ValueType)
     std::vector<std::int64_t> rows;
     std::vector<std::vector<Cell>> values;  // each row's, as `rows`
   };

@@ -22,11 +22,12 @@ Status File::UpdateLater(std::span<const int> fields) {
   std::vector<int> changed;
   if (auto st = ChangedFields(fields, changed); !st.ok()) return Done(st);
   if (changed.empty()) return WriteFields(fields);
-  KeptUpdate kept{server->Transactions(), {}, {}, {current_row_}, {{}}};
+  KeptUpdate kept{server->Transactions(), {}, {}, {}, {current_row_}, {{}}};
   for (int i : changed) {
     const auto& f = schema_->fields[static_cast<std::size_t>(i)];
     for (const auto& c : f.columns) {
       kept.columns.push_back(c);
+      kept.types.push_back(pg::ValueType(f));
       kept.set += fmt::format("{}{} = ?{}", kept.set.empty() ? "" : ", ", Ident(c), kept.columns.size());
     }
     for (int e = 0; e < f.Elements(); ++e)
@@ -191,9 +192,13 @@ namespace {
 // (a rule of the shop's on the table refused the change). The rows given
 // the same values (a flag alone) share them, bound once; else each row's
 // values come with it in a JSON text, the columns' input taking each as a
-// single-row update's bound value.
+// single-row update's bound value. The text's rows are read as the changed
+// columns alone, each as its column's type (pg::ValueType, as InsertMany
+// binds its arrays): a record of the whole table, hundreds of columns wide,
+// would be built for each row.
 std::string KeptGroupSql(const std::string& table, const std::vector<std::string>& columns,
-                         const std::string& set, std::size_t values, bool alike) {
+                         const std::vector<std::string>& types, const std::string& set, std::size_t values,
+                         bool alike) {
   std::string differs;
   if (alike) {
     for (std::size_t c = 0; c < columns.size(); ++c)
@@ -205,18 +210,21 @@ std::string KeptGroupSql(const std::string& table, const std::vector<std::string
         table, set, values + 1, differs);
   }
   std::string assign;
-  for (const std::string& c : columns) {
-    assign += fmt::format("{}{} = tv_kept.{}", assign.empty() ? "" : ", ", Ident(c), Ident(c));
+  std::string read = "rowid BIGINT";
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const std::string column = Ident(columns[c]);
+    assign += fmt::format("{}{} = tv_kept.{}", assign.empty() ? "" : ", ", column, column);
     differs += fmt::format("{}{}.{} IS DISTINCT FROM tv_kept.{}", differs.empty() ? "" : " OR ", table,
-                           Ident(c), Ident(c));
+                           column, column);
+    read += fmt::format(", {} {}", column, types[c]);
   }
   return fmt::format(
-      "WITH tv_kept AS (SELECT * FROM json_populate_recordset(NULL::{0}, ?1::json)), "
+      "WITH tv_kept AS (SELECT * FROM json_to_recordset(?1::json) AS tv_row({3})), "
       "tv_written AS (UPDATE {0} SET {1} FROM tv_kept WHERE {0}.rowid = tv_kept.rowid AND ({2}) "
       "RETURNING {0}.rowid) "
       "SELECT {0}.rowid FROM {0} JOIN tv_kept ON {0}.rowid = tv_kept.rowid WHERE ({2}) "
       "EXCEPT SELECT rowid FROM tv_written",
-      table, assign, differs);
+      table, assign, differs, read);
 }
 
 }  // namespace
@@ -226,7 +234,7 @@ Status File::SendKeptGroup(const KeptUpdate& k, const std::vector<std::int64_t>&
   const bool alike = std::all_of(k.values.begin(), k.values.end(),
                                  [&](const std::vector<Cell>& v) { return SameCells(v, k.values.front()); });
   const std::string sql =
-      KeptGroupSql(Ident(schema_->table), k.columns, k.set, k.values.front().size(), alike);
+      KeptGroupSql(Ident(schema_->table), k.columns, k.types, k.set, k.values.front().size(), alike);
   const MemoWrite memo(*db_, schema_->table, k.rows);
   Status st;
   Stmt* stmt = cache_->Get(*db_, sql, st, true);

@@ -63,11 +63,15 @@ std::string ColumnType(const FieldDef& f) {
   return "";
 }
 
-std::string ArrayType(const FieldDef& f) {
-  // The column's own type, without its collation, nullness and default.
+std::string ValueType(const FieldDef& f) {
   std::string type = ColumnType(f);
   for (const char* tail : {" COLLATE", " NOT NULL"})
     if (const auto at = type.find(tail); at != std::string::npos) type.erase(at);
+  return type;
+}
+
+std::string ArrayType(const FieldDef& f) {
+  const std::string type = ValueType(f);
   return type.empty() ? type : type + "[]";
 }
 

@@ -27,6 +27,9 @@ std::string Ident(std::string_view name);         // Name(), quoted
 std::string TableName(const Schema& s);           // Name(s.table)
 std::string IndexName(const Schema& s, int key);  // at most 63 bytes
 std::string ColumnType(const FieldDef& f);
+// The column's own type without its collation, nullness and default
+// ("BIGINT", "NUMERIC(12,2)", "TEXT" ...), as a statement names a value's.
+std::string ValueType(const FieldDef& f);
 // The type of an array of the field's column values ("BIGINT[]" ...), as a
 // statement binds many rows' values of the column in one parameter.
 std::string ArrayType(const FieldDef& f);
