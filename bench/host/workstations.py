@@ -43,7 +43,7 @@ sys.dont_write_bytecode = True  # no cache folder beside the scripts
 sys.path.insert(0, _HERE)
 from cluster import Server  # noqa: E402
 from year_process import CASES, MONTH, documents  # noqa: E402
-from year_setup import file_year, server_year  # noqa: E402
+from year_setup import file_year, kept_server_year  # noqa: E402
 
 STAMPED = 'OUTPUTTO=PDF;OVERWRITE=1;SETPRINTED=1'
 TIMEOUT = 3600  # a run still going then is stopped and counted as failed
@@ -170,21 +170,12 @@ def setup_server(tolvan, server, work, factor, cpus):
     cluster holds it: its name and the data folder its settings name."""
     if server.bin is None or not server.start(cores=cpus, settings=STATS):
         sys.exit(f'workstations: no server ({server.why})')
-    name = 'year' + f'{factor:g}'.replace('.', '_')
-    folder = os.path.join(work, f'server-{name}')
-    loaded = os.path.join(folder, 'loaded')  # written once the database holds the whole year
-    there = server.rows('postgres', f"SELECT 1 FROM pg_database WHERE datname = '{name}'")
-    if not (there and os.path.exists(loaded)):
-        shutil.rmtree(folder, ignore_errors=True)
-        server_year(tolvan, server, name, folder, factor)
+
+    def loaded(name):
         server.sql(name, 'CREATE EXTENSION IF NOT EXISTS pg_stat_statements')
         server.sql(name, 'CHECKPOINT')
-        open(loaded, 'w').close()
-    else:
-        # Taken again: the rows the runs before inserted and deleted (their tags) are cleared away, as a
-        # shop's server does as it runs; the cluster here runs only while it measures.
-        server.sql(name, 'VACUUM ANALYZE')
-    return name, folder
+
+    return kept_server_year(tolvan, server, work, factor, loaded)
 
 
 def table(title, rate, rows):

@@ -15,7 +15,8 @@ quotations (../shared/bench/quote_copies.sh), is a case of its own. With --serve
 PostgreSQL cluster of the benchmark's own (whole_process.py's, its processes kept off the timing cores, its
 tables vacuumed once loaded and the loads written out before the first case), each beside the database
 file's figure.
---keep DIR keeps the generated data there and takes it again on the next run (generation takes minutes at 10).
+--keep DIR keeps the generated data there and takes it again on the next run (generation takes minutes at 10),
+with --server the cluster as well (its databases vacuumed as they are taken again).
 The load average is printed at the start and the end of each factor.
 
 Beside each case, on each driver, its limit: the one statement that fetches what the case prints (its rows in its
@@ -32,7 +33,7 @@ sys.path.insert(0, _HERE)
 from timing import Paired  # noqa: E402
 from cluster import Server  # noqa: E402
 from whole_process import YARDSTICKS, demo  # noqa: E402
-from year_setup import file_year, server_year  # noqa: E402
+from year_setup import file_year, kept_server_year, server_name  # noqa: E402
 
 MONTH = ('01/04/2025', '30/04/2025', '2025-04-01', '2025-04-30')
 WHOLE = ('01/01/2020', '31/12/2040', '2020-01-01', '2040-12-31')
@@ -208,7 +209,7 @@ def main():
     want = lambda name: only is None or name in only
     scratch = tempfile.mkdtemp(prefix='tolvan-year-')
     work = os.path.abspath(a.keep) if a.keep else scratch
-    server = Server(os.path.join(scratch, 'pg'))
+    server = Server(os.path.join(work, 'pg'))
     out = os.path.join(scratch, 'out')
     os.makedirs(out)
     os.environ['TMPDIR'] = scratch
@@ -249,9 +250,7 @@ def main():
             db = os.path.join(data, 'tolvan.db')
             drivers = [('file', [])]
             if a.server:
-                name = f'year{int(factor)}'
-                sdata = os.path.join(scratch, name)
-                server_year(tolvan, server, name, sdata, factor)
+                name, sdata = kept_server_year(tolvan, server, work, factor)
                 drivers.append(('server', ['--database', server.url(name)], sdata))
             # What the loads wrote is on disk before the first case: the server's checkpoint and the system's
             # write-back of gigabytes would otherwise go on under the cases that follow.
@@ -268,7 +267,7 @@ def main():
                 """The limit statement's seconds and bytes on the driver (None when it fails)."""
                 try:
                     if driver[0] == 'server':
-                        return limit_server(server, f'year{int(factor)}', sql, a.runs)
+                        return limit_server(server, server_name(factor), sql, a.runs)
                     return limit_file(db, sql, a.runs)
                 except (subprocess.CalledProcessError, sqlite3.Error) as e:
                     print(f'  (the limit of {name} failed: {e})', flush=True)
@@ -326,7 +325,7 @@ def main():
                     print(f'{key[0]:28} {key[1]:6} {key[2]:6} {by[last][1] / by[first][1]:6.2f}x '
                           f'{by[last][2] / by[first][2]:6.2f}x {by[last][4] / max(by[first][4], 1e-3):6.2f}x')
     finally:
-        server.stop()
+        server.stop('fast' if a.keep else 'immediate')
         shutil.rmtree(scratch, ignore_errors=True)
 
 
